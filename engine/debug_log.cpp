@@ -1,0 +1,54 @@
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/input.h"
+#include "engine/status_line.h"
+#include "engine/video.h"
+#include "platform/dos_path.h"
+
+uint8_t debug_log_first_call = 1;
+
+static const char* const debug_log_file = "..\\ZEBdebug.log";
+
+void debug_log_reset() { debug_log_first_call = 1; }
+
+int16_t debug_log(int16_t show, const char* format, ...)
+{
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    // A longer message is cut at the buffer's end.
+    int formatted = std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    if (formatted < 0)
+        message[0] = 0;
+
+    if (show) {
+        set_text_mode();
+        dos_print(message);
+        dos_print("\n");
+    }
+
+    const char* mode = debug_log_first_call ? "w" : "a";
+    debug_log_first_call = 0;
+    FILE* log = dos_fopen(debug_log_file, mode);
+    bool written = false;
+    if (log) {
+        // Lines end as they did on disk under DOS.
+        written = std::fprintf(log, "%s\r\n", message) >= 0;
+        written = std::fclose(log) == 0 && written;
+    }
+    if (!written) {
+        if (show)
+            dos_print("(The debug log ..\\ZEBdebug.log could not be written.)\n");
+        else
+            std::fprintf(stderr, "The debug log ..\\ZEBdebug.log could not be written.\n");
+    }
+
+    if (show) {
+        wait_key();
+        set_graphics_mode();
+    }
+    return static_cast<int16_t>(std::strlen(message));
+}

@@ -1,0 +1,44 @@
+#include "engine/program_directory.h"
+
+#include <unistd.h>
+
+#include "engine/palette.h"
+#include "engine/video.h"
+#include "platform/platform.h"
+
+uint16_t copy_path_to_scratch(const char* text)
+{
+    char* scratch = reinterpret_cast<char*>(palette_shadow);
+    for (uint16_t i = 0; i < PALETTE_BYTES; ++i) {
+        scratch[i] = text[i];
+        if (text[i] == 0)
+            return i;
+    }
+    return 0;
+}
+
+bool enter_program_directory()
+{
+    const char* own_path = plat_program_path();
+    char* scratch = reinterpret_cast<char*>(palette_shadow);
+    uint16_t length = copy_path_to_scratch(own_path);
+    if (length == 0) {
+        // A path that does not fit the scratch would be used unterminated.
+        dos_printf("\nThe program's path is too long to use: %.60s...\n", own_path);
+        return false;
+    }
+    int i = length - 1;
+    while (i >= 0 && scratch[i] != '/')
+        --i;
+    if (i == 0)
+        scratch[1] = 0; // started from the root: keep the root itself
+    else if (i > 0)
+        scratch[i] = 0; // cut the separator and the file name
+    // (no separator: the path is used whole)
+
+    if (chdir(scratch) != 0) {
+        dos_printf("\nCannot enter the program's directory %s.\n", scratch);
+        return false;
+    }
+    return true;
+}

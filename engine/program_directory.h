@@ -1,0 +1,13 @@
+// Making the program's own directory the current one, so that every
+// relative data path (..\DATA, ..\GALLERY, ..\ZEBdebug.log) resolves from it.
+#pragma once
+
+#include <cstdint>
+
+// Copies a NUL-terminated text into the path scratch (palette_shadow, 768
+// bytes); returns its length, or 0 when it does not fit.
+uint16_t copy_path_to_scratch(const char* text);
+// Cuts the file name off the program's path and changes into that directory.
+// Returns false when the directory could not be entered (reported on the
+// text screen); the current directory then stays where it was.
+bool enter_program_directory();

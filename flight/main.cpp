@@ -1,0 +1,198 @@
+#include "flight/main.h"
+
+#include <cstdio>
+
+#include "engine/arena.h"
+#include "engine/camera.h"
+#include "engine/frame.h"
+#include "engine/input.h"
+#include "engine/model_store.h"
+#include "engine/palette.h"
+#include "engine/program_directory.h"
+#include "engine/status_line.h"
+#include "engine/support_pack.h"
+#include "engine/texture_mapper.h"
+#include "engine/trig.h"
+#include "engine/video.h"
+#include "flight/game_state.h"
+#include "flight/main_loop.h"
+#include "flight/planets_view.h"
+#include "flight/target_labels.h"
+#include "galaxy/surface_map.h"
+#include "galaxy/targets.h"
+#include "platform/dos_path.h"
+#include "surface/surface_mode.h"
+
+std::array<uint16_t, 200> grid_row_offset;
+uint8_t* grid_b_alias;
+
+namespace {
+
+const char* const SURFACE_FILE = "..\\DATA\\Surface.BIN";
+const char* const RESTART_MARKER = "..\\data\\restart.txt";
+
+bool allocate_buffers()
+{
+    sky_cell_list = arena_allocate(arena_buffer::sky_cell_list);
+    support_data = arena_allocate(arena_buffer::support_data);
+    aux_map = arena_allocate(arena_buffer::aux_map);
+    planet_map = arena_allocate(arena_buffer::planet_map);
+    grid_a = arena_allocate(arena_buffer::grid_a);
+    grid_b = arena_allocate(arena_buffer::grid_b);
+    pv_store_memory = arena_allocate(arena_buffer::pv_store_memory);
+    set_frame_buffer(arena_allocate(arena_buffer::frame_buffer));
+    grid_b_alias = grid_b;
+    texture_base = planet_map;
+    font_masks = support_data ? support_data + FONT_MASKS_BYTE : nullptr;
+    return pv_store_memory && frame_buffer && sky_cell_list && support_data && planet_map && aux_map && grid_a &&
+           grid_b;
+}
+
+void check_game_tree()
+{
+    // Not a step of its own in the original start-up: a player who starts
+    // the program outside its tree is told why nothing loads.
+    if (!dos_file_exists("..\\data"))
+        dos_print("\nThe data directory ..\\data next to the program's directory is missing.\n");
+}
+
+// After a surface visit (or a stale surface file): the capsule climbs back.
+void after_surface()
+{
+    capsule_counter = 86;
+    capsule_motion = -2;
+    capsule_away = 1;
+    hud_gravity_target = 1.0f;
+    frame_dwords = FRAME_DWORDS_FULL;
+    clear_frame(frame, 0);
+    clear_frame(video_memory, 0);
+    frame_dwords = FRAME_DWORDS_VIEW;
+}
+
+// Returns true when the player quit on foot (shut-down keeps Surface.BIN).
+bool surface_resume_step()
+{
+    FILE* file = dos_fopen(SURFACE_FILE, "rb");
+    if (!file)
+        return false;
+    if (local_target == -1) {
+        std::fclose(file);
+        dos_remove(SURFACE_FILE);
+        after_surface();
+        return surface_quit != 0;
+    }
+    uint8_t bytes[4] = {};
+    size_t got = std::fread(bytes, 1, 4, file);
+    std::fclose(file);
+    // A short file leaves the landing site as it was.
+    if (got == 4) {
+        landing_longitude = static_cast<int16_t>(bytes[0] | bytes[1] << 8);
+        landing_latitude = static_cast<int16_t>(bytes[2] | bytes[3] << 8);
+    }
+    update_remote_label();
+    update_local_label();
+    prepare_landing_site(1);
+    surface_resume = 1;
+    planet_surface_loop();
+    after_surface();
+    return surface_quit != 0;
+}
+
+void shut_down(bool keep_surface_file)
+{
+    if (!keep_surface_file)
+        dos_remove(SURFACE_FILE);
+    set_text_mode();
+    if (restart_requested) {
+        if (FILE* marker = dos_fopen(RESTART_MARKER, "w")) {
+            std::fputc('Y', marker);
+            std::fclose(marker);
+        }
+    }
+    save_game_state();
+}
+
+} // namespace
+
+int kestro_main()
+{
+    // 1. The planet-type names of the local-target data window.
+    // PLACEHOLDER: copied once the type names exist.
+    // 2. The critical-error handler: on this platform a failing file call
+    // simply returns its error, so there is nothing to install.
+    // 3.
+    for (int i = 0; i < 200; ++i)
+        grid_row_offset[i] = static_cast<uint16_t>(i * 200);
+    // 4.
+    if (!init_mouse()) {
+        dos_print("\nMouse not present or mouse driver not installed.\n");
+        return 1;
+    }
+    // 5.
+    bool buffers = allocate_buffers();
+    // 6.
+    enter_program_directory();
+    check_game_tree();
+    // 7.
+    dos_remove("..\\data\\xbuff.txt");
+    dos_remove("..\\data\\x.txt");
+    // 8.
+    if (FILE* marker = dos_fopen(RESTART_MARKER, "r")) {
+        std::fclose(marker);
+        dos_remove(RESTART_MARKER);
+        set_status_line("RESTARTED", 100);
+    }
+    // 9.
+    if (!buffers || !build_trig_tables()) {
+        dos_print("\nNot enough free conventional memory to run.");
+        dos_print("\nType MEM and hit ENTER to check it out.");
+        dos_print("\nA lot of free conventional memory is needed to run Kestro.\n");
+        dos_print("\nSee troubleshooting.txt.\n");
+        dos_print("Press any key to exit.\n");
+        read_key();
+        return 1;
+    }
+    // 10. The stardrifter's hull, in the cabin's scale and in the scale of
+    // the space outside.
+    int8_t loaded = pv_load_support(0, STARDRIFTER_MODEL_OFFSET, 15, 15, 15, 0, 0, 0, 0, 1);
+    if (loaded < 1) {
+        dos_print("\nLoad error.\n");
+        return 1;
+    }
+    pv_load_support(1, STARDRIFTER_MODEL_OFFSET, 0.000015f, 0.000015f, 0.000015f, 0, 0, 0.00305f, 0, 1);
+    // 11.
+    load_support_blocks();
+    generate_star_surface_map();
+    load_font_masks();
+    // 12.
+    set_graphics_mode();
+    init_row_table();
+    cache_frame_segment();
+    // 13.
+    load_game_state();
+    // 14.
+    clear_frame(frame, 0);
+    frame_dwords = static_cast<uint16_t>(frame_dwords - 1440);
+    // 15.
+    poll_mouse();
+    mouse_buttons = 0;
+    right_press_tick = 0;
+    // 16.
+    projection_distance = 210.0;
+    update_projection_scale();
+    // 17. The cabin's greys tinted blue, then the whole palette uploaded.
+    set_palette_range(grey_ramp.data(), 0, 64, 16, 32, 63);
+    set_palette_range(palette_shadow, 0, 256, 64, 64, 64);
+    // 18.
+    space_fade_level = 64;
+    goes_redraw = 1;
+    // 19. PLACEHOLDER: the first sample of the speed statistics is noted
+    // once they exist.
+    // 20.
+    bool quit_on_surface = surface_resume_step();
+    // 21.
+    if (!quit_on_surface)
+        space_main_loop();
+    shut_down(quit_on_surface);
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "galaxy/targets.h"
+
+int16_t local_target = -1;

@@ -1,0 +1,119 @@
+#include "platform/dos_path.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+// Finds an entry of the directory whose name matches without regard to
+// case; an exact match wins over a case-folded one.
+static std::string match_component(const std::string& directory, const std::string& name)
+{
+    if (name == "." || name == "..")
+        return name;
+    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+    if (!dir)
+        return name;
+    std::string found = name;
+    bool exact = false, folded = false;
+    while (dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, name.c_str()) == 0) {
+            exact = true;
+            break;
+        }
+        if (!folded && strcasecmp(entry->d_name, name.c_str()) == 0) {
+            found = entry->d_name;
+            folded = true;
+        }
+    }
+    closedir(dir);
+    return exact ? name : found;
+}
+
+std::string dos_host_path(const char* dos_path)
+{
+    std::string path(dos_path ? dos_path : "");
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+
+    std::string result;
+    size_t pos = 0;
+    if (!path.empty() && path[0] == '/') {
+        result = "/";
+        pos = 1;
+    }
+    while (pos <= path.size()) {
+        size_t next = path.find('/', pos);
+        if (next == std::string::npos)
+            next = path.size();
+        std::string component = path.substr(pos, next - pos);
+        if (!component.empty()) {
+            std::string directory = result.empty() ? "." : result;
+            std::string matched = match_component(directory, component);
+            if (!result.empty() && result.back() != '/')
+                result += '/';
+            result += matched;
+        }
+        pos = next + 1;
+    }
+    return result;
+}
+
+FILE* dos_fopen(const char* dos_path, const char* mode)
+{
+    return std::fopen(dos_host_path(dos_path).c_str(), mode);
+}
+
+int dos_remove(const char* dos_path) { return std::remove(dos_host_path(dos_path).c_str()); }
+
+bool dos_file_exists(const char* dos_path)
+{
+    struct stat st;
+    return stat(dos_host_path(dos_path).c_str(), &st) == 0;
+}
+
+bool dos_replace_file(const char* dos_path, const void* data, size_t size)
+{
+    std::string target = dos_host_path(dos_path);
+    std::string temporary = target + ".tmp";
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const char* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = write(fd, bytes + done, size - done);
+        if (n <= 0) {
+            close(fd);
+            unlink(temporary.c_str());
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    bool flushed = fsync(fd) == 0;
+    if (close(fd) != 0 || !flushed) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    if (rename(temporary.c_str(), target.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+FILE* dos_create_exclusive(const char* dos_path)
+{
+    int fd = open(dos_host_path(dos_path).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0)
+        return nullptr;
+    FILE* f = fdopen(fd, "wb");
+    if (!f)
+        close(fd);
+    return f;
+}

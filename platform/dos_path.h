@@ -1,0 +1,23 @@
+// Paths as the game spells them ("..\DATA\Current.BIN") turned into host
+// paths: backslashes become slashes and every component is matched without
+// regard to case against what exists, so DATA and data are one directory.
+// A component that does not exist yet keeps the spelling given.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+std::string dos_host_path(const char* dos_path);
+
+// The C library's file calls over game paths.
+FILE* dos_fopen(const char* dos_path, const char* mode);
+int dos_remove(const char* dos_path);
+bool dos_file_exists(const char* dos_path);
+
+// Replaces the file whole or not at all: the bytes go to a temporary file
+// beside it, which is then renamed over it. Returns false (and leaves the
+// old file as it was) when anything fails.
+bool dos_replace_file(const char* dos_path, const void* data, size_t size);
+
+// Creates the file only if it does not exist yet (for numbered pictures).
+FILE* dos_create_exclusive(const char* dos_path);

@@ -1,0 +1,46 @@
+// The headless backend's controls, for tests and benchmarks: scripted
+// input at given frames, a virtual tick, a fixed clock and a record of
+// everything the program showed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+// Thrown when the program waits for a key and the script holds none: the
+// run ends with an error instead of hanging.
+struct headless_out_of_input : std::runtime_error {
+    headless_out_of_input() : std::runtime_error("headless: key wait with no scripted key left") {}
+};
+
+// A frame is one tick of the virtual clock; scripted events become visible
+// once the tick count reaches their frame.
+void headless_reset();
+void headless_key(int32_t frame, uint8_t code);
+void headless_extended_key(int32_t frame, uint8_t scan);
+void headless_mouse(int32_t frame, int16_t dx, int16_t dy, uint16_t buttons);
+void headless_quit_at(int32_t frame);
+void headless_set_mouse_present(bool present);
+void headless_set_clock(const plat_clock_reading& clock);
+void headless_set_program_path(const std::string& path);
+// Moves the virtual clock on (time passing without a wait).
+void headless_advance_ticks(int32_t ticks);
+
+struct headless_capture {
+    int32_t tick;
+    std::array<uint8_t, PLAT_SCREEN_BYTES> screen;
+    std::array<uint8_t, 768> dac;
+};
+// Screens are captured whenever the program passes a wait or poll with a
+// screen or DAC that differs from the last capture; the latest ones are kept.
+const std::vector<headless_capture>& headless_captures();
+// Every DAC upload, in order (the bytes sent).
+const std::vector<std::vector<uint8_t>>& headless_dac_uploads();
+// Everything written to the text screen, in order.
+const std::string& headless_text_output();
+// Video modes set, in order.
+const std::vector<plat_video_mode>& headless_mode_changes();

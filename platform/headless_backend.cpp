@@ -1,0 +1,233 @@
+// The platform without a window: input from a script, a virtual clock that
+// moves when the program waits, and a record of what was shown.
+#include <algorithm>
+#include <cstring>
+#include <deque>
+
+#include "platform/backend_common.h"
+#include "platform/headless.h"
+
+namespace {
+
+constexpr size_t MAX_CAPTURES = 256;
+
+struct scripted_event {
+    int32_t frame;
+    enum { key, mouse, quit } kind;
+    uint8_t code;
+    int16_t dx, dy;
+    uint16_t buttons;
+};
+
+struct headless_state {
+    plat_video_mode mode = plat_video_mode::text;
+    std::array<uint8_t, PLAT_SCREEN_BYTES> video{};
+    std::array<uint8_t, 768> dac{};
+    std::deque<scripted_event> script;
+    int32_t tick = 0;
+    int32_t mickeys_x = 0, mickeys_y = 0;
+    uint16_t buttons = 0;
+    bool mouse_present = true;
+    bool quit = false;
+    plat_clock_reading clock{2026, 12, 12, 12, 0, 0};
+    std::string program_path = "/kestro/bin/kestro";
+    std::vector<headless_capture> captures;
+    std::vector<std::vector<uint8_t>> uploads;
+    std::string text;
+    std::vector<plat_video_mode> modes;
+};
+
+headless_state hl;
+
+void deliver_due_events()
+{
+    while (!hl.script.empty() && hl.script.front().frame <= hl.tick) {
+        scripted_event e = hl.script.front();
+        hl.script.pop_front();
+        switch (e.kind) {
+        case scripted_event::key: key_buffer_push(e.code); break;
+        case scripted_event::mouse:
+            hl.mickeys_x += e.dx;
+            hl.mickeys_y += e.dy;
+            hl.buttons = e.buttons;
+            break;
+        case scripted_event::quit:
+            hl.quit = true;
+            key_buffer_push(27);
+            break;
+        }
+    }
+}
+
+void capture_if_changed()
+{
+    if (hl.mode != plat_video_mode::graphics)
+        return;
+    if (!hl.captures.empty()) {
+        const headless_capture& last = hl.captures.back();
+        if (last.screen == hl.video && last.dac == hl.dac)
+            return;
+    }
+    if (hl.captures.size() == MAX_CAPTURES)
+        hl.captures.erase(hl.captures.begin());
+    hl.captures.push_back({hl.tick, hl.video, hl.dac});
+}
+
+void pump()
+{
+    deliver_due_events();
+    capture_if_changed();
+}
+
+void insert_event(const scripted_event& e)
+{
+    auto at = std::upper_bound(hl.script.begin(), hl.script.end(), e.frame,
+                               [](int32_t f, const scripted_event& s) { return f < s.frame; });
+    hl.script.insert(at, e);
+}
+
+} // namespace
+
+void headless_reset()
+{
+    hl = headless_state{};
+    key_buffer_clear();
+    text_screen_clear();
+    hl.dac = default_palette();
+}
+
+void headless_key(int32_t frame, uint8_t code) { insert_event({frame, scripted_event::key, code, 0, 0, 0}); }
+
+void headless_extended_key(int32_t frame, uint8_t scan)
+{
+    headless_key(frame, 0);
+    headless_key(frame, scan);
+}
+
+void headless_mouse(int32_t frame, int16_t dx, int16_t dy, uint16_t buttons)
+{
+    insert_event({frame, scripted_event::mouse, 0, dx, dy, buttons});
+}
+
+void headless_quit_at(int32_t frame) { insert_event({frame, scripted_event::quit, 0, 0, 0, 0}); }
+void headless_set_mouse_present(bool present) { hl.mouse_present = present; }
+void headless_set_clock(const plat_clock_reading& clock) { hl.clock = clock; }
+void headless_set_program_path(const std::string& path) { hl.program_path = path; }
+
+void headless_advance_ticks(int32_t ticks)
+{
+    hl.tick += ticks;
+    pump();
+}
+
+const std::vector<headless_capture>& headless_captures() { return hl.captures; }
+const std::vector<std::vector<uint8_t>>& headless_dac_uploads() { return hl.uploads; }
+const std::string& headless_text_output() { return hl.text; }
+const std::vector<plat_video_mode>& headless_mode_changes() { return hl.modes; }
+
+void plat_init() {}
+void plat_shutdown() {}
+
+void plat_set_video_mode(plat_video_mode mode)
+{
+    hl.mode = mode;
+    hl.modes.push_back(mode);
+    if (mode == plat_video_mode::graphics) {
+        hl.video.fill(0);
+        hl.dac = default_palette();
+    } else {
+        text_screen_clear();
+    }
+}
+
+plat_video_mode plat_current_video_mode() { return hl.mode; }
+uint8_t* plat_video_memory() { return hl.video.data(); }
+
+void plat_dac_upload(const uint8_t* rgb, int bytes)
+{
+    bytes = std::clamp(bytes, 0, 768);
+    for (int i = 0; i < bytes; ++i)
+        hl.dac[i] = rgb[i] & 63;
+    hl.uploads.emplace_back(rgb, rgb + bytes);
+}
+
+const uint8_t* plat_dac() { return hl.dac.data(); }
+
+void plat_text_write(const char* text)
+{
+    text_screen_put(text);
+    hl.text += text;
+}
+
+bool plat_key_waiting()
+{
+    pump();
+    return !key_buffer_empty();
+}
+
+uint8_t plat_key_take() { return key_buffer_pop(); }
+
+void plat_idle()
+{
+    pump();
+    if (!key_buffer_empty())
+        return;
+    // Nothing to read: time passes until the next scripted key.
+    auto next_key = std::find_if(hl.script.begin(), hl.script.end(), [](const scripted_event& e) {
+        return e.kind != scripted_event::mouse;
+    });
+    if (next_key == hl.script.end())
+        throw headless_out_of_input();
+    hl.tick = std::max(hl.tick, next_key->frame);
+    pump();
+}
+
+bool plat_mouse_reset()
+{
+    hl.mickeys_x = hl.mickeys_y = 0;
+    return hl.mouse_present;
+}
+
+void plat_mouse_motion(int16_t& dx, int16_t& dy)
+{
+    pump();
+    dx = static_cast<int16_t>(hl.mickeys_x);
+    dy = static_cast<int16_t>(hl.mickeys_y);
+    hl.mickeys_x = hl.mickeys_y = 0;
+}
+
+uint16_t plat_mouse_buttons()
+{
+    pump();
+    return hl.buttons;
+}
+
+int32_t plat_tick_count()
+{
+    pump();
+    return hl.tick;
+}
+
+void plat_wait_tick_after(int32_t mark)
+{
+    if (hl.tick == mark)
+        ++hl.tick;
+    pump();
+}
+
+plat_clock_reading plat_read_clock() { return hl.clock; }
+const char* plat_program_path() { return hl.program_path.c_str(); }
+
+bool plat_quit_requested()
+{
+    pump();
+    return hl.quit;
+}
+
+void plat_request_quit()
+{
+    if (!hl.quit) {
+        hl.quit = true;
+        key_buffer_push(27);
+    }
+}

@@ -1,0 +1,425 @@
+// The platform in a real window: the mode 13h screen shown through the DAC
+// at 4:3, the text screen drawn with the program's own font, DOS key codes,
+// the mouse in relative mode and the 18.2 Hz tick on a monotonic clock.
+#include <SDL.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <thread>
+
+#include "platform/backend_common.h"
+
+namespace {
+
+// The window is 640x480 at the start: 320x200 doubled, stretched to 4:3.
+constexpr int WINDOW_WIDTH = 640;
+constexpr int WINDOW_HEIGHT = 480;
+// The text screen is drawn at 8x16 pixels a cell, each font row doubled.
+constexpr int TEXT_WIDTH = PLAT_TEXT_COLUMNS * 8;
+constexpr int TEXT_HEIGHT = PLAT_TEXT_ROWS * 16;
+// Fewer refreshes than this per second would make the window feel stuck
+// while the game waits for a key.
+constexpr auto REFRESH_INTERVAL = std::chrono::milliseconds(15);
+
+struct sdl_state {
+    bool started = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* screen_texture = nullptr;
+    SDL_Texture* text_texture = nullptr;
+    plat_video_mode mode = plat_video_mode::text;
+    std::array<uint8_t, PLAT_SCREEN_BYTES> video{};
+    std::array<uint8_t, 768> dac{};
+    std::array<uint32_t, PLAT_SCREEN_BYTES> rgba{};
+    std::array<uint32_t, TEXT_WIDTH * TEXT_HEIGHT> text_rgba{};
+    int32_t mickeys_x = 0, mickeys_y = 0;
+    bool mouse_present = true;
+    std::chrono::steady_clock::time_point start;
+    std::chrono::steady_clock::time_point last_refresh;
+    char program_path[4096] = {};
+};
+
+sdl_state sdl;
+volatile std::sig_atomic_t quit_signal = 0;
+bool quit_requested = false;
+
+void on_signal(int) { quit_signal = 1; }
+
+void request_quit_once()
+{
+    if (quit_requested)
+        return;
+    quit_requested = true;
+    // Whoever waits for a key gets Esc, so that every wait ends and the
+    // program reaches its shut-down.
+    key_buffer_push(27);
+}
+
+// Extended keys: the PC scan code that follows the 0.
+uint8_t extended_scan(SDL_Keycode key, bool ctrl, bool shift, bool alt)
+{
+    switch (key) {
+    case SDLK_UP: return ctrl ? 0x8D : 0x48;
+    case SDLK_DOWN: return ctrl ? 0x91 : 0x50;
+    case SDLK_LEFT: return ctrl ? 0x73 : 0x4B;
+    case SDLK_RIGHT: return ctrl ? 0x74 : 0x4D;
+    case SDLK_HOME: return ctrl ? 0x77 : 0x47;
+    case SDLK_END: return ctrl ? 0x75 : 0x4F;
+    case SDLK_PAGEUP: return ctrl ? 0x84 : 0x49;
+    case SDLK_PAGEDOWN: return ctrl ? 0x76 : 0x51;
+    case SDLK_INSERT: return ctrl ? 0x92 : 0x52;
+    case SDLK_DELETE: return ctrl ? 0x93 : 0x53;
+    case SDLK_KP_MINUS: return ctrl ? 0x8E : 0;
+    case SDLK_KP_PLUS: return ctrl ? 0x90 : 0;
+    case SDLK_KP_MULTIPLY: return ctrl ? 0x96 : 0;
+    case SDLK_F11: return static_cast<uint8_t>(ctrl ? 0x89 : shift ? 0x87 : alt ? 0x8B : 0x85);
+    case SDLK_F12: return static_cast<uint8_t>(ctrl ? 0x8A : shift ? 0x88 : alt ? 0x8C : 0x86);
+    default: break;
+    }
+    if (key >= SDLK_F1 && key <= SDLK_F10) {
+        int n = key - SDLK_F1;
+        if (ctrl) return static_cast<uint8_t>(0x5E + n);
+        if (shift) return static_cast<uint8_t>(0x54 + n);
+        if (alt) return static_cast<uint8_t>(0x68 + n);
+        return static_cast<uint8_t>(0x3B + n);
+    }
+    if (alt && key >= SDLK_a && key <= SDLK_z) {
+        // Alt with a letter: the letter's own scan code.
+        static const uint8_t letter_scan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                                0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                                0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+        return letter_scan[key - SDLK_a];
+    }
+    return 0;
+}
+
+void handle_key_down(const SDL_KeyboardEvent& event)
+{
+    SDL_Keycode key = event.keysym.sym;
+    Uint16 mod = event.keysym.mod;
+    bool ctrl = mod & KMOD_CTRL, shift = mod & KMOD_SHIFT, alt = mod & KMOD_ALT;
+    // Keypad keys with Num Lock on type their characters as text.
+    bool keypad_text = (mod & KMOD_NUM) && key >= SDLK_KP_1 && key <= SDLK_KP_PERIOD;
+
+    if (uint8_t scan = keypad_text ? 0 : extended_scan(key, ctrl, shift, alt)) {
+        key_buffer_push_extended(scan);
+        return;
+    }
+    switch (key) {
+    case SDLK_ESCAPE: key_buffer_push(27); return;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: key_buffer_push(13); return;
+    case SDLK_BACKSPACE: key_buffer_push(8); return;
+    case SDLK_TAB: key_buffer_push(9); return;
+    default: break;
+    }
+    if (ctrl && key >= SDLK_a && key <= SDLK_z)
+        key_buffer_push(static_cast<uint8_t>(key - SDLK_a + 1));
+    if (!keypad_text) {
+        // Keypad cursor keys with Num Lock off.
+        static const struct { SDL_Keycode key; uint8_t scan; } keypad[] = {
+            {SDLK_KP_8, 0x48}, {SDLK_KP_2, 0x50}, {SDLK_KP_4, 0x4B}, {SDLK_KP_6, 0x4D},
+            {SDLK_KP_7, 0x47}, {SDLK_KP_1, 0x4F}, {SDLK_KP_9, 0x49}, {SDLK_KP_3, 0x51},
+            {SDLK_KP_0, 0x52}, {SDLK_KP_PERIOD, 0x53}};
+        for (const auto& k : keypad)
+            if (k.key == key)
+                key_buffer_push_extended(k.scan);
+    }
+}
+
+void handle_text(const char* text)
+{
+    // Printable ASCII only; Ctrl and Alt combinations came as key events.
+    SDL_Keymod mod = SDL_GetModState();
+    if (mod & (KMOD_CTRL | KMOD_ALT))
+        return;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        if (*p >= 32 && *p < 127)
+            key_buffer_push(*p);
+}
+
+void update_mouse_capture()
+{
+    Uint32 flags = SDL_GetWindowFlags(sdl.window);
+    bool focused = flags & SDL_WINDOW_INPUT_FOCUS;
+    bool want = focused && sdl.mode == plat_video_mode::graphics;
+    if (static_cast<bool>(SDL_GetRelativeMouseMode()) != want)
+        SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
+}
+
+uint32_t dac_rgba(int index)
+{
+    // 6-bit DAC values widened to 8 bits.
+    uint32_t r = sdl.dac[index * 3], g = sdl.dac[index * 3 + 1], b = sdl.dac[index * 3 + 2];
+    r = (r << 2) | (r >> 4);
+    g = (g << 2) | (g >> 4);
+    b = (b << 2) | (b >> 4);
+    return 0xFF000000u | (r << 16) | (g << 8) | b;
+}
+
+void draw_text_screen()
+{
+    const uint32_t ink = 0xFFAAAAAA, paper = 0xFF000000;
+    for (int row = 0; row < PLAT_TEXT_ROWS; ++row)
+        for (int column = 0; column < PLAT_TEXT_COLUMNS; ++column) {
+            const uint8_t* glyph =
+                text_font_glyph(static_cast<uint8_t>(text_screen.cells[row * PLAT_TEXT_COLUMNS + column]));
+            for (int y = 0; y < 16; ++y) {
+                uint8_t bits = glyph[y / 2];
+                uint32_t* out = &sdl.text_rgba[(row * 16 + y) * TEXT_WIDTH + column * 8];
+                for (int x = 0; x < 8; ++x)
+                    out[x] = (bits & (0x80 >> x)) ? ink : paper;
+            }
+        }
+}
+
+void refresh_window()
+{
+    if (!sdl.window)
+        return;
+    SDL_RenderClear(sdl.renderer);
+    if (sdl.mode == plat_video_mode::graphics) {
+        std::array<uint32_t, 256> lookup;
+        for (int i = 0; i < 256; ++i)
+            lookup[i] = dac_rgba(i);
+        for (int i = 0; i < PLAT_SCREEN_BYTES; ++i)
+            sdl.rgba[i] = lookup[sdl.video[i]];
+        SDL_UpdateTexture(sdl.screen_texture, nullptr, sdl.rgba.data(), PLAT_SCREEN_WIDTH * 4);
+        SDL_RenderCopy(sdl.renderer, sdl.screen_texture, nullptr, nullptr);
+    } else {
+        draw_text_screen();
+        SDL_UpdateTexture(sdl.text_texture, nullptr, sdl.text_rgba.data(), TEXT_WIDTH * 4);
+        SDL_RenderCopy(sdl.renderer, sdl.text_texture, nullptr, nullptr);
+    }
+    SDL_RenderPresent(sdl.renderer);
+    sdl.last_refresh = std::chrono::steady_clock::now();
+}
+
+// Every poll and wait of the program passes through here: the events are
+// pumped and the window redrawn from video memory.
+void pump(bool force_refresh = false)
+{
+    plat_init();
+    if (quit_signal)
+        request_quit_once();
+    if (!sdl.window)
+        return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT: request_quit_once(); break;
+        case SDL_KEYDOWN: handle_key_down(event.key); break;
+        case SDL_TEXTINPUT: handle_text(event.text.text); break;
+        case SDL_MOUSEMOTION:
+            if (SDL_GetRelativeMouseMode()) {
+                sdl.mickeys_x += event.motion.xrel;
+                sdl.mickeys_y += event.motion.yrel;
+            }
+            break;
+        case SDL_WINDOWEVENT: force_refresh = true; break;
+        default: break;
+        }
+    }
+    update_mouse_capture();
+    if (force_refresh || std::chrono::steady_clock::now() - sdl.last_refresh >= REFRESH_INTERVAL)
+        refresh_window();
+}
+
+} // namespace
+
+void plat_init()
+{
+    if (sdl.started)
+        return;
+    sdl.started = true;
+    sdl.start = std::chrono::steady_clock::now();
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+
+    ssize_t n = readlink("/proc/self/exe", sdl.program_path, sizeof sdl.program_path - 1);
+    sdl.program_path[n > 0 ? n : 0] = 0;
+
+    text_screen_clear();
+    sdl.dac = default_palette();
+
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "No window could be opened: %s\n", SDL_GetError());
+        return;
+    }
+    sdl.window = SDL_CreateWindow("Kestro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH,
+                                  WINDOW_HEIGHT, SDL_WINDOW_RESIZABLE);
+    if (sdl.window)
+        sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (sdl.window && !sdl.renderer)
+        sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl.renderer) {
+        std::fprintf(stderr, "No window could be opened: %s\n", SDL_GetError());
+        if (sdl.window)
+            SDL_DestroyWindow(sdl.window);
+        sdl.window = nullptr;
+        return;
+    }
+    // Whatever the window's shape, the picture keeps 4:3 with bars around.
+    SDL_RenderSetLogicalSize(sdl.renderer, WINDOW_WIDTH, WINDOW_HEIGHT);
+    SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+    sdl.screen_texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                           PLAT_SCREEN_WIDTH, PLAT_SCREEN_HEIGHT);
+    sdl.text_texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                         TEXT_WIDTH, TEXT_HEIGHT);
+    SDL_StartTextInput();
+    refresh_window();
+}
+
+void plat_shutdown()
+{
+    if (!sdl.window)
+        return;
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    SDL_DestroyTexture(sdl.screen_texture);
+    SDL_DestroyTexture(sdl.text_texture);
+    SDL_DestroyRenderer(sdl.renderer);
+    SDL_DestroyWindow(sdl.window);
+    sdl.window = nullptr;
+    SDL_Quit();
+}
+
+void plat_set_video_mode(plat_video_mode mode)
+{
+    plat_init();
+    sdl.mode = mode;
+    if (mode == plat_video_mode::graphics) {
+        sdl.video.fill(0);
+        sdl.dac = default_palette();
+    } else {
+        text_screen_clear();
+    }
+    pump(true);
+}
+
+plat_video_mode plat_current_video_mode() { return sdl.mode; }
+
+uint8_t* plat_video_memory() { return sdl.video.data(); }
+
+void plat_dac_upload(const uint8_t* rgb, int bytes)
+{
+    if (bytes > 768)
+        bytes = 768;
+    for (int i = 0; i < bytes; ++i)
+        sdl.dac[i] = rgb[i] & 63;
+}
+
+const uint8_t* plat_dac() { return sdl.dac.data(); }
+
+void plat_text_write(const char* text)
+{
+    plat_init();
+    text_screen_put(text);
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+    pump(true);
+}
+
+bool plat_key_waiting()
+{
+    pump();
+    return !key_buffer_empty();
+}
+
+uint8_t plat_key_take() { return key_buffer_pop(); }
+
+void plat_idle()
+{
+    pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+bool plat_mouse_reset()
+{
+    plat_init();
+    sdl.mickeys_x = sdl.mickeys_y = 0;
+    return sdl.mouse_present;
+}
+
+void plat_mouse_motion(int16_t& dx, int16_t& dy)
+{
+    pump();
+    // The driver's counters are 16 bits wide.
+    dx = static_cast<int16_t>(sdl.mickeys_x);
+    dy = static_cast<int16_t>(sdl.mickeys_y);
+    sdl.mickeys_x = sdl.mickeys_y = 0;
+}
+
+uint16_t plat_mouse_buttons()
+{
+    pump();
+    if (!SDL_GetRelativeMouseMode())
+        return 0;
+    Uint32 state = SDL_GetMouseState(nullptr, nullptr);
+    uint16_t bits = 0;
+    if (state & SDL_BUTTON(SDL_BUTTON_LEFT)) bits |= 1;
+    if (state & SDL_BUTTON(SDL_BUTTON_RIGHT)) bits |= 2;
+    if (state & SDL_BUTTON(SDL_BUTTON_MIDDLE)) bits |= 4;
+    return bits;
+}
+
+int32_t plat_tick_count()
+{
+    plat_init();
+    auto elapsed = std::chrono::steady_clock::now() - sdl.start;
+    int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
+    // ticks = seconds * 1193182 / 65536
+    return static_cast<int32_t>(static_cast<__int128>(ns) * 1193182 / (static_cast<int64_t>(65536) * 1000000000));
+}
+
+void plat_wait_tick_after(int32_t mark)
+{
+    pump();
+    while (plat_tick_count() == mark && !quit_requested) {
+        // Sleep until the next tick is due, in short steps so that the
+        // window stays responsive.
+        auto tick_ns = static_cast<int64_t>(1e9 / PLAT_TICKS_PER_SECOND);
+        auto next = sdl.start + std::chrono::nanoseconds(static_cast<int64_t>(mark + 1) * tick_ns);
+        auto now = std::chrono::steady_clock::now();
+        auto step = std::chrono::milliseconds(10);
+        std::this_thread::sleep_for(next > now ? std::min<std::chrono::nanoseconds>(next - now, step)
+                                               : std::chrono::nanoseconds(100000));
+        pump();
+    }
+}
+
+plat_clock_reading plat_read_clock()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    plat_clock_reading r{};
+    r.year = static_cast<int16_t>(utc.tm_year + 1900);
+    r.month = static_cast<uint8_t>(utc.tm_mon + 1);
+    r.day = static_cast<uint8_t>(utc.tm_mday);
+    r.hour = static_cast<uint8_t>(utc.tm_hour);
+    r.minute = static_cast<uint8_t>(utc.tm_min);
+    r.second = static_cast<uint8_t>(utc.tm_sec > 59 ? 59 : utc.tm_sec);
+    return r;
+}
+
+const char* plat_program_path()
+{
+    plat_init();
+    return sdl.program_path;
+}
+
+bool plat_quit_requested()
+{
+    if (quit_signal)
+        request_quit_once();
+    return quit_requested;
+}
+
+void plat_request_quit() { request_quit_once(); }

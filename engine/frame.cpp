@@ -20,20 +20,24 @@ inline uint32_t load32(const uint8_t* p)
 
 inline uint8_t intensity(uint8_t b) { return b & 63; }
 
-// One byte of blur_frame from the four column sums of its 4x4 block: the
-// column sums stacked as the 32-bit word sum (carries and all), masked,
-// shifted, and its bytes added.
-inline uint8_t blur_byte(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3)
+// One byte of blur_frame from the four column sums of its 4x4 block. The
+// original adds the four rows as 32-bit words, so each column sum carries
+// into the next byte up; masking every byte with 0xFC and shifting the word
+// right by 2 leaves each byte's top six bits in place, which are then added.
+// Column sums stay below 1024 and carries below 4, so 16 bits hold it all.
+inline uint16_t blur_byte(uint16_t c0, uint16_t c1, uint16_t c2, uint16_t c3)
 {
-    uint32_t s = c0 + (c1 << 8) + (c2 << 16) + (c3 << 24);
-    s = (s & 0xFCFCFCFCu) >> 2;
-    uint32_t bytes = (s & 0xFF) + ((s >> 8) & 0xFF) + ((s >> 16) & 0xFF) + (s >> 24);
-    return static_cast<uint8_t>((bytes & 0xFF) >> 2);
+    uint16_t t1 = static_cast<uint16_t>(c1 + (c0 >> 8));
+    uint16_t t2 = static_cast<uint16_t>(c2 + (t1 >> 8));
+    uint16_t t3 = static_cast<uint16_t>(c3 + (t2 >> 8));
+    uint16_t bytes = static_cast<uint16_t>(((c0 & 0xFF) >> 2) + ((t1 & 0xFF) >> 2) + ((t2 & 0xFF) >> 2) +
+                                           ((t3 & 0xFF) >> 2));
+    return static_cast<uint16_t>(bytes >> 2);
 }
 
-inline uint32_t column_sum(const uint8_t* p)
+inline uint16_t column_sum(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[-320]) + p[0] + p[320] + p[640];
+    return static_cast<uint16_t>(p[-320] + p[0] + p[320] + p[640]);
 }
 
 } // namespace
@@ -52,7 +56,7 @@ void tint_frame(uint8_t* buffer, uint8_t bank)
         buffer[i] = static_cast<uint8_t>((buffer[i] & 63) + bank);
 }
 
-void blur_frame(uint8_t* buffer)
+__attribute__((target_clones("avx2", "default"))) void blur_frame(uint8_t* buffer)
 {
     int32_t count = 4 * static_cast<int32_t>(frame_dwords) - 1280;
     // The blur runs in place in ascending order, so a byte sees the new row
@@ -61,18 +65,24 @@ void blur_frame(uint8_t* buffer)
     // sums of a run can be taken before any of its bytes is written. Only
     // the last three bytes of a run reach into the run's own first bytes
     // (through the row above the next row) and go one by one.
-    uint32_t sums[323];
+    uint16_t sums[323];
     for (int32_t start = 0; start < count; start += 320) {
         int32_t n = count - start < 320 ? count - start : 320;
         uint8_t* run = buffer + 320 + start;
+        const uint8_t* above = run - 320;
+        const uint8_t* below = run + 320;
+        const uint8_t* below2 = run + 640;
         for (int32_t k = 0; k < n; ++k)
-            sums[k] = column_sum(run + k);
+            sums[k] = static_cast<uint16_t>(above[k] + run[k] + below[k] + below2[k]);
         int32_t ahead = n - 3 > 0 ? n - 3 : 0;
+        uint8_t out[320];
         for (int32_t k = 0; k < ahead; ++k)
-            run[k] = blur_byte(sums[k], sums[k + 1], sums[k + 2], sums[k + 3]);
+            out[k] = static_cast<uint8_t>(blur_byte(sums[k], sums[k + 1], sums[k + 2], sums[k + 3]));
+        std::memcpy(run, out, static_cast<size_t>(ahead));
         for (int32_t k = ahead; k < n; ++k) {
             uint8_t* q = run + k;
-            run[k] = blur_byte(column_sum(q), column_sum(q + 1), column_sum(q + 2), column_sum(q + 3));
+            run[k] = static_cast<uint8_t>(
+                blur_byte(column_sum(q), column_sum(q + 1), column_sum(q + 2), column_sum(q + 3)));
         }
     }
 }
@@ -82,8 +92,8 @@ void darken_frame(uint8_t* buffer, uint16_t start_paragraph, uint8_t amount)
     uint8_t* p = buffer + 16u * start_paragraph;
     int32_t n = 4 * static_cast<int32_t>(frame_dwords) - 320;
     for (int32_t i = 0; i < n; ++i) {
-        int v = (p[i] & 63) - amount;
-        p[i] = static_cast<uint8_t>(v < 0 ? 0 : v);
+        uint8_t v = p[i] & 63;
+        p[i] = static_cast<uint8_t>(v > amount ? v - amount : 0);
     }
 }
 
@@ -91,11 +101,19 @@ void smooth_shift_up(uint8_t* buffer, uint16_t start_paragraph)
 {
     uint8_t* p = buffer + 16u * start_paragraph;
     int32_t n = 4 * static_cast<int32_t>(frame_dwords) - 320;
-    // Every byte read lies ahead of the byte written.
-    for (int32_t i = 0; i < n; ++i) {
-        uint32_t sum = intensity(p[i + 320]) + intensity(p[i + 321]) + intensity(p[i + 640]) +
-                       intensity(p[i + 641]);
-        p[i] = static_cast<uint8_t>((p[i + 320] & 0xC0) | (sum >> 2));
+    // Every byte read lies at least a row ahead of the byte written, so the
+    // work goes a row at a time through a scratch row.
+    uint8_t out[320];
+    for (int32_t start = 0; start < n; start += 320) {
+        int32_t count = n - start < 320 ? n - start : 320;
+        const uint8_t* below = p + start + 320;
+        const uint8_t* below2 = p + start + 640;
+        for (int32_t k = 0; k < count; ++k) {
+            uint32_t sum = intensity(below[k]) + intensity(below[k + 1]) + intensity(below2[k]) +
+                           intensity(below2[k + 1]);
+            out[k] = static_cast<uint8_t>((below[k] & 0xC0) | (sum >> 2));
+        }
+        std::memcpy(p + start, out, static_cast<size_t>(count));
     }
 }
 

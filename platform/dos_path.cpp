@@ -44,7 +44,7 @@ std::string dos_host_path(const char* dos_path)
     std::string result;
     size_t pos = 0;
     if (!path.empty() && path[0] == '/') {
-        result = "/";
+        result.push_back('/');
         pos = 1;
     }
     while (pos <= path.size()) {

@@ -127,6 +127,7 @@ const std::vector<plat_video_mode>& headless_mode_changes() { return hl.modes; }
 
 void plat_init() {}
 void plat_shutdown() {}
+void plat_hold_text_screen() {}
 
 void plat_set_video_mode(plat_video_mode mode)
 {

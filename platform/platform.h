@@ -31,6 +31,9 @@ struct plat_clock_reading {
 void plat_init();
 // Releases the window; the program is about to end.
 void plat_shutdown();
+// After a failed start the text screen is all the player has: keep it in
+// view until a key, the window's close button, or a few seconds.
+void plat_hold_text_screen();
 
 // Sets the video mode: graphics clears the screen and loads the default
 // palette into the DAC, text clears the text screen.

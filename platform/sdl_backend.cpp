@@ -38,6 +38,10 @@ struct sdl_state {
     std::array<uint8_t, 768> dac{};
     std::array<uint32_t, PLAT_SCREEN_BYTES> rgba{};
     std::array<uint32_t, TEXT_WIDTH * TEXT_HEIGHT> text_rgba{};
+    // What the window shows now, to redraw only when something changed.
+    std::array<uint8_t, PLAT_SCREEN_BYTES> shown_video{};
+    std::array<uint8_t, 768> shown_dac{};
+    bool shown_valid = false;
     int32_t mickeys_x = 0, mickeys_y = 0;
     bool mouse_present = true;
     std::chrono::steady_clock::time_point start;
@@ -199,6 +203,14 @@ void refresh_window()
     }
     SDL_RenderPresent(sdl.renderer);
     sdl.last_refresh = std::chrono::steady_clock::now();
+    sdl.shown_video = sdl.video;
+    sdl.shown_dac = sdl.dac;
+    sdl.shown_valid = true;
+}
+
+bool screen_changed()
+{
+    return !sdl.shown_valid || sdl.shown_video != sdl.video || sdl.shown_dac != sdl.dac;
 }
 
 // Every poll and wait of the program passes through here: the events are
@@ -222,12 +234,13 @@ void pump(bool force_refresh = false)
                 sdl.mickeys_y += event.motion.yrel;
             }
             break;
-        case SDL_WINDOWEVENT: force_refresh = true; break;
+        case SDL_WINDOWEVENT: sdl.shown_valid = false; break;
         default: break;
         }
     }
     update_mouse_capture();
-    if (force_refresh || std::chrono::steady_clock::now() - sdl.last_refresh >= REFRESH_INTERVAL)
+    if (force_refresh ||
+        (std::chrono::steady_clock::now() - sdl.last_refresh >= REFRESH_INTERVAL && screen_changed()))
         refresh_window();
 }
 
@@ -288,6 +301,15 @@ void plat_shutdown()
     SDL_DestroyWindow(sdl.window);
     sdl.window = nullptr;
     SDL_Quit();
+}
+
+void plat_hold_text_screen()
+{
+    if (!sdl.window || sdl.mode != plat_video_mode::text)
+        return;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until && key_buffer_empty() && !quit_requested)
+        plat_idle();
 }
 
 void plat_set_video_mode(plat_video_mode mode)
@@ -387,7 +409,7 @@ void plat_wait_tick_after(int32_t mark)
         auto tick_ns = static_cast<int64_t>(1e9 / PLAT_TICKS_PER_SECOND);
         auto next = sdl.start + std::chrono::nanoseconds(static_cast<int64_t>(mark + 1) * tick_ns);
         auto now = std::chrono::steady_clock::now();
-        auto step = std::chrono::milliseconds(10);
+        auto step = std::chrono::milliseconds(20);
         std::this_thread::sleep_for(next > now ? std::min<std::chrono::nanoseconds>(next - now, step)
                                                : std::chrono::nanoseconds(100000));
         pump();

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/palette.h"
+#include "engine/program_directory.h"
+#include "platform/dos_path.h"
+#include "platform/headless.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct path_fixture : ::testing::Test {
+    temp_game_tree tree;
+    void SetUp() override { ASSERT_EQ(0, chdir(tree.path("bin").c_str())); }
+};
+
+TEST_F(path_fixture, components_match_without_regard_to_case)
+{
+    tree.write("data/Current.BIN", "state");
+    struct path_case {
+        const char* dos, *host;
+    };
+    const path_case cases[] = {
+        {"..\\DATA\\Current.BIN", "../data/Current.BIN"},
+        {"..\\data\\current.bin", "../data/Current.BIN"},
+        {"..\\Data\\NEW.TXT", "../data/NEW.TXT"},  // a new file keeps its spelling
+        {"..\\GALLERY\\00000001.BMP", "../GALLERY/00000001.BMP"},
+        {"..\\ZEBdebug.log", "../ZEBdebug.log"},
+        {"..\\nowhere\\x.txt", "../nowhere/x.txt"},
+        {"plain", "plain"},
+    };
+    for (const path_case& c : cases)
+        EXPECT_EQ(dos_host_path(c.dos), c.host) << c.dos;
+    FILE* f = dos_fopen("..\\DATA\\CURRENT.BIN", "rb");
+    ASSERT_NE(f, nullptr);
+    char text[6] = {};
+    EXPECT_EQ(std::fread(text, 1, 5, f), 5u);
+    std::fclose(f);
+    EXPECT_STREQ(text, "state");
+}
+
+TEST_F(path_fixture, an_exact_match_wins_over_a_folded_one)
+{
+    tree.write("data/a.txt", "lower");
+    tree.write("data/A.txt", "upper");
+    EXPECT_EQ(dos_host_path("..\\data\\A.txt"), "../data/A.txt");
+    EXPECT_EQ(dos_host_path("..\\data\\a.txt"), "../data/a.txt");
+}
+
+TEST_F(path_fixture, replacing_a_file_is_whole_or_nothing)
+{
+    tree.write("data/Current.BIN", "old");
+    ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "new bytes", 9));
+    EXPECT_EQ(tree.read("data/Current.BIN"), "new bytes");
+    EXPECT_FALSE(tree.exists("data/Current.BIN.tmp"));
+    // A directory that does not exist: nothing is written, failure reported.
+    EXPECT_FALSE(dos_replace_file("..\\missing\\Current.BIN", "x", 1));
+}
+
+TEST_F(path_fixture, an_exclusive_create_never_takes_an_existing_file)
+{
+    tree.write("GALLERY/00000001.BMP", "picture");
+    EXPECT_EQ(dos_create_exclusive("..\\GALLERY\\00000001.BMP"), nullptr);
+    FILE* f = dos_create_exclusive("..\\GALLERY\\00000002.BMP");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(tree.read("GALLERY/00000001.BMP"), "picture");
+}
+
+struct directory_fixture : ::testing::Test {
+    temp_game_tree tree;
+    void SetUp() override
+    {
+        headless_reset();
+        ASSERT_EQ(0, chdir("/tmp"));
+    }
+    std::string current() const
+    {
+        char buffer[4096];
+        return getcwd(buffer, sizeof buffer) ? buffer : "";
+    }
+};
+
+TEST_F(directory_fixture, the_program_directory_becomes_current)
+{
+    headless_set_program_path(tree.path("bin/kestro"));
+    EXPECT_TRUE(enter_program_directory());
+    EXPECT_EQ(current(), tree.path("bin"));
+}
+
+TEST_F(directory_fixture, a_program_in_the_root_enters_the_root_itself)
+{
+    headless_set_program_path("/kestro");
+    EXPECT_TRUE(enter_program_directory());
+    EXPECT_EQ(current(), "/");
+}
+
+TEST_F(directory_fixture, a_path_without_separator_is_used_whole)
+{
+    // The whole path names the directory to enter.
+    ASSERT_EQ(0, chdir(tree.root.c_str()));
+    headless_set_program_path("bin");
+    EXPECT_TRUE(enter_program_directory());
+    EXPECT_EQ(current(), tree.path("bin"));
+}
+
+TEST_F(directory_fixture, a_directory_that_cannot_be_entered_is_reported_and_nothing_changes)
+{
+    headless_set_program_path(tree.path("gone/kestro"));
+    EXPECT_FALSE(enter_program_directory());
+    EXPECT_EQ(current(), "/tmp");
+    EXPECT_NE(headless_text_output().find("Cannot enter"), std::string::npos);
+}
+
+TEST_F(directory_fixture, the_path_scratch_holds_767_characters_and_its_terminator)
+{
+    std::string fits(767, 'a'), too_long(768, 'a');
+    EXPECT_EQ(copy_path_to_scratch(fits.c_str()), 767);
+    EXPECT_EQ(palette_shadow[767], 0);
+    EXPECT_EQ(copy_path_to_scratch(too_long.c_str()), 0);
+    headless_set_program_path("/" + too_long + "/kestro");
+    EXPECT_FALSE(enter_program_directory());
+    EXPECT_EQ(current(), "/tmp");
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "engine/arena.h"
+#include "engine/frame.h"
+#include "engine/input.h"
+#include "engine/status_line.h"
+#include "flight/main.h"
+#include "flight/main_loop.h"
+#include "galaxy/targets.h"
+#include "platform/headless.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct startup_fixture : ::testing::Test {
+    temp_game_tree tree;
+
+    void SetUp() override
+    {
+        headless_reset();
+        headless_set_program_path(tree.path("bin/kestro"));
+        arena_reset();
+        std::strcpy(status_line_long, "STANDBY");
+        std::strcpy(status_line_short, "STANDBY");
+        status_line_priority = 0;
+        capsule_counter = 0;
+        restart_requested = 0;
+        local_target = -1;
+        frame_dwords = FRAME_DWORDS_FULL;
+        // A pack long enough to hold every block (all zero: a hull of no
+        // polygons loads).
+        tree.write("data/supports.qxt", std::string(60776, '\0'));
+    }
+    void TearDown() override { arena_fail_allocation(arena_buffer::count); }
+
+    std::set<std::string> files() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(tree.root))
+            names.insert(fs::relative(entry.path(), tree.root).string());
+        return names;
+    }
+};
+
+TEST_F(startup_fixture, escape_ends_the_loop_through_shut_down)
+{
+    tree.write("data/Surface.BIN", std::string(45, '\0'));
+    tree.write("data/x.txt", "watch");
+    tree.write("data/xbuff.txt", "watch");
+    headless_key(20, KEY_ESC);
+    EXPECT_EQ(kestro_main(), 0);
+
+    // Graphics for the run, text mode at the end.
+    ASSERT_EQ(headless_mode_changes().size(), 2u);
+    EXPECT_EQ(headless_mode_changes()[0], plat_video_mode::graphics);
+    EXPECT_EQ(headless_mode_changes()[1], plat_video_mode::text);
+    // The watchdog files and the stale surface file are gone; no marker.
+    EXPECT_FALSE(tree.exists("data/x.txt"));
+    EXPECT_FALSE(tree.exists("data/xbuff.txt"));
+    EXPECT_FALSE(tree.exists("data/Surface.BIN"));
+    EXPECT_FALSE(tree.exists("data/restart.txt"));
+    // The stale surface file made the capsule climb back.
+    EXPECT_EQ(capsule_counter, 86);
+    EXPECT_STREQ(status_line_long, "STANDBY");
+    // Frames were presented at the tick rate until the key's frame.
+    EXPECT_GE(clock_ticks(), 20);
+    EXPECT_EQ(frame_dwords, FRAME_DWORDS_VIEW);
+}
+
+TEST_F(startup_fixture, the_whole_palette_is_uploaded_with_the_blue_cabin_greys)
+{
+    headless_key(2, KEY_ESC);
+    kestro_main();
+    ASSERT_FALSE(headless_dac_uploads().empty());
+    const auto& last = headless_dac_uploads().back();
+    ASSERT_EQ(last.size(), 768u);
+    // Grey 63 with factors 16, 32, 63: 16, 32, 63; grey 40: 10, 20, 40.
+    EXPECT_EQ(last[3 * 63], 16);
+    EXPECT_EQ(last[3 * 63 + 1], 32);
+    EXPECT_EQ(last[3 * 63 + 2], 63);
+    EXPECT_EQ(last[3 * 40], 40 * 16 / 63);
+    EXPECT_EQ(last[3 * 40 + 1], 40 * 32 / 63);
+}
+
+TEST_F(startup_fixture, a_restart_marker_is_deleted_and_announced)
+{
+    tree.write("data/restart.txt", "Y");
+    headless_key(1, KEY_ESC);
+    kestro_main();
+    EXPECT_FALSE(tree.exists("data/restart.txt"));
+    EXPECT_STREQ(status_line_long, "RESTARTED");
+    EXPECT_STREQ(status_line_short, "RESTARTED");
+}
+
+TEST_F(startup_fixture, a_requested_restart_leaves_the_marker_at_shut_down)
+{
+    headless_key(1, KEY_ESC);
+    // Nothing in the frame loop can ask yet; ask before the run.
+    restart_requested = 1;
+    kestro_main();
+    EXPECT_EQ(tree.read("data/restart.txt"), "Y");
+}
+
+TEST_F(startup_fixture, closing_the_window_ends_the_run_like_leaving)
+{
+    headless_quit_at(7);
+    EXPECT_EQ(kestro_main(), 0);
+    EXPECT_EQ(headless_mode_changes().back(), plat_video_mode::text);
+}
+
+TEST_F(startup_fixture, no_mouse_ends_at_once_and_writes_nothing)
+{
+    tree.write("data/restart.txt", "Y");
+    auto before = files();
+    headless_set_mouse_present(false);
+    EXPECT_NE(kestro_main(), 0);
+    EXPECT_EQ(headless_text_output(), "\nMouse not present or mouse driver not installed.\n");
+    EXPECT_TRUE(headless_mode_changes().empty());
+    EXPECT_EQ(files(), before);
+}
+
+TEST_F(startup_fixture, missing_memory_shows_the_five_texts_and_waits_for_a_key)
+{
+    const arena_buffer failing[] = {arena_buffer::sky_cell_list, arena_buffer::grid_b, arena_buffer::frame_buffer};
+    for (arena_buffer which : failing) {
+        headless_reset();
+        headless_set_program_path(tree.path("bin/kestro"));
+        arena_fail_allocation(which);
+        headless_key(0, 'q');
+        EXPECT_NE(kestro_main(), 0);
+        EXPECT_EQ(headless_text_output(), "\nNot enough free conventional memory to run."
+                                          "\nType MEM and hit ENTER to check it out."
+                                          "\nA lot of free conventional memory is needed to run Kestro.\n"
+                                          "\nSee troubleshooting.txt.\n"
+                                          "Press any key to exit.\n");
+        EXPECT_FALSE(key_waiting());  // the key was taken
+        EXPECT_TRUE(headless_mode_changes().empty());
+        EXPECT_FALSE(tree.exists("ZEBdebug.log"));
+    }
+}
+
+TEST_F(startup_fixture, without_the_pack_the_hull_does_not_load)
+{
+    fs::remove(tree.path("data/supports.qxt"));
+    tree.write("data/Surface.BIN", std::string(45, '\0'));
+    auto before = files();
+    EXPECT_NE(kestro_main(), 0);
+    EXPECT_EQ(headless_text_output(), "\nLoad error.\n");
+    EXPECT_TRUE(headless_mode_changes().empty());
+    EXPECT_EQ(files(), before);
+}
+
+TEST_F(startup_fixture, a_tree_without_data_is_reported)
+{
+    fs::remove_all(tree.path("data"));
+    EXPECT_NE(kestro_main(), 0);
+    EXPECT_NE(headless_text_output().find("data directory"), std::string::npos);
+    EXPECT_NE(headless_text_output().find("\nLoad error.\n"), std::string::npos);
+}
+
+} // namespace

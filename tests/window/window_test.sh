@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The real program in a real X server: its window appears with a 4:3 picture,
+# Escape ends it cleanly within a few seconds.
+set -u
+game="$1"
+program="$game/bin/kestro"
+[ -x "$program" ] || { echo "no program at $program"; exit 1; }
+
+display=""
+for n in $(seq 91 140); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "no free X display"; exit 1; }
+
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+log=$(mktemp)
+cleanup() { kill "$game_pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -f "$log"; }
+game_pid=""
+trap cleanup EXIT
+export DISPLAY="$display"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+SDL_AUDIODRIVER=dummy "$program" 2>"$log" &
+game_pid=$!
+
+window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Kestro$' 2>/dev/null | head -n 1)
+if [ -z "$window" ]; then
+  echo "FAIL: the window did not appear"; cat "$log"; exit 1
+fi
+sleep 1
+if ! kill -0 "$game_pid" 2>/dev/null; then
+  echo "FAIL: the program ended on its own"; cat "$log"; exit 1
+fi
+
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "window $window: ${WIDTH}x${HEIGHT}"
+if [ $((WIDTH * 3)) -ne $((HEIGHT * 4)) ]; then
+  echo "FAIL: the window is not 4:3"; exit 1
+fi
+
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+sleep 0.3
+xdotool key --clearmodifiers Escape
+
+for _ in $(seq 50); do
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$game_pid" 2>/dev/null; then
+  echo "FAIL: Escape did not end the program within 5 seconds"; cat "$log"; exit 1
+fi
+wait "$game_pid"; status=$?
+game_pid=""
+if [ "$status" -ne 0 ]; then
+  echo "FAIL: exit status $status"; cat "$log"; exit 1
+fi
+echo "window test passed"

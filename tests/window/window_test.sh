@@ -55,4 +55,22 @@ game_pid=""
 if [ "$status" -ne 0 ]; then
   echo "FAIL: exit status $status"; cat "$log"; exit 1
 fi
+# A signal ends it through its shut-down as well.
+SDL_AUDIODRIVER=dummy "$program" 2>"$log" &
+game_pid=$!
+timeout 15 xdotool search --sync --onlyvisible --name '^Kestro$' >/dev/null 2>&1
+sleep 0.5
+kill -TERM "$game_pid"
+for _ in $(seq 50); do
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$game_pid" 2>/dev/null; then
+  echo "FAIL: SIGTERM did not end the program within 5 seconds"; cat "$log"; exit 1
+fi
+wait "$game_pid"; status=$?
+game_pid=""
+if [ "$status" -ne 0 ]; then
+  echo "FAIL: exit status $status after SIGTERM"; cat "$log"; exit 1
+fi
 echo "window test passed"

@@ -19,6 +19,22 @@ cleanup() { kill "$game_pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait 2>/dev/
 game_pid=""
 trap cleanup EXIT
 export DISPLAY="$display"
+
+# expect_clean_exit WHAT: the program ends within 5 seconds with status 0.
+expect_clean_exit() {
+  for _ in $(seq 50); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$game_pid" 2>/dev/null; then
+    echo "FAIL: $1 did not end the program within 5 seconds"; cat "$log"; exit 1
+  fi
+  wait "$game_pid"; local status=$?
+  game_pid=""
+  if [ "$status" -ne 0 ]; then
+    echo "FAIL: exit status $status after $1"; cat "$log"; exit 1
+  fi
+}
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 SDL_AUDIODRIVER=dummy "$program" 2>"$log" &
@@ -42,35 +58,12 @@ fi
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 sleep 0.3
 xdotool key --clearmodifiers Escape
-
-for _ in $(seq 50); do
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$game_pid" 2>/dev/null; then
-  echo "FAIL: Escape did not end the program within 5 seconds"; cat "$log"; exit 1
-fi
-wait "$game_pid"; status=$?
-game_pid=""
-if [ "$status" -ne 0 ]; then
-  echo "FAIL: exit status $status"; cat "$log"; exit 1
-fi
+expect_clean_exit Escape
 # A signal ends it through its shut-down as well.
 SDL_AUDIODRIVER=dummy "$program" 2>"$log" &
 game_pid=$!
 timeout 15 xdotool search --sync --onlyvisible --name '^Kestro$' >/dev/null 2>&1
 sleep 0.5
 kill -TERM "$game_pid"
-for _ in $(seq 50); do
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$game_pid" 2>/dev/null; then
-  echo "FAIL: SIGTERM did not end the program within 5 seconds"; cat "$log"; exit 1
-fi
-wait "$game_pid"; status=$?
-game_pid=""
-if [ "$status" -ne 0 ]; then
-  echo "FAIL: exit status $status after SIGTERM"; cat "$log"; exit 1
-fi
+expect_clean_exit SIGTERM
 echo "window test passed"

@@ -1,0 +1,22 @@
+// Entry of the five programs; the build fixes what each one has built in.
+#include "engine/build_variant.h"
+#include "flight/main.h"
+#include "platform/platform.h"
+
+#define BUILD_TEMPERATURE_CHOSEN build_temperature::chosen
+#define BUILD_TEMPERATURE_NEW build_temperature::new_model
+#define BUILD_TEMPERATURE_OLD build_temperature::old_model
+#define BUILD_LANDER_CHOSEN build_lander::chosen
+#define BUILD_LANDER_FLYING build_lander::flying
+#define BUILD_LANDER_ORIGINAL build_lander::original
+
+int main()
+{
+    build_variant = {KESTRO_PROGRAM_NAME, KESTRO_TEMPERATURE, KESTRO_LANDER};
+    plat_init();
+    int status = kestro_main();
+    if (status != 0)
+        plat_hold_text_screen();
+    plat_shutdown();
+    return status;
+}

@@ -7,39 +7,15 @@
 #include <limits>
 #include <sstream>
 
-#include "tools/pack_content.h"
+#include "project_assets.h"
 
 namespace {
 
-std::string asset(const std::string& relative)
-{
-    std::ifstream in(std::string(KESTRO_SOURCE_DIR) + "/assets/" + relative, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-pack_model model_asset(const char* name)
-{
-    pack_problems problems;
-    pack_model model = parse_model_text(asset(std::string("models/") + name), name, problems);
-    EXPECT_TRUE(problems.empty()) << problems.front();
-    return model;
-}
-
 pack_sources project_sources()
 {
-    pack_sources s;
     pack_problems problems;
-    s.font = parse_glyph_art(asset("font/glyphs.txt"), problems);
-    EXPECT_TRUE(problems.empty());
-    s.walker = model_asset("walker.model");
-    s.flier = model_asset("flier.model");
-    s.hull = model_asset("stardrifter.model");
-    s.critter1 = model_asset("critter1.model");
-    s.sky = make_sky_cell_list();
-    s.globe = make_globe_point_list();
-    s.bmp_header = make_bmp_header();
+    pack_sources s = ::project_sources(problems);
+    EXPECT_TRUE(problems.empty()) << problems.front();
     return s;
 }
 

@@ -10,30 +10,14 @@
 #include "flight/main.h"
 #include "platform/headless.h"
 #include "support/test_support.h"
-#include "tools/pack_content.h"
+#include "project_assets.h"
 
 namespace {
-
-std::string asset(const std::string& relative)
-{
-    std::ifstream in(std::string(KESTRO_SOURCE_DIR) + "/assets/" + relative, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(pack_start_up, the_projects_pack_carries_the_program_through_start_up)
 {
     pack_problems problems;
-    pack_sources s;
-    s.font = parse_glyph_art(asset("font/glyphs.txt"), problems);
-    s.walker = parse_model_text(asset("models/walker.model"), "walker", problems);
-    s.flier = parse_model_text(asset("models/flier.model"), "flier", problems);
-    s.hull = parse_model_text(asset("models/stardrifter.model"), "hull", problems);
-    s.critter1 = parse_model_text(asset("models/critter1.model"), "critter1", problems);
-    s.sky = make_sky_cell_list();
-    s.globe = make_globe_point_list();
-    s.bmp_header = make_bmp_header();
+    const pack_sources s = project_sources(problems);
     ASSERT_TRUE(problems.empty());
     const std::vector<uint8_t> pack = support_pack_bytes(s);
 

@@ -77,23 +77,3 @@ struct render_test : ::testing::Test {
         draw_textured_polygon(p.x, p.y, p.z, static_cast<uint8_t>(p.count), colour);
     }
 };
-        int32_t n = 0;
-        for (auto [px, py] : points) {
-            x[n] = px;
-            y[n] = py;
-            ++n;
-        }
-        draw_polygon(x, y, z, n, colour);
-    }
-    static void textured(std::initializer_list<std::pair<float, float>> points, uint8_t colour)
-    {
-        float x[4] = {}, y[4] = {}, z[4] = {};
-        uint8_t n = 0;
-        for (auto [px, py] : points) {
-            x[n] = px;
-            y[n] = py;
-            ++n;
-        }
-        draw_textured_polygon(x, y, z, n, colour);
-    }
-};

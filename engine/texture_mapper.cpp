@@ -112,6 +112,7 @@ template <texel_rule RULE, bool HALF>
 void map_row(const row_context& c, const texture_plane& pl, int32_t left, int32_t right)
 {
     constexpr int32_t chunk = HALF ? 2 * CHUNK_TEXELS : CHUNK_TEXELS;
+    // Kept: each pixel is sampled where its right neighbour lies.
     double sx = left - static_cast<double>(screen_centre_x) + projection_factor;
     double sy = c.y - static_cast<double>(screen_centre_y);
     double nu = sx * pl.cx + sy * pl.cy + pl.c0;

@@ -7,7 +7,10 @@
 
 #include "engine/arena.h"
 #include "engine/frame.h"
-#include "engine/model_draw_calls.h"
+#include "engine/camera.h"
+#include "engine/lines.h"
+#include "engine/polygon.h"
+#include "engine/texture_mapper.h"
 #include "engine/model_store.h"
 #include "platform/headless.h"
 #include "tools/pack_content.h"

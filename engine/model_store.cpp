@@ -8,7 +8,10 @@
 #include <string>
 
 #include "engine/arena.h"
-#include "engine/model_draw_calls.h"
+#include "engine/camera.h"
+#include "engine/lines.h"
+#include "engine/polygon.h"
+#include "engine/texture_mapper.h"
 #include "engine/status_line.h"
 #include "engine/support_pack.h"
 #include "platform/dos_path.h"

@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <limits>
 
-#include "engine/model_draw_calls.h"
+#include "engine/camera.h"
+#include "engine/lines.h"
+#include "engine/polygon.h"
+#include "engine/texture_mapper.h"
 #include "engine/status_line.h"
 #include "engine_memory.h"
 #include "model_file.h"

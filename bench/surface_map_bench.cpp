@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/arena.h"
+#include "tests/galaxy/galaxy_buffers.h"
 #include "engine/frame.h"
 #include "engine/palette.h"
 #include "flight/planets_view.h"
@@ -18,13 +19,7 @@ void set_up_system()
     if (done)
         return;
     done = true;
-    arena_reset();
-    sky_cell_list = arena_allocate(arena_buffer::sky_cell_list);
-    support_data = arena_allocate(arena_buffer::support_data);
-    aux_map = arena_allocate(arena_buffer::aux_map);
-    planet_map = arena_allocate(arena_buffer::planet_map);
-    grid_a = arena_allocate(arena_buffer::grid_a);
-    grid_b = arena_allocate(arena_buffer::grid_b);
+    allocate_galaxy_buffers();
     no_draw_mode = 1;
     frame_dwords = FRAME_DWORDS_VIEW;
     game_time = 1.3e9;

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/arena.h"
+#include "galaxy_buffers.h"
 #include "engine/frame.h"
 #include "engine/random.h"
 #include "galaxy/map_stamps.h"
@@ -16,13 +17,7 @@ namespace {
 struct stamp_fixture : ::testing::Test {
     void SetUp() override
     {
-        arena_reset();
-        sky_cell_list = arena_allocate(arena_buffer::sky_cell_list);
-        support_data = arena_allocate(arena_buffer::support_data);
-        aux_map = arena_allocate(arena_buffer::aux_map);
-        planet_map = arena_allocate(arena_buffer::planet_map);
-        grid_a = arena_allocate(arena_buffer::grid_a);
-        grid_b = arena_allocate(arena_buffer::grid_b);
+        allocate_galaxy_buffers();
         frame_dwords = FRAME_DWORDS_MAPS;
         library_srand(1234);
     }

@@ -4,5 +4,6 @@
 
 uint8_t surface_resume;
 uint8_t surface_quit;
+int32_t tree_count;
 
 void planet_surface_loop() { surface_quit = 0; }

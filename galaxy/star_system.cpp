@@ -5,6 +5,7 @@
 #include "engine/numbers.h"
 #include "engine/random.h"
 #include "engine/status_line.h"
+#include "galaxy/star_labels.h"
 #include "galaxy/star_lattice.h"
 #include "galaxy/targets.h"
 
@@ -382,9 +383,8 @@ void generate_star_system(int16_t keep)
     size_moons();
     draw_rings();
 
-    // PLACEHOLDER until the star-label file is read here: the count of this
-    // star's labelled bodies is star_labels_count_bodies(
-    // star_labels_find_star(nearstar cell)); 0 means no labels.
-    nearstar_labelled_bodies = 0;
+    // 0 without a label or a label file; -1 for a newer file format.
+    int32_t star_record = star_labels_find_star(nearstar_cell_x, nearstar_cell_y, nearstar_cell_z);
+    nearstar_labelled_bodies = narrow<int16_t>(star_labels_count_bodies(star_record));
     body_rotation_period.fill(0);
 }

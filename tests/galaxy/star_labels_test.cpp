@@ -9,6 +9,8 @@
 #include "galaxy_buffers.h"
 #include "flight/game_state.h"
 #include "galaxy/star_labels.h"
+#include "galaxy/star_system.h"
+#include "galaxy/targets.h"
 #include "galaxy/star_lattice.h"
 #include "platform/headless.h"
 #include "support/test_support.h"
@@ -468,6 +470,25 @@ TEST_F(targets_in_range_test, bad_files_add_nothing)
     range_scan_active = 1;
     collect_targets_in_range();
     EXPECT_EQ(range_target_count, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(star_labels_search_test, a_generated_system_counts_its_labelled_bodies)
+{
+    write_labels(fixture_file());
+    // The saved nearstar sits in ALPHA's cell.
+    nearstar_class = 0;
+    nearstar_cell_x = remote_cell_x = 100000;
+    nearstar_cell_y = remote_cell_y = 200000;
+    nearstar_cell_z = remote_cell_z = -300000;
+    generate_star_system(1);
+    EXPECT_EQ(nearstar_labelled_bodies, 2);
+    nearstar_cell_x = remote_cell_x = 100001;
+    generate_star_system(1);
+    EXPECT_EQ(nearstar_labelled_bodies, 0);
 }
 
 } // namespace

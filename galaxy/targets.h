@@ -1,7 +1,61 @@
-// Remote and local targets.
+// Remote and local targets: the star (or bare point) that vimana flight
+// heads for, the planet or moon approached inside the nearstar's system,
+// the properties a remote star shows from afar, and the notice shown while
+// the ship sits at a star the galaxy denies.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+constexpr int STAR_CLASS_COUNT = 12;
+
+// Remote target (saved with the game state).
+extern double remote_target_x, remote_target_y, remote_target_z;
+extern int32_t remote_cell_x, remote_cell_y, remote_cell_z;
+// 0 none or out of range, 1 star, -1 a direct parsis point.
+extern int8_t remote_target_kind;
+extern uint16_t remote_star_class;
+extern float remote_star_radius;
+extern std::array<uint8_t, 3> remote_star_rgb;
+// Globe spin step in degrees per frame; 0 turns the globe with the clock.
+extern uint8_t remote_star_variation;
+extern uint8_t remote_target_reached;
+extern double vimana_fix_distance, vimana_divisor_target, vimana_divisor, vimana_rate;
+
 // The chosen planet or moon of the nearstar, -1 for none.
-extern int16_t local_target;
+extern int8_t local_target;
+extern double approach_fix_distance, approach_divisor_target, approach_divisor, approach_rate;
+
+// Per star class.
+extern const std::array<const char*, STAR_CLASS_COUNT> star_class_text;
+extern const std::array<int16_t, STAR_CLASS_COUNT> star_radius_base;   // thousandths of a parsis
+extern const std::array<int16_t, STAR_CLASS_COUNT> star_radius_spread;
+extern const std::array<std::array<uint8_t, 3>, STAR_CLASS_COUNT> star_rgb_by_class;
+extern const std::array<uint8_t, STAR_CLASS_COUNT> max_planets_by_class;
+
+// A class read from outside (the game-state file) indexes the tables only
+// when it is one of the twelve; anything else counts as class 0.
+inline uint16_t star_class_index(uint16_t star_class)
+{
+    return star_class < STAR_CLASS_COUNT ? star_class : 0;
+}
+
+void derive_remote_star();
+int16_t estimate_major_bodies(double x, double y, double z);
+void fix_remote_target();
+void fix_local_target();
+void retarget_remote_star();
+
+// The seed of a star's planets: its coordinates folded through 10000.
+uint16_t star_system_seed(double x, double y, double z);
+
+// Imaginary-system notice.
+constexpr int IMAGINARY_NOTICE_LENGTH = 339;
+extern uint8_t imaginary_system;
+extern const char imaginary_notice[IMAGINARY_NOTICE_LENGTH + 1];
+extern int32_t imaginary_ticker_calls;
+extern int32_t imaginary_ticker_position;
+extern char imaginary_ticker_window[21];
+void set_imaginary_system();
+void clear_imaginary_system();
+void imaginary_system_ticker();

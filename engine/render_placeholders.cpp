@@ -11,9 +11,7 @@
 #include "engine/model_draw_calls.h"
 #include "engine/numbers.h"
 
-float camera_x;
-float camera_y;
-float camera_z;
+// The camera position is the camera's own (engine/camera.cpp).
 uint8_t subdivision_shades[4] = {30, 31, 32, 33};
 
 void draw_polygon(float* x, float* y, float* z, uint8_t count, uint8_t colour)

@@ -7,6 +7,7 @@
 #include "engine/status_line.h"
 #include "flight/game_state.h"
 #include "flight/main_loop.h"
+#include "flight/planets_view.h"
 #include "galaxy/targets.h"
 
 float observer_pitch_rate, observer_yaw_rate, observer_speed, observer_sidestep;

@@ -53,7 +53,7 @@ void draw_targets_in_range() {}
 void draw_data_windows() {}
 
 // Onboard computer display.
-int16_t gradient_step;
+
 void draw_display_highlights() {}
 void refresh_display_pages() {}
 void draw_display_text() {}

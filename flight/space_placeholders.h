@@ -27,7 +27,7 @@ void draw_targets_in_range();
 void draw_data_windows();
 
 // Onboard computer display.
-extern int16_t gradient_step;
+
 void draw_display_highlights();
 void refresh_display_pages();
 void draw_display_text();

@@ -5,5 +5,8 @@
 
 extern uint8_t surface_resume;
 extern uint8_t surface_quit;
+// The space palette as it was when the surface was entered; the frame
+// after the return fades it in.
+extern uint8_t space_palette_copy[768];
 
 void planet_surface_loop();

@@ -70,9 +70,6 @@ void draw_x_axis_pointer() {}
 void draw_y_axis_pointer() {}
 void draw_z_axis_pointer() {}
 
-// Dome and rescue ship.
-void draw_rescue_ship(double, double, double) {}
-
 // Command console.
 uint8_t landing_confirmed;
 void goes_set_cursor(uint16_t, uint16_t, uint16_t) {}

@@ -44,8 +44,8 @@ void draw_x_axis_pointer();
 void draw_y_axis_pointer();
 void draw_z_axis_pointer();
 
-// Dome, rescue ship and cabin light.
-void draw_rescue_ship(double x, double y, double z);
+// Dome, rescue ship and cabin light: built.
+#include "flight/dome.h"
 
 // Command console.
 extern uint8_t landing_confirmed;

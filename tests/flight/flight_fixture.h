@@ -25,6 +25,9 @@
 #include "support/test_support.h"
 
 struct flight_fixture : ::testing::Test {
+    // The debug log and any file the code touches go to a throwaway tree.
+    temp_game_tree tree;
+
     void SetUp() override
     {
         headless_reset();
@@ -37,6 +40,7 @@ struct flight_fixture : ::testing::Test {
         grid_b = arena_allocate(arena_buffer::grid_b);
         pv_store_memory = arena_allocate(arena_buffer::pv_store_memory);
         set_frame_buffer(arena_allocate(arena_buffer::frame_buffer));
+        cache_frame_segment();
         ASSERT_TRUE(sky_cell_list && support_data && aux_map && planet_map && grid_a && grid_b && pv_store_memory &&
                     frame_buffer);
         texture_base = planet_map;

@@ -291,8 +291,12 @@ void draw_planets()
         local_target = -1;
     if (nearstar_planet_count == 0)
         return;
+    // The planet count is saved with the game state while the body tables
+    // are rebuilt from the star; until they agree there is nothing to draw.
+    const int16_t count = std::min<int16_t>(nearstar_body_count, MAX_BODIES);
+    if (count < 1)
+        return;
 
-    const int16_t count = nearstar_body_count;
     for (int16_t i = 0; i < count; ++i) {
         body_position(i);
         body_draw_order[i] = static_cast<uint16_t>(i);

@@ -76,7 +76,7 @@ TEST_F(planets_view, a_single_body_keeps_key_zero_and_rebuilds_only_when_the_key
     EXPECT_EQ(map_rebuild_a, -1);
 }
 
-TEST_F(planets_view, a_system_without_planets_draws_nothing_and_a_pick_finds_nothing)
+TEST_F(planets_view, a_system_without_planets_or_bodies_draws_nothing_and_a_pick_finds_nothing)
 {
     put_ship(0, 0, 0);
     local_target = 2;
@@ -85,6 +85,13 @@ TEST_F(planets_view, a_system_without_planets_draws_nothing_and_a_pick_finds_not
     map_pair_key = 77;
     draw_planets();
     EXPECT_EQ(local_target, -1);
+    EXPECT_EQ(map_pair_key, 77);
+    EXPECT_EQ(pixels_other_than(64), 0);
+
+    // A planet count from a saved state with no body tables built yet.
+    nearstar_planet_count = 90;
+    nearstar_body_count = 0;
+    draw_planets();
     EXPECT_EQ(map_pair_key, 77);
     EXPECT_EQ(pixels_other_than(64), 0);
 }

@@ -18,20 +18,13 @@
 #include "galaxy/game_clock.h"
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
+#include "tests/engine/engine_memory.h"
 
 namespace {
 
 void set_up_buffers()
 {
-    arena_reset();
-    sky_cell_list = arena_allocate(arena_buffer::sky_cell_list);
-    support_data = arena_allocate(arena_buffer::support_data);
-    aux_map = arena_allocate(arena_buffer::aux_map);
-    planet_map = arena_allocate(arena_buffer::planet_map);
-    grid_a = arena_allocate(arena_buffer::grid_a);
-    grid_b = arena_allocate(arena_buffer::grid_b);
-    pv_store_memory = arena_allocate(arena_buffer::pv_store_memory);
-    set_frame_buffer(arena_allocate(arena_buffer::frame_buffer));
+    allocate_engine_buffers();
     cache_frame_segment();
     texture_base = planet_map;
     frame_dwords = FRAME_DWORDS_VIEW;

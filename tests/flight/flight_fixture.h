@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/arena.h"
+#include "engine/engine_memory.h"
 #include "engine/camera.h"
 #include "engine/frame.h"
 #include "engine/palette.h"
@@ -32,17 +33,8 @@ struct flight_fixture : ::testing::Test {
     {
         headless_reset();
         arena_reset();
-        sky_cell_list = arena_allocate(arena_buffer::sky_cell_list);
-        support_data = arena_allocate(arena_buffer::support_data);
-        aux_map = arena_allocate(arena_buffer::aux_map);
-        planet_map = arena_allocate(arena_buffer::planet_map);
-        grid_a = arena_allocate(arena_buffer::grid_a);
-        grid_b = arena_allocate(arena_buffer::grid_b);
-        pv_store_memory = arena_allocate(arena_buffer::pv_store_memory);
-        set_frame_buffer(arena_allocate(arena_buffer::frame_buffer));
+        allocate_engine_buffers();
         cache_frame_segment();
-        ASSERT_TRUE(sky_cell_list && support_data && aux_map && planet_map && grid_a && grid_b && pv_store_memory &&
-                    frame_buffer);
         texture_base = planet_map;
         frame_dwords = FRAME_DWORDS_VIEW;
         build_trig_tables();

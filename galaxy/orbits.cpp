@@ -87,6 +87,10 @@ float orbital_period(int16_t k)
 
 int16_t bearing_to_point(double a, double b)
 {
+    // From a point to itself every direction is as good as any: all the
+    // distances are 1 but for rounding, which would pick a stray degree.
+    if (a == body_pos_x && b == body_pos_z)
+        return 0;
     // Which point of a unit circle round the body lies nearest the target.
     double best = 1e99;
     int16_t bearing = 0;

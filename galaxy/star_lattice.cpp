@@ -54,7 +54,14 @@ static double disc_height(int32_t cy) { return STAR_DISC_WEIGHT * std::fabs(stat
 
 static int32_t density_exponent(double disc, double height)
 {
-    return trunc_to<int32_t>((disc + height) * STAR_DENSITY_SCALE);
+    // The value is never negative and, from 32-bit cells, never above 169:
+    // counting the whole numbers it reaches is its truncation, and far
+    // cheaper than a general conversion in a loop over a thousand cells.
+    double v = (disc + height) * STAR_DENSITY_SCALE;
+    int32_t m = 0;
+    while (m < 256 && v >= m + 1)
+        ++m;
+    return m;
 }
 
 int32_t star_density_exponent(int32_t cx, int32_t cy, int32_t cz)
@@ -103,12 +110,75 @@ static int32_t search_cell(int32_t base, int k)
     return static_cast<int32_t>(static_cast<uint32_t>(base) + static_cast<uint32_t>(k) * STAR_CELL_SIZE);
 }
 
+// A point that lies on a whole 32-bit coordinate on every axis is the only
+// kind that a candidate can match exactly.
+static bool whole_coordinate(double v, int32_t& out)
+{
+    if (!(v >= INT32_MIN && v <= INT32_MAX) || v != std::trunc(v))
+        return false;
+    out = trunc_to<int32_t>(v);
+    return true;
+}
+
+// The search for a star exactly at a whole-numbered point, in the same
+// scan order as the nearest-star search. Only candidates at the point can
+// change the answer: the first rejected one makes it imaginary (-2), else
+// the first star there is the nearest one. A column whose x differs from
+// the point's holds no such candidate at any height.
+static double find_star_at(int32_t px, int32_t py, int32_t pz, const int32_t* cells_x, const int32_t* cells_y,
+                           const int32_t* cells_z, int32_t* cx, int32_t* cy, int32_t* cz)
+{
+    bool found = false;
+    for (int a = 0; a < SEARCH_SPAN; ++a) {
+        int32_t X = cells_x[a];
+        bool any_column = false;
+        bool column_at_x[SEARCH_SPAN];
+        for (int c = 0; c < SEARCH_SPAN; ++c) {
+            int32_t sx = jitter(wrap_add(X, cells_z[c]), X);
+            column_at_x[c] = sx != 0 && sx == px;
+            any_column = any_column || column_at_x[c];
+        }
+        if (!any_column)
+            continue;
+        for (int b = 0; b < SEARCH_SPAN; ++b) {
+            int32_t Y = cells_y[b];
+            for (int c = 0; c < SEARCH_SPAN; ++c) {
+                if (!column_at_x[c])
+                    continue;
+                int32_t Z = cells_z[c];
+                int32_t s = wrap_add(X, Z);
+                int32_t sx = px;
+                int32_t h1 = mul_hi_lo_sum(sx, s);
+                int32_t sy = jitter(h1, Y);
+                if (sy == 0 || sy != py)
+                    continue;
+                int32_t sz = jitter(mul_hi_lo_sum(sy, wrap_add(s, h1)), Z);
+                if (sz == 0 || sz != pz)
+                    continue;
+                if (!star_density_passes(star_density_exponent(X, Y, Z), sx, sy, sz))
+                    return -2;
+                if (!found) {
+                    found = true;
+                    *cx = X, *cy = Y, *cz = Z;
+                }
+            }
+        }
+    }
+    return found ? 0 : -1;
+}
+
 double find_star_near(double x, double y, double z, int32_t* cx, int32_t* cy, int32_t* cz)
 {
     bool with_outputs = cx && cy && cz;
     // A point that is not a number lies near no star; the search below would
     // only come to the same answer through meaningless cells.
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+        return -1;
+    int32_t px = 0, py = 0, pz = 0;
+    bool exact_possible = whole_coordinate(x, px) && whole_coordinate(y, py) && whole_coordinate(z, pz);
+    // Looking for a star exactly at the point, when no candidate can be
+    // exactly there, finds nothing (and no imaginary star either).
+    if (with_outputs && !exact_possible)
         return -1;
 
     int32_t base_x = search_base(x), base_y = search_base(y), base_z = search_base(z);
@@ -120,6 +190,8 @@ double find_star_near(double x, double y, double z, int32_t* cx, int32_t* cy, in
         cells_z[k] = search_cell(base_z, k + 1);
         heights[k] = disc_height(cells_y[k]);
     }
+    if (with_outputs)
+        return find_star_at(px, py, pz, cells_x, cells_y, cells_z, cx, cy, cz);
 
     bool found = false;
     double best = 0;
@@ -151,9 +223,9 @@ double find_star_near(double x, double y, double z, int32_t* cx, int32_t* cy, in
                 int32_t sz = jitter(mul_hi_lo_sum(sy, ts[c]), Z);
                 if (sz == 0)
                     continue;
-                bool passes = star_density_passes(density_exponent(discs[c], heights[b]), sx, sy, sz);
-                if (!passes) {
-                    if (sx == x && sy == y && sz == z)
+                bool at_point = exact_possible && sx == px && sy == py && sz == pz;
+                if (!star_density_passes(density_exponent(discs[c], heights[b]), sx, sy, sz)) {
+                    if (at_point)
                         return -2;
                     continue;
                 }
@@ -169,15 +241,6 @@ double find_star_near(double x, double y, double z, int32_t* cx, int32_t* cy, in
         }
     }
 
-    if (with_outputs) {
-        if (found && best_sx == x && best_sy == y && best_sz == z) {
-            *cx = best_cx;
-            *cy = best_cy;
-            *cz = best_cz;
-            return 0;
-        }
-        return -1;
-    }
     if (found && best <= NEAREST_STAR_LIMIT) {
         remote_target_x = best_sx;
         remote_target_y = best_sy;

@@ -83,12 +83,6 @@ void star_luminosity(double radius, double temperature)
     nearstar_luminosity_cache = 5.67 * radius * radius * (kelvin * kelvin * kelvin * kelvin);
 }
 
-static double distance_from_stardrifter(double x, double y, double z)
-{
-    double dx = x - stardrifter_x, dy = y - stardrifter_y, dz = z - stardrifter_z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 // Apparent disc size, in the units of the eclipse test.
 static double apparent_size(double radius, double distance) { return 105 * radius / distance; }
 
@@ -99,7 +93,7 @@ static double body_flux(int16_t i)
     uint16_t star_class = body_type[i] == PLANET_TYPE_COMPANION_STAR ? COMPANION_STAR_CLASS : SUBSTELLAR_CLASS;
     body_position(i);
     double bx = body_pos_x, by = body_pos_y, bz = body_pos_z;
-    double D = distance_from_stardrifter(bx, by, bz);
+    double D = stardrifter_distance_to(bx, by, bz);
 
     float radius = static_cast<float>(body_radius[i]);
     double mass = star_mass(star_class, radius, body_orbit_radius[i]);
@@ -114,7 +108,7 @@ static double body_flux(int16_t i)
             continue;
         body_position(j);
         double jx = body_pos_x, jy = body_pos_y, jz = body_pos_z;
-        double E = distance_from_stardrifter(jx, jy, jz) + 0.001;
+        double E = stardrifter_distance_to(jx, jy, jz) + 0.001;
         // Only a body the ship is close to can cover another's disc.
         if (!(10 * body_radius[j] > E))
             continue;

@@ -81,6 +81,18 @@ static bool cells_unknown(int32_t cx, int32_t cy, int32_t cz)
     return cx == CELL_UNKNOWN && cy == CELL_UNKNOWN && cz == CELL_UNKNOWN;
 }
 
+// Ring slope, orbit inclination and squash, all from the body's seed (five
+// draws); moons tilt ten times more than planets.
+static void draw_tilts(int16_t k, double ring_divisor, double tilt_divisor)
+{
+    double ring_tilt = random_spread(draw_count(body_seed[k] * 10));
+    body_ring_tilt[k] = ring_tilt / ring_divisor;
+    double orbit_tilt = random_spread(draw_count(body_seed[k] * 10));
+    body_orbit_tilt[k] = orbit_tilt / tilt_divisor;
+    int16_t squash = random_below(draw_count(std::fabs(body_orbit_tilt[k]) * 10 + body_seed[k]));
+    body_orbit_squash[k] = 1 - squash / 2000.0;
+}
+
 static void draw_planets(int16_t star_class, double R, std::array<double, MAX_PLANETS>& first_radius)
 {
     for (int16_t i = 0; i < nearstar_planet_count; ++i) {
@@ -89,12 +101,7 @@ static void draw_planets(int16_t star_class, double R, std::array<double, MAX_PL
         body_orbit_angle[i] = angle * DEG_TO_RAD;
         int16_t seed_part = random_below(draw_count(300 * R));
         body_seed[i] = 3 * (i * i + 1) * R + seed_part / 100.0;
-        double ring_tilt = random_spread(draw_count(body_seed[i] * 10));
-        body_ring_tilt[i] = ring_tilt / 500;
-        double orbit_tilt = random_spread(draw_count(body_seed[i] * 10));
-        body_orbit_tilt[i] = orbit_tilt / 5000;
-        int16_t squash = random_below(draw_count(std::fabs(body_orbit_tilt[i]) * 10 + body_seed[i]));
-        body_orbit_squash[i] = 1 - squash / 2000.0;
+        draw_tilts(i, 500, 5000);
         int16_t radius = random_below(draw_count(body_seed[i]));
         first_radius[i] = radius * 0.001 + 0.01;
         body_radius[i] = first_radius[i];
@@ -257,12 +264,7 @@ static void draw_moons(int16_t star_class, const std::array<double, MAX_PLANETS>
             body_orbit_angle[k] = angle * DEG_TO_RAD;
             double seed_part = random_spread(draw_count(r * 300));
             body_seed[k] = (j * j + 4) * r + seed_part / 100;
-            double ring_tilt = random_spread(draw_count(body_seed[k] * 10));
-            body_ring_tilt[k] = ring_tilt / 50;
-            double orbit_tilt = random_spread(draw_count(body_seed[k] * 10));
-            body_orbit_tilt[k] = orbit_tilt / 500;
-            int16_t squash = random_below(draw_count(std::fabs(body_orbit_tilt[k]) * 10 + body_seed[k]));
-            body_orbit_squash[k] = 1 - squash / 2000.0;
+            draw_tilts(k, 50, 500);
             // A first moon radius, replaced when the moons are sized.
             random_below(draw_count(body_seed[i]));
             body_ring_radius[k] = 0;

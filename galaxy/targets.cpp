@@ -102,7 +102,7 @@ int16_t estimate_major_bodies(double x, double y, double z)
     return n < 0 ? 0 : n;
 }
 
-static double distance_from_stardrifter(double x, double y, double z)
+double stardrifter_distance_to(double x, double y, double z)
 {
     double dx = x - stardrifter_x, dy = y - stardrifter_y, dz = z - stardrifter_z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -111,7 +111,7 @@ static double distance_from_stardrifter(double x, double y, double z)
 void fix_remote_target()
 {
     set_status_line("TGT FIXED", 105);
-    vimana_fix_distance = distance_from_stardrifter(remote_target_x, remote_target_y, remote_target_z);
+    vimana_fix_distance = stardrifter_distance_to(remote_target_x, remote_target_y, remote_target_z);
     vimana_divisor_target = vimana_divisor = 1000 * vimana_fix_distance;
     vimana_rate = 0.01;
     remote_target_reached = 0;
@@ -134,7 +134,7 @@ void fix_local_target()
         return;
     set_status_line("TGT FIXED", 105);
     body_position(local_target);
-    approach_fix_distance = distance_from_stardrifter(body_pos_x, body_pos_y, body_pos_z);
+    approach_fix_distance = stardrifter_distance_to(body_pos_x, body_pos_y, body_pos_z);
     approach_divisor_target = approach_divisor = 1000 * approach_fix_distance;
     approach_rate = 0.01;
 }

@@ -40,6 +40,9 @@ inline uint16_t star_class_index(uint16_t star_class)
     return star_class < STAR_CLASS_COUNT ? star_class : 0;
 }
 
+// Straight-line distance from the stardrifter to a point.
+double stardrifter_distance_to(double x, double y, double z);
+
 void derive_remote_star();
 int16_t estimate_major_bodies(double x, double y, double z);
 void fix_remote_target();

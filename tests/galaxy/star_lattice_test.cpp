@@ -239,6 +239,64 @@ TEST_F(star_lattice, a_starfield_sized_block_agrees_with_a_second_reading)
     EXPECT_LT(stars, 10100);
 }
 
+// The lookup read literally: every one of the 1000 cells in X, Y, Z order.
+int32_t literal_locate(double x, double y, double z, int32_t& cx, int32_t& cy, int32_t& cz)
+{
+    auto base = [](double v) { return static_cast<int64_t>(std::trunc((v - 500000) / 100000)) * 100000; };
+    bool found = false;
+    double best = 0;
+    int64_t bx = 0, by = 0, bz = 0, fx = 0, fy = 0, fz = 0;
+    for (int a = 1; a <= 10; ++a)
+        for (int b = 1; b <= 10; ++b)
+            for (int c = 1; c <= 10; ++c) {
+                int64_t X = base(x) + a * 100000, Y = base(y) + b * 100000, Z = base(z) + c * 100000;
+                int64_t sx, sy, sz;
+                int32_t hx, hy, hz;
+                if (!star_hash(int32_t(X), int32_t(Y), int32_t(Z), hx, hy, hz))
+                    continue;
+                bool star = reference_star(X, Y, Z, sx, sy, sz);
+                if (!star) {
+                    if (sx == x && sy == y && sz == z)
+                        return -2;
+                    continue;
+                }
+                double d = (sx - x) * (sx - x) + (sy - y) * (sy - y) + (sz - z) * (sz - z);
+                if (!found || d < best)
+                    found = true, best = d, bx = sx, by = sy, bz = sz, fx = X, fy = Y, fz = Z;
+            }
+    if (found && bx == x && by == y && bz == z) {
+        cx = int32_t(fx), cy = int32_t(fy), cz = int32_t(fz);
+        return 0;
+    }
+    return -1;
+}
+
+TEST_F(star_lattice, locate_agrees_with_a_literal_scan_at_every_candidate_of_a_block)
+{
+    int results[3] = {};
+    for (int32_t X = -500000; X <= 500000; X += 100000)
+        for (int32_t Y = 19500000; Y <= 20500000; Y += 100000)
+            for (int32_t Z = -500000; Z <= 500000; Z += 100000) {
+                int32_t sx, sy, sz;
+                if (!star_hash(X, Y, Z, sx, sy, sz))
+                    continue;
+                for (int32_t off : {0, 1}) {
+                    int32_t ex = 0, ey = 0, ez = 0, cx = 0, cy = 0, cz = 0;
+                    int32_t expected = literal_locate(sx + off, sy, sz, ex, ey, ez);
+                    ASSERT_EQ(locate_star(sx + off, sy, sz, &cx, &cy, &cz), expected) << X << ' ' << Y << ' ' << Z;
+                    if (expected == 0) {
+                        EXPECT_EQ(cx, ex);
+                        EXPECT_EQ(cy, ey);
+                        EXPECT_EQ(cz, ez);
+                    }
+                    ++results[-expected];
+                }
+            }
+    EXPECT_GT(results[0], 100) << "stars found";
+    EXPECT_GT(results[1], 100) << "no star";
+    EXPECT_GT(results[2], 100) << "imaginary stars";
+}
+
 TEST(star_identity, multiplies_left_to_right_in_extended_precision)
 {
     EXPECT_EQ(star_identity(100000, 200000, 300000), 6.0L);

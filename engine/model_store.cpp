@@ -63,6 +63,18 @@ void lay_out_sort_tables(pv_slot& s, uint16_t n)
     pv_used += PV_SORT_BYTES_PER_POLYGON * n;
 }
 
+// After a layout step: when the store is overrun, reports the bytes missing
+// with the given message (which holds one %li), gives the room back and
+// says no.
+bool store_has_room(const pv_slot& s, const char* message)
+{
+    if (pv_used <= PV_STORE_BYTES)
+        return true;
+    debug_log(1, message, static_cast<long>(pv_used - PV_STORE_BYTES));
+    pv_used = s.start;
+    return false;
+}
+
 void compute_centres(const pv_slot& s)
 {
     for (uint32_t i = 0; i < s.polygon_count; ++i) {
@@ -211,10 +223,7 @@ int8_t pv_load(int16_t slot, int16_t handle, float sx, float sy, float sz, float
     s.polygon_count = n;
 
     lay_out_model(s, n);
-    if (pv_used > PV_STORE_BYTES) {
-        debug_log(1, "Not enough pv space available to load model. Need %li more.",
-                  static_cast<long>(pv_used - PV_STORE_BYTES));
-        pv_used = s.start;
+    if (!store_has_room(s, "Not enough pv space available to load model. Need %li more.")) {
         ::close(handle);
         return PV_NOT_LOADED;
     }
@@ -239,12 +248,8 @@ int8_t pv_load(int16_t slot, int16_t handle, float sx, float sy, float sz, float
 
     if (depth_sort) {
         lay_out_sort_tables(s, n);
-        if (pv_used > PV_STORE_BYTES) {
-            debug_log(1, "Not enough pv space available for depth-sort data for model. Need %li more.",
-                      static_cast<long>(pv_used - PV_STORE_BYTES));
-            pv_used = s.start;
+        if (!store_has_room(s, "Not enough pv space available for depth-sort data for model. Need %li more."))
             return PV_NOT_LOADED;
-        }
     }
 
     for (uint32_t v = 0; v < 4u * n; ++v) {
@@ -429,19 +434,11 @@ void pv_make_work_slot(int16_t dst, int16_t src)
     d.start = static_cast<uint16_t>(pv_used);
     d.polygon_count = n;
     lay_out_model(d, n);
-    if (pv_used > PV_STORE_BYTES) {
-        debug_log(1, "Not enough pv space available for model work buffer. Need %li more.",
-                  static_cast<long>(pv_used - PV_STORE_BYTES));
-        pv_used = d.start;
+    if (!store_has_room(d, "Not enough pv space available for model work buffer. Need %li more."))
         return;
-    }
     lay_out_sort_tables(d, n);
-    if (pv_used > PV_STORE_BYTES) {
-        debug_log(1, "Not enough pv space available for depth-sort data for model work buffer. Need %li more.",
-                  static_cast<long>(pv_used - PV_STORE_BYTES));
-        pv_used = d.start;
+    if (!store_has_room(d, "Not enough pv space available for depth-sort data for model work buffer. Need %li more."))
         return;
-    }
     d.size = static_cast<uint16_t>((PV_MODEL_BYTES_PER_POLYGON + PV_SORT_BYTES_PER_POLYGON) * n);
 }
 

@@ -3,6 +3,7 @@
 // readers could not use, and writes preview pictures beside them.
 //
 //   kestro-pack <assets dir> <data dir> <preview dir>
+//   kestro-pack --install-labels <data dir>   (only the empty label file, when missing)
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -41,8 +42,25 @@ bool write_file(const std::string& path, const void* data, size_t size)
 
 } // namespace
 
+// The label file belongs to the player once it exists.
+bool install_empty_labels(const std::string& data)
+{
+    const std::string labels = data + "/starmap3.map";
+    if (std::filesystem::exists(labels))
+        return true;
+    std::filesystem::create_directories(data);
+    const auto empty = empty_star_label_file();
+    return write_file(labels, empty.data(), empty.size());
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--install-labels") {
+        if (install_empty_labels(argv[2]))
+            return 0;
+        std::fprintf(stderr, "kestro-pack: cannot write %s/starmap3.map\n", argv[2]);
+        return 1;
+    }
     if (argc != 4) {
         std::fprintf(stderr, "usage: kestro-pack <assets dir> <data dir> <preview dir>\n");
         return 2;
@@ -89,12 +107,7 @@ int main(int argc, char** argv)
     const std::vector<uint8_t> critter1 = model_file_bytes(sources.critter1);
     bool ok = write_file(data + "/supports.qxt", pack.data(), pack.size());
     ok = write_file(data + "/critter1.qxc", critter1.data(), critter1.size()) && ok;
-    // The label file belongs to the player once it exists.
-    const std::string labels = data + "/starmap3.map";
-    if (!std::filesystem::exists(labels)) {
-        const auto empty = empty_star_label_file();
-        ok = write_file(labels, empty.data(), empty.size()) && ok;
-    }
+    ok = install_empty_labels(data) && ok;
 
     int w = 0, h = 0;
     std::vector<uint8_t> pixels = glyph_sheet_pixels(sources.font, w, h);

@@ -137,7 +137,7 @@ std::array<uint8_t, 10> empty_star_label_file();
 // An 8-bit BMP of any size with a grey ramp palette in each bank.
 bool write_preview_bmp(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels);
 std::vector<uint8_t> glyph_sheet_pixels(const font_masks_block& font, int& width, int& height);
-// The model seen from the side, from above and from the front, flat-shaded.
+// The model seen from its left side, from above and from behind, flat-shaded.
 std::vector<uint8_t> model_views_pixels(const pack_model& model, int& width, int& height);
 // A globe drawn from the point list over a test map of bands and meridians.
 std::vector<uint8_t> globe_preview_pixels(const globe_point_block& list, int& width, int& height);

@@ -146,7 +146,7 @@ std::vector<uint8_t> model_views_pixels(const pack_model& model, int& width, int
     width = 3 * size;
     height = size;
     std::vector<uint8_t> pixels(static_cast<size_t>(width * height), 64 + 8);
-    // From the side (+x looking toward -x), from above, from the front (+z).
+    // From the left (-x), from above (-y), from behind (-z).
     draw_view(model, 2, 1, 0, true, pixels, width, 0, 0, size);
     draw_view(model, 0, 2, 1, false, pixels, width, size, 0, size);
     draw_view(model, 0, 1, 2, true, pixels, width, 2 * size, 0, size);

@@ -1,0 +1,235 @@
+#include "engine/model_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "engine/model_draw_calls.h"
+#include "engine/status_line.h"
+#include "engine_memory.h"
+#include "model_file.h"
+#include "platform/headless.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct model_store_test : ::testing::Test {
+    temp_game_tree tree;
+    void SetUp() override
+    {
+        headless_reset();
+        std::filesystem::current_path(tree.root + "/bin");
+        allocate_engine_buffers();
+        debug_log_reset();
+        pv_forget_missing_reports();
+        camera_x = camera_y = camera_z = 0;
+    }
+    int8_t load(int16_t slot, const std::vector<test_polygon>& polygons, uint8_t depth_sort = 1,
+                const char* name = "m.qxc")
+    {
+        tree.write(std::string("data/") + name, model_file(polygons));
+        const std::string path = std::string("..\\data\\") + name;
+        return pv_load_file(slot, path.c_str(), 1, 1, 1, 0, 0, 0, 0, depth_sort);
+    }
+    std::string log() const { return tree.read("ZEBdebug.log"); }
+};
+
+TEST_F(model_store_test, store_filled_to_the_last_byte_and_the_smallest_overshoot)
+{
+    // 396 x 50 + 10 x 68 = 20480 exactly.
+    EXPECT_EQ(load(0, squares(396), 0), PV_LOADED);
+    EXPECT_EQ(load(1, squares(10), 1), PV_LOADED);
+    EXPECT_EQ(pv_used, 20480u);
+
+    // 377 x 50 + 24 x 68 = 20482: the depth-sort tables are 2 bytes short.
+    pv_reset();
+    headless_key(0, 13);
+    EXPECT_EQ(load(0, squares(377), 0), PV_LOADED);
+    EXPECT_EQ(load(1, squares(24), 1), PV_NOT_LOADED);
+    EXPECT_NE(log().find("Not enough pv space available for depth-sort data for model. Need 2 more."),
+              std::string::npos);
+    EXPECT_EQ(pv_slots[1].size, 0);
+    EXPECT_EQ(pv_used, 18850u);
+
+    // The model tables themselves: 18850 + 33 x 50 = 20500.
+    headless_key(0, 13);
+    EXPECT_EQ(load(2, squares(33), 0), PV_NOT_LOADED);
+    EXPECT_NE(log().find("Not enough pv space available to load model. Need 20 more."), std::string::npos);
+    EXPECT_EQ(pv_used, 18850u);
+}
+
+TEST_F(model_store_test, unloading_a_middle_model_keeps_the_later_ones_drawing_the_same)
+{
+    auto square_at = [](float x0, uint8_t colour) {
+        return test_polygon{4, {x0, x0 + 300, x0 + 300, x0}, {-150, -150, 150, 150}, {1000, 1000, 1000, 1000},
+                            colour};
+    };
+    ASSERT_EQ(load(0, {square_at(-700, 10)}), PV_LOADED);
+    ASSERT_EQ(load(1, {square_at(-300, 20), square_at(-200, 21)}), PV_LOADED);
+    ASSERT_EQ(load(2, {square_at(100, 30), square_at(400, 31)}), PV_LOADED);
+    clear_frame(frame, 0);
+    pv_draw(0, 0, 0, 0, 0, 0, 1);
+    pv_draw(2, 0, 0, 0, 0, 0, 1);
+    const std::vector<uint8_t> before(frame, frame + FRAME_BYTES);
+    ASSERT_NE(std::count(before.begin(), before.end(), 30), 0);
+
+    const uint32_t used = pv_used;
+    pv_unload(1);
+    EXPECT_EQ(pv_used, used - 2 * 68);
+    EXPECT_EQ(pv_slots[2].start, 68);
+    clear_frame(frame, 0);
+    pv_draw(0, 0, 0, 0, 0, 0, 1);
+    pv_draw(2, 0, 0, 0, 0, 0, 1);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), frame));
+    // Reloading the freed slot puts the model behind the others.
+    ASSERT_EQ(load(1, {square_at(-300, 20)}), PV_LOADED);
+    EXPECT_EQ(pv_slots[1].start, used - 2 * 68);
+}
+
+TEST_F(model_store_test, depth_sorting_draws_the_farthest_polygon_first)
+{
+    // Stored near first: a near red square in front of a far, larger one.
+    const test_polygon near{4, {-100, 100, 100, -100}, {-100, -100, 100, 100}, {1000, 1000, 1000, 1000}, 40};
+    const test_polygon far{4, {-600, 600, 600, -600}, {-600, -600, 600, 600}, {2000, 2000, 2000, 2000}, 50};
+    ASSERT_EQ(load(0, {near, far}), PV_LOADED);
+    const int centre = 100 * FRAME_WIDTH + 158;
+
+    clear_frame(frame, 0);
+    pv_draw(0, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(frame[centre], 50);   // storage order: the far one covers the near one
+
+    clear_frame(frame, 0);
+    pv_draw(0, 0, 0, 0, 0, 0, 1);
+    EXPECT_EQ(frame[centre], 40);
+}
+
+TEST_F(model_store_test, subdivided_quad_draws_both_its_triangles)
+{
+    const test_polygon quad{4, {-500, 500, 500, -500}, {-400, -400, 400, 400}, {1000, 1000, 1000, 1000}, 40};
+    ASSERT_EQ(load(0, {quad}), PV_LOADED);
+    clear_frame(frame, 0);
+    pv_draw(0, 2, 2, 0, 0, 0, 1);
+    // Near the corner of vertex 1 (top right) only the first triangle
+    // reaches, near vertex 3 (bottom left) only the second.
+    const uint8_t top_right = frame[(100 - 70) * FRAME_WIDTH + 158 + 90];
+    const uint8_t bottom_left = frame[(100 + 70) * FRAME_WIDTH + 158 - 90];
+    for (uint8_t shade : {top_right, bottom_left})
+        EXPECT_TRUE(shade == 40 || shade == 38 || shade == 39 || shade == 41) << int(shade);
+}
+
+TEST_F(model_store_test, a_triangles_fourth_vertex_takes_no_part)
+{
+    // The file's fourth vertex holds junk far away; loading zeroes it.
+    const test_polygon triangle{3, {10, 20, 30, -9999}, {5, 5, 35, -9999}, {7, 7, 7, -9999}, 20};
+    ASSERT_EQ(load(0, {triangle}), PV_LOADED);
+    EXPECT_EQ(pv_vertex(0, 0, 3, 0), 0.0f);
+    EXPECT_EQ(pv_min_x(0), 10.0f);   // the zeroed vertex would give 0
+    EXPECT_EQ(pv_min_y(0), 5.0f);
+    EXPECT_EQ(pv_min_z(0), 7.0f);
+    EXPECT_EQ(pv_max_x(0), 30.0f);
+    EXPECT_EQ(pv_centre(0, 0, 0), 20.0f);
+    EXPECT_EQ(pv_centre(0, 0, 1), 15.0f);
+
+    // Turned 90 degrees about y around vertex 0: (20, 5, 7) goes to (10, 5, -3).
+    pv_rotate(0, 0, 0, 1, 1, 1, 0, 90, 0, nullptr);
+    EXPECT_NEAR(pv_vertex(0, 0, 1, 0), 10.0f, 1e-4);
+    EXPECT_NEAR(pv_vertex(0, 0, 1, 2), -3.0f, 1e-4);
+    EXPECT_EQ(pv_vertex(0, 0, 3, 0), 0.0f);
+    EXPECT_EQ(pv_vertex(0, 0, 3, 2), 0.0f);
+}
+
+TEST_F(model_store_test, selections_move_only_the_named_vertices)
+{
+    ASSERT_EQ(load(0, squares(3)), PV_LOADED);
+    const uint16_t move_polygon_1_vertex_2[] = {static_cast<uint16_t>(1 | pv_vertex_bit(2)), PV_SELECTION_END};
+    pv_rotate(0, -1, -1, 2, 2, 2, 0, 0, 0, move_polygon_1_vertex_2);
+    EXPECT_EQ(pv_vertex(0, 1, 2, 0), 2.0f);
+    EXPECT_EQ(pv_vertex(0, 1, 1, 0), 1.0f);
+    EXPECT_EQ(pv_vertex(0, 0, 2, 0), 1.0f);
+    EXPECT_EQ(pv_centre(0, 1, 0), 0.75f);
+
+    // An end entry first moves nothing, but the centres are recomputed.
+    float junk = 123;
+    std::memcpy(pv_store_memory + pv_slots[0].centre_x, &junk, 4);
+    const uint16_t empty[] = {0xFFFF, static_cast<uint16_t>(1 | pv_vertex_bit(0))};
+    pv_rotate(0, -1, -1, 5, 5, 5, 30, 30, 30, empty);
+    EXPECT_EQ(pv_vertex(0, 1, 0, 0), 0.0f);
+    EXPECT_EQ(pv_vertex(0, 1, 2, 0), 2.0f);
+    EXPECT_EQ(pv_centre(0, 0, 0), 0.5f);
+}
+
+TEST_F(model_store_test, work_slot_copy_and_its_refusals)
+{
+    ASSERT_EQ(load(1, squares(5)), PV_LOADED);
+    pv_make_work_slot(3, 1);
+    EXPECT_EQ(pv_slots[3].size, 5 * 68);
+    pv_copy(3, 1);
+    EXPECT_EQ(pv_vertex(3, 4, 2, 1), 1.0f);
+    // A larger source does not fit the work slot.
+    ASSERT_EQ(load(2, squares(6)), PV_LOADED);
+    headless_key(0, 13);
+    pv_copy(3, 2);
+    EXPECT_NE(log().find("Not enough space in dest buffer (3, space 340) to hold src data (2, space 408)."),
+              std::string::npos);
+    EXPECT_EQ(pv_slots[3].polygon_count, 5);
+}
+
+TEST_F(model_store_test, damaged_model_files_are_refused_without_harm)
+{
+    ASSERT_EQ(load(0, squares(2)), PV_LOADED);
+    const uint32_t used = pv_used;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"short", model_file(squares(4)).substr(0, 100)},
+        {"count only", std::string("\x05", 1)},
+        {"empty", ""},
+        {"five vertices", model_file({{5, {0, 1, 1, 0}, {0, 0, 1, 1}, {0, 0, 0, 0}, 20}})},
+        {"not a number", model_file({{4, {0, 1, nan, 0}, {0, 0, 1, 1}, {0, 0, 0, 0}, 20}})},
+    };
+    for (const auto& c : cases) {
+        tree.write("data/bad.qxc", c.bytes);
+        EXPECT_EQ(pv_load_file(2, "..\\data\\bad.qxc", 1, 1, 1, 0, 0, 0, 0, 1), PV_NOT_LOADED) << c.what;
+        EXPECT_EQ(pv_slots[2].size, 0) << c.what;
+        EXPECT_EQ(pv_used, used) << c.what;
+    }
+    EXPECT_NE(log().find("Model data refused"), std::string::npos);
+    // More polygons than the store holds.
+    headless_key(0, 13);
+    EXPECT_EQ(load(2, squares(500)), PV_NOT_LOADED);
+    EXPECT_EQ(pv_used, used);
+}
+
+TEST_F(model_store_test, a_missing_file_stops_the_game_once_per_run)
+{
+    headless_key(0, 13);
+    EXPECT_EQ(pv_load_file(2, "..\\data\\critter1.qxc", 1, 1, 1, 0, 0, 0, 0, 1), PV_NO_DATA);
+    // The second miss would throw for want of a key if it waited again.
+    EXPECT_EQ(pv_load_file(2, "..\\data\\critter1.qxc", 1, 1, 1, 0, 0, 0, 0, 1), PV_NO_DATA);
+    const std::string text = headless_text_output();
+    EXPECT_NE(text.find("Missing file ..\\data\\critter1.qxc."), std::string::npos);
+    EXPECT_EQ(text.find("Missing file", text.find("Missing file") + 1), std::string::npos);
+    const std::string logged = log();
+    EXPECT_NE(logged.find("Missing file", logged.find("Missing file") + 1), std::string::npos);
+}
+
+TEST(sort_by_distance, farthest_first_from_any_start)
+{
+    const float distance[] = {5, 1, 9, 3, 9, 0, 7};
+    uint16_t order[] = {0, 1, 2, 3, 4, 5, 6};
+    sort_by_distance(order, distance, 0, 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_GE(distance[order[i]], distance[order[i + 1]]);
+    // A partial range leaves the rest alone.
+    uint16_t part[] = {5, 1, 0, 2};
+    sort_by_distance(part, distance, 1, 3);
+    EXPECT_EQ(part[0], 5);
+    EXPECT_EQ(part[1], 2);
+    EXPECT_EQ(part[3], 1);
+}
+
+} // namespace

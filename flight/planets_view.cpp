@@ -9,3 +9,4 @@ int16_t landing_longitude, landing_latitude;
 uint8_t landing_site_set;
 int16_t map_pair_key;
 std::array<double, MAX_BODIES> body_distance;
+uint8_t cloud_filter, terrain_filter;

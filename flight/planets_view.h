@@ -17,6 +17,9 @@ extern int16_t map_pair_key;
 // Each body's distance from the stardrifter, as the planets view last
 // computed it.
 extern std::array<double, MAX_BODIES> body_distance;
+// The view filters the keyboard toggles: maps without clouds, and felisian
+// maps painted by biome.
+extern uint8_t cloud_filter, terrain_filter;
 
 void prepare_landing_site(uint8_t no_draw);
 void draw_planets();

@@ -1,0 +1,390 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/arena.h"
+#include "engine/frame.h"
+#include "engine/numbers.h"
+#include "engine/palette.h"
+#include "engine/random.h"
+#include "flight/planets_view.h"
+#include "galaxy/game_clock.h"
+#include "galaxy/map_stamps.h"
+#include "galaxy/orbits.h"
+#include "galaxy/star_system.h"
+#include "galaxy/surface_map.h"
+#include "galaxy/targets.h"
+#include "platform/headless.h"
+
+namespace {
+
+constexpr double PINNED_TIME = 1.3e9; // seconds since 1984, a moment in 2025
+
+// One star with twenty planets and a moon of planet 19, all of them on
+// fixed orbits; the map of body b is made as the planets view makes it.
+struct map_fixture : ::testing::Test {
+    void SetUp() override
+    {
+        arena_reset();
+        sky_cell_list = arena_allocate(arena_buffer::sky_cell_list);
+        support_data = arena_allocate(arena_buffer::support_data);
+        aux_map = arena_allocate(arena_buffer::aux_map);
+        planet_map = arena_allocate(arena_buffer::planet_map);
+        grid_a = arena_allocate(arena_buffer::grid_a);
+        grid_b = arena_allocate(arena_buffer::grid_b);
+        headless_reset();
+        no_draw_mode = 1;
+        frame_dwords = FRAME_DWORDS_VIEW;
+        game_time = PINNED_TIME;
+        nearstar_x = 1000, nearstar_y = -2000, nearstar_z = 3000;
+        nearstar_class = 0;
+        nearstar_radius = 0.5f;
+        nearstar_rgb = {40, 30, 20};
+        nearstar_orbit_mass = 1.0;
+        nearstar_planet_count = 20;
+        nearstar_body_count = 21;
+        for (int16_t b = 0; b < 21; ++b) {
+            body_type[b] = 1;
+            body_parent[b] = -1;
+            body_moon_number[b] = 0;
+            body_radius[b] = 0.001 * (b + 1);
+            body_orbit_radius[b] = 100.0 + 37.5 * b;
+            body_orbit_angle[b] = 0.3 * b;
+            body_orbit_tilt[b] = 2.0 + b;
+            body_orbit_squash[b] = 1.0;
+            body_seed[b] = 0.25 + 0.01 * b;
+            body_rotation_period[b] = 0;
+            body_rotation[b] = 0;
+        }
+        body_parent[20] = 19;
+        body_moon_number[20] = 1;
+        local_target = -1;
+        landing_site_set = 0;
+        cloud_filter = 0;
+        terrain_filter = 0;
+    }
+    void TearDown() override
+    {
+        frame_dwords = FRAME_DWORDS_FULL;
+        no_draw_mode = 0;
+    }
+    static void make(int16_t body, int16_t type, double seed, uint8_t base = 0xC0)
+    {
+        body_type[body] = static_cast<int8_t>(type);
+        body_position(body);
+        generate_surface_map(body, type, seed, base);
+    }
+    struct snapshot {
+        std::vector<uint8_t> map, clouds, palette;
+        bool operator==(const snapshot&) const = default;
+    };
+    static snapshot take()
+    {
+        return {std::vector<uint8_t>(planet_map, planet_map + MAP_CELLS),
+                std::vector<uint8_t>(grid_b, grid_b + CLOUD_CELLS),
+                std::vector<uint8_t>(palette_shadow, palette_shadow + PALETTE_BYTES)};
+    }
+    // Junk in every byte around the map and the cloud layer: the header in
+    // front of the planet-map block and its tail, the rest of grid_b, and
+    // the aux map behind which the planet map lies.
+    static void junk_around(uint8_t value)
+    {
+        std::memset(planet_map - 4, value, 4);
+        std::memset(planet_map + MAP_CELLS, value, 65552 - MAP_CELLS);
+        std::memset(grid_b + CLOUD_CELLS, value, 40000 - CLOUD_CELLS);
+        std::memset(aux_map, value, 64800);
+        std::memset(planet_map, value, MAP_CELLS);
+        std::memset(grid_b, value, CLOUD_CELLS);
+    }
+    // The rotation period as the generator draws it.
+    static int16_t period_for(double seed)
+    {
+        fast_srand(trunc_to<uint32_t>(seed + 4112));
+        int16_t a = fast_random_below(50);
+        int16_t b = fast_random_below(25);
+        int16_t c = fast_random_below(250);
+        return static_cast<int16_t>((a + 1) * 10 + b * 10 + c + 41);
+    }
+};
+
+using surface_map_test = map_fixture;
+
+TEST_F(surface_map_test, every_type_comes_out_the_same_after_other_draws_and_around_junk)
+{
+    for (int16_t type = 0; type <= 9; ++type) {
+        double seed = 1000000.0 * (type == 0 ? 0 : type) * 0.37 + 12345.678 * type;
+        junk_around(0x00);
+        make(2, type, seed);
+        snapshot first = take();
+        // Unrelated draws and different junk.
+        fast_srand(99);
+        for (int k = 0; k < 1000; ++k)
+            fast_random(0xFFFF);
+        library_srand(7);
+        library_rand();
+        junk_around(0xA7);
+        make(2, type, seed);
+        snapshot second = take();
+        EXPECT_TRUE(first == second) << "type " << type;
+        EXPECT_EQ(frame_dwords, FRAME_DWORDS_VIEW) << "type " << type;
+        EXPECT_EQ(planet_map[MAP_CELLS], 0xA7) << "type " << type; // nothing written past the map
+        EXPECT_EQ(grid_b[CLOUD_CELLS], 0xA7) << "type " << type;
+        // Cells stay within what the stamps can leave.
+        bool in_range = true;
+        for (uint8_t c : second.map)
+            in_range = in_range && (c <= 63 || c == 255 || c >= 193);
+        EXPECT_TRUE(in_range) << "type " << type;
+    }
+}
+
+TEST_F(surface_map_test, different_seeds_give_different_maps)
+{
+    for (int16_t type = 0; type <= 8; ++type) {
+        make(2, type, 5000.0 + type);
+        snapshot a = take();
+        make(2, type, 9000.0 + type);
+        snapshot b = take();
+        EXPECT_FALSE(a.map == b.map) << "type " << type;
+    }
+}
+
+TEST_F(surface_map_test, substellar_map_is_clouded_through_and_dark_on_the_night_side)
+{
+    // Type 9: every cell 31, every cloud cell 31, so 62 everywhere; the
+    // night side 62 >> 2 = 15. Rows 0 and 177..179 lie outside the 4x4
+    // smoother's range (360..63719) and show that directly.
+    double seed = 4242.5;
+    make(3, 9, seed);
+    int16_t period = period_for(seed);
+    EXPECT_EQ(body_rotation_period[3], period);
+    int16_t rotation = static_cast<int16_t>(trunc_to<int16_t>(PINNED_TIME / period) % 360);
+    EXPECT_EQ(body_rotation[3], rotation);
+    body_position(3);
+    int g = (89 - light_bearing(3) + rotation) % 360;
+    if (g < 0)
+        g += 360;
+    std::vector<uint8_t> expected(MAP_CELLS, 62);
+    for (int r = 0; r < 179; ++r)
+        for (int i = g + 35 + r * 360; i < g + 35 + r * 360 + 130; ++i)
+            expected[i] = 15;
+    for (int i = 0; i < 360; ++i)
+        EXPECT_EQ(planet_map[i], expected[i]) << i;
+    for (int i = 177 * 360; i < MAP_CELLS; ++i)
+        EXPECT_EQ(planet_map[i], expected[i]) << i;
+    int start = g + 35 >= 360 ? g + 35 - 360 : g + 35;
+    EXPECT_EQ(body_night_start[3], start);
+    EXPECT_EQ(body_night_end[3], start + 130 >= 360 ? start + 130 - 360 : start + 130);
+    for (int c = 0; c < CLOUD_CELLS; ++c)
+        ASSERT_EQ(grid_b[c], 31) << c;
+}
+
+TEST_F(surface_map_test, palette_ramps_through_three_drawn_colours)
+{
+    // Type 9 makes no library draws before the palette: the nine colour
+    // components are the first eighteen draws after srand(H).
+    double seed = 4242.5;
+    make(3, 9, seed, 0xC0);
+    fast_srand(trunc_to<uint32_t>(seed * 10));
+    uint16_t h = static_cast<uint16_t>(fast_random(0xFFFF));
+    library_srand(h);
+    random_below(8); // the base noise's shift
+    library_srand(h);
+    const int base_rgb[3] = {50, 25, 10}; // type 9
+    const float scale[3] = {0.25f, 0.75f, 1.25f};
+    int colour[3][3];
+    for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k) {
+            int c = (2 * base_rgb[k] + nearstar_rgb[k]) >> 1;
+            int up = random_below(20);
+            int down = random_below(20);
+            float v = static_cast<float>(c + up - down) * scale[j];
+            colour[j][k] = v < 0 ? 0 : v >= 64 ? 63 : static_cast<int>(v);
+        }
+    // Planet 3: factor 64, v * 64 / 63 at most 63.
+    auto loaded = [](int v) { return std::min(v * 64 / 63, 63); };
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(palette_shadow[3 * 0xC0 + k], 0);
+        EXPECT_EQ(palette_shadow[3 * (0xC0 + 16) + k], loaded(colour[0][k])) << k;
+        EXPECT_EQ(palette_shadow[3 * (0xC0 + 32) + k], loaded(colour[1][k])) << k;
+        EXPECT_EQ(palette_shadow[3 * (0xC0 + 48) + k], loaded(colour[2][k])) << k;
+    }
+}
+
+TEST_F(surface_map_test, far_planets_and_their_moons_load_a_dimmer_palette)
+{
+    struct factor_case {
+        int16_t body;
+        int max_entry; // 63 * factor / 63
+    };
+    // Body 19 is planet 19: 64 - 4 * 15 = 4; body 20, its moon, too.
+    const factor_case cases[] = {{19, 4}, {20, 4}, {14, 24}};
+    for (const factor_case& c : cases) {
+        std::memset(palette_shadow, 0, sizeof palette_shadow);
+        make(c.body, 8, 777.0 + c.body, 0x80);
+        int highest = 0;
+        for (int e = 0x80; e < 0xC0; ++e)
+            for (int k = 0; k < 3; ++k)
+                highest = std::max<int>(highest, palette_shadow[3 * e + k]);
+        EXPECT_LE(highest, c.max_entry) << c.body;
+        EXPECT_GT(highest, 0) << c.body;
+    }
+    // Planet index 4 or less: factor 64, the last entry (63, 63, 63) stays.
+    make(4, 8, 1234.0, 0x80);
+    EXPECT_EQ(palette_shadow[3 * 0xBF], 63);
+}
+
+TEST_F(surface_map_test, a_companion_star_writes_nothing)
+{
+    junk_around(0x33);
+    std::memset(palette_shadow, 0x11, sizeof palette_shadow);
+    uint32_t fast = fast_random_seed, library = library_random_state;
+    make(5, 10, 31337.0);
+    EXPECT_EQ(planet_map[0], 0x33);
+    EXPECT_EQ(planet_map[MAP_CELLS - 1], 0x33);
+    EXPECT_EQ(grid_b[0], 0x33);
+    EXPECT_EQ(palette_shadow[3 * 0xC0], 0x11);
+    EXPECT_EQ(body_rotation_period[5], 0);
+    EXPECT_EQ(fast_random_seed, fast);
+    EXPECT_EQ(library_random_state, library);
+}
+
+TEST_F(surface_map_test, palette_base_255_leaves_the_palette_alone)
+{
+    std::memset(palette_shadow, 0x11, sizeof palette_shadow);
+    make(2, 4, 2222.0, MAP_NO_PALETTE);
+    std::vector<uint8_t> expected(PALETTE_BYTES, 0x11);
+    EXPECT_EQ(0, std::memcmp(palette_shadow, expected.data(), PALETTE_BYTES));
+    EXPECT_NE(body_rotation_period[2], 0);
+}
+
+TEST_F(surface_map_test, rotation_wraps_every_65536_periods)
+{
+    double seed = 606.0;
+    int16_t period = period_for(seed);
+    struct rotation_case {
+        double periods;
+        int16_t rotation;
+    };
+    const rotation_case cases[] = {
+        {359.5, 359}, {360, 0}, {65536, 0}, {65537, 1},
+        {40000, -336}, // low 16 bits read as -25536; -25536 % 360 = -336
+    };
+    for (const rotation_case& c : cases) {
+        game_time = c.periods * period;
+        make(2, 1, seed);
+        EXPECT_EQ(body_rotation[2], c.rotation) << c.periods;
+    }
+}
+
+TEST_F(surface_map_test, the_landing_level_is_read_before_night)
+{
+    double seed = 5150.0;
+    local_target = 2;
+    landing_site_set = 1;
+    landing_latitude = 60;
+    landing_longitude = 100;
+    make(2, 1, seed);
+    int site = 60 * 360 + 100;
+    int16_t rotation = body_rotation[2];
+    body_position(2);
+    int g = (89 - light_bearing(2) + rotation) % 360;
+    if (g < 0)
+        g += 360;
+    int run = g + 35 + 60 * 360;
+    bool night = site >= run && site < run + 130;
+    // Type 1 has nothing after the night: the cell is the level's half, or
+    // its half darkened by 2 bits.
+    int before = landing_terrain_level / 2;
+    EXPECT_EQ(landing_terrain_level % 2, 0);
+    EXPECT_EQ(planet_map[site], night ? before >> 2 : before);
+    // Not the local target: the level is left as it was.
+    landing_terrain_level = -7;
+    make(3, 1, seed);
+    EXPECT_EQ(landing_terrain_level, -7);
+}
+
+TEST_F(surface_map_test, the_terrain_filter_shows_biomes_without_clouds_or_night)
+{
+    terrain_filter = 1;
+    make(2, 3, 8080.0);
+    for (int i = 0; i <= 120 * 360 + 359; ++i)
+        ASSERT_TRUE(planet_map[i] >= 9 && planet_map[i] <= 14) << i;
+    // The filter palette: entry 9 ocean (0, 16, 48), 10 forest (0, 52, 0);
+    // planet 2 loads at factor 64: v * 64 / 63.
+    EXPECT_EQ(palette_shadow[3 * (0xC0 + 9) + 2], 48);
+    EXPECT_EQ(palette_shadow[3 * (0xC0 + 10) + 1], 52);
+    EXPECT_EQ(palette_shadow[3 * (0xC0 + 13) + 0], 52);
+    EXPECT_EQ(palette_shadow[3 * (0xC0 + 8) + 0], 32);
+}
+
+TEST_F(surface_map_test, the_cloud_filter_spares_the_cloud_worlds)
+{
+    struct filter_case {
+        int16_t type;
+        bool changes;
+    };
+    // Type 5 paints no clouds at all (its discs go on the map).
+    const filter_case cases[] = {{3, true}, {5, false}, {2, false}, {6, false}, {9, false}};
+    for (const filter_case& c : cases) {
+        cloud_filter = 0;
+        make(2, c.type, 3030.0 + c.type);
+        snapshot clear = take();
+        cloud_filter = 1;
+        make(2, c.type, 3030.0 + c.type);
+        snapshot filtered = take();
+        EXPECT_EQ(clear.clouds, filtered.clouds) << c.type;
+        EXPECT_EQ(clear.map != filtered.map, c.changes) << c.type;
+    }
+}
+
+TEST_F(surface_map_test, moving_clouds_follow_the_game_time)
+{
+    make(2, 3, 4444.0);
+    snapshot now = take();
+    game_time = PINNED_TIME + 3600 * 24;
+    make(2, 3, 4444.0);
+    snapshot later = take();
+    EXPECT_NE(now.clouds, later.clouds);
+}
+
+using star_surface_test = map_fixture;
+
+TEST_F(star_surface_test, raw_noise_outside_the_smoothed_rows)
+{
+    // A 16-bit value w from trunc(identity * 12345); per cell w += 64800 -
+    // i, w = low + high half of the signed square, cell = w & 0x3E.
+    struct star_case {
+        double identity;
+        uint16_t star_class;
+    };
+    const star_case cases[] = {{1.25, 0}, {-3.5e6, 4}, {2015.25, 11}};
+    for (const star_case& c : cases) {
+        nearstar_identity = c.identity;
+        nearstar_class = c.star_class;
+        std::memset(aux_map, 0x77, 64800);
+        frame_dwords = FRAME_DWORDS_VIEW;
+        generate_star_surface_map();
+        uint16_t w = static_cast<uint16_t>(trunc_i64(c.identity * 12345));
+        std::vector<uint8_t> raw(MAP_CELLS);
+        for (int i = 0; i < MAP_CELLS; ++i) {
+            w = static_cast<uint16_t>(w + 64800 - i);
+            int32_t sq = int32_t(int16_t(w)) * int16_t(w);
+            uint32_t u = static_cast<uint32_t>(sq);
+            w = static_cast<uint16_t>((u & 0xFFFF) + (u >> 16));
+            raw[i] = w & 0x3E;
+        }
+        // 14560: rows past index 57159 and row 0 are never smoothed.
+        for (int i = 0; i < 360; ++i)
+            ASSERT_EQ(aux_map[i], raw[i]) << i;
+        for (int i = 57160; i < MAP_CELLS; ++i)
+            ASSERT_EQ(aux_map[i], raw[i]) << i;
+        bool smoothed = std::memcmp(aux_map + 360, raw.data() + 360, 57160 - 360) != 0;
+        if (c.star_class == 11) {
+            EXPECT_TRUE(smoothed); // at least two passes
+        }
+        EXPECT_EQ(frame_dwords, FRAME_DWORDS_VIEW);
+    }
+}
+
+} // namespace

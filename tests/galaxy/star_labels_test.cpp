@@ -224,9 +224,9 @@ TEST_F(star_labels_search_test, searches_read_past_the_readers_buffer)
     std::string s = header(0);
     for (int32_t k = 0; k < 1500; ++k) {
         int32_t star_offset = static_cast<int32_t>(s.size());
-        s += star_record(LIVE, "S" + std::to_string(k), k, 0, 0, 0);
-        s += body_record(k % 3 == 0 ? REMOVED : LIVE, "B" + std::to_string(k), k % 2 == 0 ? 10 : star_offset, 7,
-                         0);
+        s += star_record(LIVE, std::string("S").append(std::to_string(k)), k, 0, 0, 0);
+        s += body_record(k % 3 == 0 ? REMOVED : LIVE, std::string("B").append(std::to_string(k)),
+                         k % 2 == 0 ? 10 : star_offset, 7, 0);
     }
     write_labels(s);
     // Star k sits at 10 + 78k.

@@ -44,9 +44,6 @@ std::array<uint8_t, 2> landing_sky_level;
 
 namespace {
 
-// Where the globe's point list lies in support_data, and its length.
-constexpr uint16_t GLOBE_POINT_LIST_BYTES = 22586;
-
 // The picked body is the one whose star point lies nearest the screen
 // centre; the search starts beyond any real distance.
 constexpr double PICK_START_DISTANCE = 1000000000;
@@ -382,7 +379,7 @@ void draw_planets()
             globe_atmosphere_rim = has_atmosphere_rim(body_type[i]);
             if (!no_draw_mode)
                 draw_globe(narrow<int16_t>(start + body_rotation[i]), frame, planet_map, support_data,
-                           GLOBE_POINT_LIST_BYTES, x, y, z, static_cast<float>(radius), bank, 0);
+                           GLOBE_POINT_LIST_SIZE, x, y, z, static_cast<float>(radius), bank, 0);
             if (crossed)
                 xor_landing_cross(planet_map, site);
         } else if (near100) {
@@ -390,7 +387,7 @@ void draw_planets()
             while (light < 0)
                 light = narrow<int16_t>(light + 360);
             if (!no_draw_mode)
-                draw_globe_shade(start, frame, support_data, GLOBE_POINT_LIST_BYTES, x, y, z,
+                draw_globe_shade(start, frame, support_data, GLOBE_POINT_LIST_SIZE, x, y, z,
                                  static_cast<float>(radius), light, DISC_SHADE_THRESHOLD, DISC_SHADE_COLOUR);
         }
 

@@ -16,7 +16,9 @@
 #include "engine/video.h"
 #include "flight/game_state.h"
 #include "flight/main_loop.h"
+#include "flight/observer.h"
 #include "flight/planets_view.h"
+#include "flight/space_view.h"
 #include "flight/target_labels.h"
 #include "galaxy/surface_map.h"
 #include "galaxy/targets.h"
@@ -192,7 +194,7 @@ int kestro_main()
     bool quit_on_surface = surface_resume_step();
     // 21.
     if (!quit_on_surface)
-        space_main_loop();
+        quit_on_surface = space_main_loop();
     shut_down(quit_on_surface);
     return 0;
 }

@@ -1,9 +1,18 @@
-// PLACEHOLDER until the surface mode is built: the player comes straight
-// back aboard.
+// PLACEHOLDER until the surface mode is built: the palette is saved as on
+// entry and the player comes straight back aboard.
 #include "surface/surface_mode.h"
+
+#include <cstring>
+
+#include "engine/palette.h"
 
 uint8_t surface_resume;
 uint8_t surface_quit;
+uint8_t space_palette_copy[768];
 int32_t tree_count;
 
-void planet_surface_loop() { surface_quit = 0; }
+void planet_surface_loop()
+{
+    std::memcpy(space_palette_copy, palette_shadow, sizeof space_palette_copy);
+    surface_quit = 0;
+}

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/arena.h"
-#include "galaxy_buffers.h"
 #include "flight/game_state.h"
 #include "galaxy/star_labels.h"
 #include "galaxy/star_system.h"
@@ -105,7 +104,13 @@ struct labels_fixture : ::testing::Test {
     temp_game_tree tree;
     void SetUp() override
     {
-        allocate_galaxy_buffers();
+        arena_reset();
+        sky_cell_list = arena_allocate(arena_buffer::sky_cell_list);
+        support_data = arena_allocate(arena_buffer::support_data);
+        aux_map = arena_allocate(arena_buffer::aux_map);
+        planet_map = arena_allocate(arena_buffer::planet_map);
+        grid_a = arena_allocate(arena_buffer::grid_a);
+        grid_b = arena_allocate(arena_buffer::grid_b);
         headless_reset();
         // Game paths are relative to the program's directory.
         std::filesystem::current_path(tree.path("bin"));
@@ -221,9 +226,9 @@ TEST_F(star_labels_search_test, searches_read_past_the_readers_buffer)
     std::string s = header(0);
     for (int32_t k = 0; k < 1500; ++k) {
         int32_t star_offset = static_cast<int32_t>(s.size());
-        s += star_record(LIVE, "S" + std::to_string(k), k, 0, 0, 0);
-        s += body_record(k % 3 == 0 ? REMOVED : LIVE, "B" + std::to_string(k), k % 2 == 0 ? 10 : star_offset, 7,
-                         0);
+        s += star_record(LIVE, std::string("S").append(std::to_string(k)), k, 0, 0, 0);
+        s += body_record(k % 3 == 0 ? REMOVED : LIVE, std::string("B").append(std::to_string(k)),
+                         k % 2 == 0 ? 10 : star_offset, 7, 0);
     }
     write_labels(s);
     // Star k sits at 10 + 78k.

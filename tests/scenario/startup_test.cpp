@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/arena.h"
 #include "engine/frame.h"
@@ -68,8 +69,10 @@ TEST_F(startup_fixture, escape_ends_the_loop_through_shut_down)
     EXPECT_FALSE(tree.exists("data/xbuff.txt"));
     EXPECT_FALSE(tree.exists("data/Surface.BIN"));
     EXPECT_FALSE(tree.exists("data/restart.txt"));
-    // The stale surface file made the capsule climb back.
-    EXPECT_EQ(capsule_counter, 86);
+    // The stale surface file made the capsule climb back from 86, 2 a frame.
+    EXPECT_EQ(capsule_motion, -2);
+    EXPECT_LT(capsule_counter, 86);
+    EXPECT_EQ(capsule_counter % 2, 0);
     EXPECT_STREQ(status_line_long, "STANDBY");
     // Frames were presented at the tick rate until the key's frame.
     EXPECT_GE(clock_ticks(), 20);
@@ -80,8 +83,12 @@ TEST_F(startup_fixture, the_whole_palette_is_uploaded_with_the_blue_cabin_greys)
 {
     headless_key(2, KEY_ESC);
     kestro_main();
-    ASSERT_FALSE(headless_dac_uploads().empty());
-    const auto& last = headless_dac_uploads().back();
+    // The frames after start-up upload only the space palette's entries
+    // (up to 127); the last whole upload is start-up's.
+    std::vector<uint8_t> last;
+    for (const auto& upload : headless_dac_uploads())
+        if (upload.size() == 768u)
+            last = upload;
     ASSERT_EQ(last.size(), 768u);
     // Grey 63 with factors 16, 32, 63: 16, 32, 63; grey 40: 10, 20, 40.
     EXPECT_EQ(last[3 * 63], 16);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program in a real X server: its window appears with a 4:3 picture,
-# Escape ends it cleanly within a few seconds.
+# stars show in the view once the start-up hold is over, Escape ends it
+# cleanly within a few seconds.
 set -u
 game="$1"
 program="$game/bin/kestro"
@@ -15,7 +16,8 @@ done
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 log=$(mktemp)
-cleanup() { kill "$game_pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -f "$log"; }
+shot=$(mktemp --suffix=.png)
+cleanup() { kill "$game_pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -f "$log" "$shot"; }
 game_pid=""
 trap cleanup EXIT
 export DISPLAY="$display"
@@ -53,6 +55,22 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "window $window: ${WIDTH}x${HEIGHT}"
 if [ $((WIDTH * 3)) -ne $((HEIGHT * 4)) ]; then
   echo "FAIL: the window is not 4:3"; exit 1
+fi
+
+# The screen is held for about three seconds after start, and the space
+# palette then fades in: a second after that, the sky shows its stars. Stars
+# count as non-black pixels in the view above the HUD line (row 182 of 200).
+sleep 4
+if ! import -window "$window" "$shot" 2>/dev/null; then
+  echo "FAIL: no screenshot of the window"; exit 1
+fi
+view_height=$((HEIGHT * 182 / 200))
+lit=$(convert "$shot" -crop "${WIDTH}x${view_height}+0+0" +repage -colorspace Gray -threshold 4% \
+        -format "%[fx:mean*w*h]" info: 2>/dev/null)
+lit=${lit%.*}
+echo "lit pixels in the view: ${lit:-none}"
+if [ -z "$lit" ] || [ "$lit" -lt 10 ]; then
+  echo "FAIL: no stars in the view"; exit 1
 fi
 
 xdotool windowfocus --sync "$window" 2>/dev/null || true

@@ -1,0 +1,90 @@
+// PLACEHOLDER: stand-ins for the steps of the frame in space that later
+// work builds (see the header). They keep the cabin running: Esc and Up
+// act on the keyboard, the star distance is kept for the palette; nothing
+// else happens.
+#include "flight/space_placeholders.h"
+
+#include <cmath>
+
+#include "engine/input.h"
+#include "flight/game_state.h"
+#include "galaxy/star_physics.h"
+#include "galaxy/star_system.h"
+
+// Keyboard in space (replaced by the keyboard in space): Esc ends the
+// frame's keys, Up starts the lift; every other key is read and dropped.
+uint8_t light_scaling, advanced_light_scaling;
+uint8_t roof_hud_hidden;
+int16_t goes_forwarded_char = -1, goes_forwarded_scan = -1;
+
+int32_t space_keyboard()
+{
+    int32_t frame_key = FRAME_KEY_NONE;
+    while (key_waiting()) {
+        uint16_t key = read_key();
+        if (key == KEY_EXTENDED) {
+            uint16_t scan = read_key();
+            frame_key = FRAME_KEY_EXTENDED + scan;
+            if (scan == SCAN_UP)
+                lift_counter = -100;
+            continue;
+        }
+        frame_key = key;
+    }
+    return frame_key;
+}
+
+// Vimana flight (replaced by the flight step): only the star distance of
+// its star-proximity step is kept, for the space palette.
+uint8_t vimana_active;
+
+void flight_step_local_part(double)
+{
+    double dx = stardrifter_x - nearstar_x, dy = stardrifter_y - nearstar_y, dz = stardrifter_z - nearstar_z;
+    nearstar_distance = std::sqrt(dx * dx + dy * dy + dz * dz) + 1;
+}
+
+void flight_step(double remote_distance) { flight_step_local_part(remote_distance); }
+
+// Window HUD, data windows and targets in range.
+int16_t data_window_step;
+void draw_window_hud() {}
+void draw_targets_in_range() {}
+void draw_data_windows() {}
+
+// Onboard computer display.
+
+void draw_display_highlights() {}
+void refresh_display_pages() {}
+void draw_display_text() {}
+void draw_3d_char(uint8_t, float, float, float, uint8_t, uint8_t) {}
+
+// Menus.
+void menu_action() {}
+
+// Cockpit HUD and navigation markers.
+void draw_hud(uint8_t, int16_t) {}
+void draw_target_bracket(double, double, double) {}
+void draw_centre_pointer() {}
+void draw_x_axis_pointer() {}
+void draw_y_axis_pointer() {}
+void draw_z_axis_pointer() {}
+
+// Command console.
+uint8_t landing_confirmed;
+void goes_set_cursor(uint16_t, uint16_t, uint16_t) {}
+void goes_print(uint16_t, const char*) {}
+void goes_console(float) {}
+
+// Module runner.
+void read_comm_file(uint16_t) {}
+void module_watchdog() {}
+
+// Help screen.
+void draw_help_screen(uint8_t) {}
+
+// Cockpit readings.
+void add_seconds_to_speed_statistics(int32_t) {}
+void update_cockpit_readings() {}
+void show_pulse() {}
+void update_speed_statistics() {}

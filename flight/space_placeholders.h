@@ -1,0 +1,67 @@
+// PLACEHOLDER: the steps of the frame in space that later work builds, as
+// the main loop calls them. Each group names what replaces it; when that
+// lands, its entries here go and the main loop includes the real header.
+#pragma once
+
+#include <cstdint>
+
+// Keyboard in space. The frame key: an ASCII code, FRAME_KEY_EXTENDED plus
+// a scan code, or FRAME_KEY_NONE.
+constexpr int32_t FRAME_KEY_NONE = -1;
+constexpr int32_t FRAME_KEY_EXTENDED = 0x100;
+extern uint8_t light_scaling, advanced_light_scaling;
+extern uint8_t roof_hud_hidden;
+extern int16_t goes_forwarded_char, goes_forwarded_scan;
+int32_t space_keyboard();
+
+// Vimana flight, approach, tracking and flight power.
+extern uint8_t vimana_active;
+// The flight step from its start, and from its local-target part on.
+void flight_step(double remote_distance);
+void flight_step_local_part(double remote_distance);
+
+// Window HUD, data windows and targets in range.
+extern int16_t data_window_step;
+void draw_window_hud();
+void draw_targets_in_range();
+void draw_data_windows();
+
+// Onboard computer display.
+
+void draw_display_highlights();
+void refresh_display_pages();
+void draw_display_text();
+void draw_3d_char(uint8_t character, float x, float y, float size, uint8_t colour, uint8_t fade);
+
+// Flight control and onboard devices menus.
+void menu_action();
+
+// Cockpit HUD and navigation markers.
+void draw_hud(uint8_t on_surface, int16_t bar_y);
+void draw_target_bracket(double x, double y, double z);
+void draw_centre_pointer();
+void draw_x_axis_pointer();
+void draw_y_axis_pointer();
+void draw_z_axis_pointer();
+
+// Dome, rescue ship and cabin light: built.
+#include "flight/dome.h"
+
+// Command console.
+extern uint8_t landing_confirmed;
+void goes_set_cursor(uint16_t window, uint16_t column, uint16_t row);
+void goes_print(uint16_t window, const char* text);
+void goes_console(float capsule_depth);
+
+// Module runner and module requests.
+void read_comm_file(uint16_t delete_after);
+void module_watchdog();
+
+// Help screen.
+void draw_help_screen(uint8_t on_surface);
+
+// Cockpit readings.
+void add_seconds_to_speed_statistics(int32_t seconds);
+void update_cockpit_readings();
+void show_pulse();
+void update_speed_statistics();

@@ -1,0 +1,177 @@
+// The dome's lines and shell seen from a known camera, the rescue ship's
+// hub halves and the cabin light's glow.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/model_store.h"
+#include "engine/numbers.h"
+#include "flight/dome.h"
+#include "flight/main_loop.h"
+#include "flight_fixture.h"
+
+namespace {
+
+struct dome : flight_fixture {
+    void SetUp() override
+    {
+        flight_fixture::SetUp();
+        help_signal = 0;
+        on_roof = 0;
+        systems_off = 0;
+        internal_light_switch = 1;
+        pv_reset();
+    }
+    static void look_ahead_from(float x, float y, float z)
+    {
+        camera_x = x, camera_y = y, camera_z = z;
+        camera_yaw = camera_pitch = camera_roll = 0;
+        update_camera_trig();
+    }
+    static std::vector<uint8_t> frame_copy() { return std::vector<uint8_t>(frame, frame + FRAME_BYTES); }
+};
+
+// The screen row of the dome point at longitude 270 (the meridian facing a
+// camera 5000 back on the -z side, which projects onto column 158) and
+// polar angle t, from a camera at (0, 0, -5000) looking along +z.
+int front_meridian_row(double t_degrees, double vscale)
+{
+    const double t = t_degrees * 0.017453292519943295;
+    const double y = -1667 * vscale * std::cos(t);
+    const double depth = 5000 - 1800 * std::sin(t);
+    return static_cast<int>(std::lround(210 * y / depth)) + 100;
+}
+
+TEST_F(dome, the_front_meridian_runs_down_the_centre_column_and_turns_over_with_vscale)
+{
+    for (const float vscale : {1.0f, -1.0f}) {
+        SCOPED_TRACE(vscale);
+        fill_frame(30);
+        look_ahead_from(0, 0, -5000);
+        set_fill_mode(0);
+        draw_dome_lines(vscale, 8);
+        // Between the last parallel (63 degrees) and the rim (72) only the
+        // meridian's last segment crosses the column: pen 0 then 62.
+        int from = front_meridian_row(63, vscale), to = front_meridian_row(72, vscale);
+        if (from > to)
+            std::swap(from, to);
+        ASSERT_GT(to - from, 6);
+        for (int row = from + 2; row <= to - 2; ++row) {
+            EXPECT_EQ(pixel(158, row), 0) << row;
+            EXPECT_EQ(pixel(159, row), 62) << row;
+        }
+        // Nothing reaches the other half of the screen.
+        const int far_row = vscale > 0 ? 150 : 50;
+        for (int x = 0; x < FRAME_WIDTH; ++x)
+            EXPECT_EQ(pixel(x, far_row), 30) << x;
+    }
+}
+
+TEST_F(dome, a_flat_dome_seen_edge_on_lies_in_the_centre_row)
+{
+    fill_frame(30);
+    look_ahead_from(0, 0, -5000);
+    draw_dome_lines(0, 8);
+    int in_row = 0, elsewhere = 0;
+    for (int y = 0; y < FRAME_HEIGHT; ++y)
+        for (int x = 0; x < FRAME_WIDTH; ++x)
+            (y == 100 ? in_row : elsewhere) += pixel(x, y) != 30;
+    EXPECT_GT(in_row, 0);
+    EXPECT_EQ(elsewhere, 0);
+}
+
+TEST_F(dome, beacon_lights_show_only_above_signal_1_and_leave_the_pen_at_0)
+{
+    look_ahead_from(0, 0, -5000);
+    std::vector<std::vector<uint8_t>> frames;
+    for (const int8_t signal : {0, 1, 63}) {
+        help_signal = signal;
+        fill_frame(30);
+        set_fill_mode(2);
+        draw_dome_lines(1, 8);
+        frames.push_back(frame_copy());
+        if (signal > 1)
+            EXPECT_EQ(fill_mode, 0);
+        else
+            EXPECT_EQ(fill_mode, 2);
+    }
+    EXPECT_EQ(frames[0], frames[1]);
+    EXPECT_NE(frames[1], frames[2]);
+}
+
+TEST_F(dome, the_shell_covers_the_dome_above_or_below_and_keeps_the_fill_mode)
+{
+    // The middle of the lowest quad ring at longitude 270 (polar 67.5).
+    for (const float vscale : {1.0f, -1.0f}) {
+        SCOPED_TRACE(vscale);
+        fill_frame(0);
+        look_ahead_from(0, 0, -5000);
+        set_fill_mode(3);
+        draw_dome_shell(vscale, 0);
+        EXPECT_EQ(fill_mode, 3);
+        const int row = front_meridian_row(67.5, vscale);
+        EXPECT_GE(pixel(158, row), 64);
+        EXPECT_LE(pixel(158, row), 127);
+        // The mirror image, the far side and the screen edge stay black.
+        EXPECT_EQ(pixel(158, 200 - row), 0);
+        EXPECT_EQ(pixel(20, row), 0);
+    }
+}
+
+TEST_F(dome, a_rescue_ship_375_above_or_below_gets_one_hub_half_and_within_both)
+{
+    // How often each half is drawn: before the hull when y > -375 (upper)
+    // or y < 375 (lower), over it when y > 375 (upper) or y < -375 (lower).
+    struct {
+        double y;
+        int upper, lower;
+    } cases[] = {{375, 1, 0}, {-375, 0, 1}, {0, 1, 1}, {1000, 2, 0}, {-1000, 0, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.y);
+        // The expected frame: the halves drawn directly, darkening lines.
+        fill_frame(40);
+        look_ahead_from(0, static_cast<float>(-c.y), static_cast<float>(-20000 + 3100));
+        set_fill_mode(2);
+        for (int k = 0; k < c.upper; ++k)
+            draw_dome_lines(1, 8);
+        for (int k = 0; k < c.lower; ++k)
+            draw_dome_lines(-1, 8);
+        const std::vector<uint8_t> expected = frame_copy();
+
+        fill_frame(40);
+        look_ahead_from(0, 0, 0);
+        set_fill_mode(0);
+        draw_rescue_ship(0, c.y, 20000);
+        EXPECT_EQ(frame_copy(), expected);
+        EXPECT_EQ(fill_mode, 0);
+        EXPECT_FLOAT_EQ(camera_z, -20000);
+    }
+}
+
+TEST_F(dome, the_cabin_light_glows_only_when_switched_on_with_the_systems_running)
+{
+    auto draw = [&](int8_t light_switch, uint8_t off) {
+        internal_light_switch = light_switch;
+        systems_off = off;
+        fill_frame(0);
+        look_ahead_from(0, 0, -200);
+        set_fill_mode(0);
+        draw_cabin_light();
+        return frame_copy();
+    };
+    const std::vector<uint8_t> dark_ring = draw(1, 1);
+    // The ring alone: ten segments coloured 73, 75, .. 91.
+    int ring = 0;
+    for (uint8_t p : dark_ring) {
+        if (p != 0) {
+            ++ring;
+            EXPECT_TRUE(p >= 73 && p <= 91 && p % 2 == 1) << int(p);
+        }
+    }
+    EXPECT_GT(ring, 0);
+    EXPECT_NE(draw(1, 0), dark_ring);
+    EXPECT_EQ(draw(-1, 0), draw(-1, 1));
+}
+
+} // namespace

@@ -1,0 +1,375 @@
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "support/space_fixture.h"
+
+namespace {
+
+using result = space_frame_result;
+
+TEST_F(space_fixture, boot_countdown_at_start_ends_with_standby)
+{
+    onboard_countdown = BOOT_AT_START;
+    // 55 down to 11: the console lines only, the status stays.
+    run(45);
+    EXPECT_STREQ(status_line_long, "IDLE");
+    EXPECT_EQ(onboard_countdown, 10);
+    run(1);
+    EXPECT_STREQ(status_line_long, "STANDBY");
+    EXPECT_EQ(status_line_priority, 99);  // set at 100, aged once
+    EXPECT_EQ(systems_off, 0);
+    run(20);
+    EXPECT_EQ(onboard_countdown, 0);
+}
+
+TEST_F(space_fixture, power_return_runs_the_whole_boot_and_resets_targets)
+{
+    fcs_power = FCS_POWER_EMPTY;
+    lithium = 0;
+    local_target = 2;
+    remote_target_kind = 1;
+    starfield_amplifier = 1;
+    run(3);
+    EXPECT_EQ(systems_off, 1);
+    EXPECT_EQ(local_target, -1);
+    EXPECT_EQ(starfield_amplifier, 0);
+    EXPECT_EQ(onboard_countdown, 0);
+
+    // Power back: the frame after, the countdown starts at 200.
+    fcs_power = 20000;
+    local_target = 2;
+    run(1);
+    EXPECT_EQ(onboard_countdown, BOOT_AFTER_POWER_RETURN);
+    run(0);
+    EXPECT_EQ(systems_off, 0);
+    struct step {
+        int frames;  // total frames since the power came back
+        const char* status;
+        uint8_t off;
+        int8_t target;
+        int8_t kind;
+    };
+    // Frame k runs the action of 201 - k.
+    const step steps[] = {
+        {50, "IDLE", 0, 2, 1},          // value 151
+        {51, "----------", 1, 2, 1},    // 150
+        {61, "----------", 1, -1, 1},   // 140
+        {71, "----------", 1, -1, 0},   // 130
+        {100, "_^*^-!_$[]", 1, -1, 0},  // 101
+        {126, "_^*^-!_$[]", 0, -1, 0},  // 75
+        {191, "STANDBY", 0, -1, 0},     // 10
+    };
+    int done = 0;
+    for (const step& s : steps) {
+        run(s.frames - done);
+        done = s.frames;
+        EXPECT_STREQ(status_line_long, s.status) << s.frames;
+        EXPECT_EQ(systems_off, s.off) << s.frames;
+        EXPECT_EQ(local_target, s.target) << s.frames;
+        EXPECT_EQ(remote_target_kind, s.kind) << s.frames;
+    }
+    EXPECT_EQ(active_menu, 4);
+}
+
+TEST_F(space_fixture, up_rides_to_the_roof_and_walking_near_the_lift_brings_it_down)
+{
+    headless_extended_key(1, SCAN_UP);
+    run(1);
+    EXPECT_EQ(lift_counter, LIFT_UP);
+    int frames = 0;
+    while (lift_counter != 0 && frames < 30) {
+        run(1);
+        ++frames;
+    }
+    EXPECT_LE(frames, 10);
+    EXPECT_EQ(observer_y, ROOF_Y);
+    EXPECT_EQ(on_roof, 1);
+    // Drawn toward the lift during the ride, pushed forward at its top: far
+    // enough from the lift to stay up.
+    EXPECT_LT(observer_z, -500);
+    run(2);
+    EXPECT_EQ(lift_counter, 0);
+    EXPECT_GT(std::hypot(observer_x, observer_z - LIFT_Z) + observer_speed, 1100);
+
+    // Walking back along the roof (the mouse pulled toward the player).
+    for (int f = 0; f < 40 && lift_counter == 0; ++f) {
+        headless_mouse(static_cast<int32_t>(plat_tick_count()), 0, 60, 0);
+        run(1);
+    }
+    EXPECT_GT(lift_counter, 0);
+    EXPECT_LT(std::hypot(observer_x, observer_z - LIFT_Z) + observer_speed, 1100 + 1);
+    run(15);
+    EXPECT_EQ(lift_counter, 0);
+    EXPECT_EQ(observer_y, 0);
+    EXPECT_EQ(on_roof, 0);
+}
+
+TEST_F(space_fixture, escape_is_ignored_during_a_lift_ride_and_ends_the_loop_after)
+{
+    headless_extended_key(1, SCAN_UP);
+    EXPECT_EQ(run(1), result::next_frame);
+    headless_key(3, KEY_ESC);
+    EXPECT_EQ(run(3), result::next_frame);
+    EXPECT_NE(lift_counter, 0);
+    // The ride ends; the next Esc ends the loop.
+    run(10);
+    ASSERT_EQ(lift_counter, 0);
+    headless_key(static_cast<int32_t>(plat_tick_count()) + 1, KEY_ESC);
+    EXPECT_EQ(run(1), result::leave);
+
+    // Esc during a vimana flight or a fine approach does nothing either.
+    for (uint8_t* flag : {&vimana_active, &fine_approach}) {
+        *flag = 1;
+        headless_key(static_cast<int32_t>(plat_tick_count()) + 1, KEY_ESC);
+        EXPECT_EQ(run(1), result::next_frame);
+        *flag = 0;
+    }
+    // A restart request waits the same way and then ends the loop.
+    restart_requested = 1;
+    vimana_active = 1;
+    EXPECT_EQ(run(1), result::next_frame);
+    vimana_active = 0;
+    EXPECT_EQ(run(1), result::leave);
+}
+
+void right_double_click(int32_t first_tick, int32_t gap)
+{
+    headless_mouse(first_tick, 0, 0, MOUSE_RIGHT);
+    headless_mouse(first_tick + 1, 0, 0, 0);
+    headless_mouse(first_tick + gap, 0, 0, MOUSE_RIGHT);
+    headless_mouse(first_tick + gap + 1, 0, 0, 0);
+}
+
+TEST_F(space_fixture, right_double_click_facing_the_wall_walks_to_the_console)
+{
+    observer_yaw = -80;
+    observer_z = -1000;
+    right_double_click(2, 4);
+    run(8);
+    EXPECT_EQ(double_click_pending, 1);
+    run(40);
+    EXPECT_EQ(double_click_pending, 0);
+    EXPECT_EQ(right_press_tick, 0);
+    EXPECT_NEAR(observer_x, CONSOLE_X, 25 * 4 / 3.0 + 1);
+    EXPECT_NEAR(observer_z, CONSOLE_Z, 25 * 4 / 3.0 + 1);
+    EXPECT_NEAR(observer_yaw, -90, 1.5);
+    // Standing there, the command-line panel is looked at.
+    EXPECT_EQ(goes_panel, 0);
+
+    // Facing elsewhere, a double click walks back to the seat.
+    observer_yaw = -170;
+    observer_yaw_rate = 0;
+    const int32_t now = static_cast<int32_t>(plat_tick_count());
+    right_double_click(now + 2, 3);
+    run(60);
+    EXPECT_EQ(double_click_pending, 0);
+    EXPECT_NEAR(observer_z, SEAT_Z, 34);
+    // The display is off (menu 4): the seat is at x -1700.
+    EXPECT_NEAR(observer_x, SEAT_X_DISPLAY_OFF, 34);
+    EXPECT_NEAR(observer_yaw, 0, 1);
+}
+
+TEST_F(space_fixture, presses_nine_ticks_apart_are_no_double_click)
+{
+    observer_yaw = -80;
+    right_double_click(2, 9);
+    run(20);
+    EXPECT_EQ(double_click_pending, 0);
+    EXPECT_EQ(right_press_tick, 11);
+    EXPECT_NEAR(observer_x, 0, 1e-3);
+}
+
+TEST_F(space_fixture, capsule_descent_without_a_local_target_loses_the_lock_and_climbs_back)
+{
+    landing_confirmed = 1;
+    run(1);
+    EXPECT_EQ(capsule_away, 1);
+    EXPECT_EQ(capsule_motion, 2);
+    EXPECT_EQ(capsule_counter, 2);
+    EXPECT_STREQ(status_line_long, "UNLOCKING");
+    run(41);
+    EXPECT_EQ(capsule_counter, 84);
+    EXPECT_EQ(capsule_motion, 2);
+    run(1);
+    EXPECT_STREQ(status_line_long, "LOST PLANET LOCK!");
+    EXPECT_EQ(status_line_priority, 500);
+    EXPECT_EQ(capsule_motion, -2);
+    EXPECT_EQ(capsule_counter, 86);
+    run(43);
+    EXPECT_EQ(capsule_counter, 0);
+    EXPECT_EQ(capsule_motion, 0);
+    EXPECT_EQ(capsule_away, 0);
+    // The climb's "LQ" message could not replace the lock message.
+    EXPECT_STREQ(status_line_long, "LOST PLANET LOCK!");
+}
+
+TEST_F(space_fixture, landing_with_a_local_target_returns_into_the_same_frame)
+{
+    nearstar_planet_count = nearstar_body_count = 1;
+    local_target = 0;
+    landing_confirmed = 1;
+    landing_longitude = 12;
+    landing_latitude = 60;
+    run(43);
+    // Back aboard in the frame of arrival: the end-of-frame step ran again,
+    // so the capsule has already climbed once; presented at once.
+    EXPECT_EQ(capsule_counter, 84);
+    EXPECT_EQ(capsule_motion, -2);
+    EXPECT_EQ(capsule_away, 1);
+    EXPECT_EQ(screen_hold, 0);
+    EXPECT_EQ(space_fade_level, 1);
+    // The next frame fades the saved palette in, 16 steps.
+    const size_t uploads = headless_dac_uploads().size();
+    run(1);
+    EXPECT_EQ(space_fade_level, 65);
+    size_t whole = 0;
+    for (size_t i = uploads; i < headless_dac_uploads().size(); ++i)
+        whole += headless_dac_uploads()[i].size() == 768;
+    EXPECT_EQ(whole, 16u);
+    run(42);
+    EXPECT_EQ(capsule_counter, 0);
+    EXPECT_STREQ(status_line_long, "LQ 012:060");
+}
+
+TEST_F(space_fixture, a_distance_that_is_not_a_number_puts_the_ship_near_the_target)
+{
+    stardrifter_x = std::numeric_limits<double>::quiet_NaN();
+    run(1);
+    EXPECT_EQ(stardrifter_x, remote_target_x);
+    EXPECT_EQ(stardrifter_y, remote_target_y);
+    EXPECT_EQ(stardrifter_z, remote_target_z + 50000);
+}
+
+TEST_F(space_fixture, an_observer_position_that_is_not_a_number_does_not_hang_the_pointer)
+{
+    observer_x = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(run(2), result::next_frame);
+    observer_x = 0;
+    observer_z = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(run(2), result::next_frame);
+}
+
+TEST_F(space_fixture, pointing_at_the_display_selects_menus_and_items)
+{
+    // From (x, y) = (-1680, y) in front of the display at z -500, looking
+    // straight ahead (yaw 0, pitch 0), the march ends on (x, y).
+    struct row {
+        float x, y;
+        int16_t menu, item, description;
+    };
+    const row rows[] = {
+        {-1680, -100, 1, 0, 0},  // (y + 25) / 50 + 3 = 1.5
+        {-1680, -60, 2, 0, 0},   // 2.3
+        {-1680, 0, 3, 0, 0},     // 3.5
+        {-1680, -300, 1, 0, 0},  // -2.5 -> -2, at least 1
+        {-1000, -200, 0, 1, 0},  // (x + 1320) / 810 + 1 = 1.39
+        {1900, -200, 0, 4, 0},
+        {0, 0, 0, 0, 1},
+    };
+    for (const row& r : rows) {
+        observer_x = r.x;
+        observer_y = r.y;
+        observer_z = -500;
+        observer_yaw = observer_pitch = 0;
+        lift_counter = 0;
+        run(1);
+        EXPECT_EQ(pointed_menu, r.menu) << r.x << "," << r.y;
+        EXPECT_EQ(pointed_item, r.item) << r.x << "," << r.y;
+        EXPECT_EQ(pointed_description, r.description) << r.x << "," << r.y;
+    }
+    // A click on a menu chooses it.
+    observer_x = -1680;
+    observer_y = 0;
+    headless_mouse(static_cast<int32_t>(plat_tick_count()), 0, 0, MOUSE_LEFT);
+    run(1);
+    EXPECT_EQ(active_menu, 3);
+    EXPECT_EQ(screen_sleep_counter, 100);
+}
+
+TEST_F(space_fixture, clicking_beyond_the_display_edge_turns_the_ship)
+{
+    observer_x = 2800;
+    observer_z = -500;
+    headless_mouse(0, 0, 0, MOUSE_LEFT);
+    headless_mouse(1, 0, 0, 0);
+    run(1);
+    EXPECT_EQ(edge_right_pointed, 1);
+    EXPECT_STREQ(status_line_long, "PITCH - L");
+    // The turn rate of -1.5 was applied in the same frame and damped.
+    EXPECT_NEAR(stardrifter_pitch, 360 - 1.5, 1e-3);
+    EXPECT_NEAR(stardrifter_turn_rate, -1.5 / 1.1, 1e-5);
+}
+
+// Writes of a frame stay in the frame and the star map: the other buffers
+// of the arena are left as they were, for camera angles and ship positions
+// at the ends of what the controls and a saved state can reach.
+TEST_F(space_fixture, frames_at_the_extremes_stay_inside_their_buffers)
+{
+    for (uint8_t* buffer : {sky_cell_list, support_data, planet_map, grid_a, grid_b, pv_store_memory})
+        for (int i = 0; i < 4000; ++i)
+            buffer[i * 7 % 20000] = static_cast<uint8_t>(i * 13);
+    auto snapshot = [] {
+        std::vector<uint8_t> bytes;
+        for (auto [buffer, size] : {std::pair{sky_cell_list, 7340}, {support_data, 32768}, {planet_map, 65552},
+                                    {grid_a, 40000}, {grid_b, 40000}, {pv_store_memory, 20480}})
+            bytes.insert(bytes.end(), buffer, buffer + size);
+        return bytes;
+    };
+    // A point list that reaches the globe's corners.
+    for (int i = 0; i < 11293; ++i) {
+        support_data[2 * i] = static_cast<uint8_t>((i * 37) % 255 - 127 == 100 ? 99 : (i * 37) % 255 - 127);
+        support_data[2 * i + 1] = static_cast<uint8_t>((i * 91) % 255 - 127);
+    }
+    const std::vector<uint8_t> before = snapshot();
+
+    struct state {
+        double ship_z_from_star;  // in star radii, along z
+        float pitch, yaw;
+        float x, z;
+        int16_t planets;
+        uint16_t star_class;
+        uint8_t variation;
+        int16_t rotation;
+    };
+    const state states[] = {
+        {1.5, 0, 180, 0, -500, 0, 0, 0, 0},        // inside the globe's range
+        {0.01, 89.9f, 0, 3100, -300, 0, 2, 30, 359},
+        {3, -89.9f, -179.9f, -3100, -5800, 90, 11, 7, -200},  // saved garbage
+        {7.9, 45, 90, 0, -3100, 20, 9, 0, 0},
+        {50, -20, -45, 0, -500, 3, 8, 0, 0},
+        {200, 10, 30, 0, -500, 0, 500, 0, 0},
+        {1e9, 0, 0, 0, -500, 0, 1, 0, 0},
+    };
+    for (const state& s : states) {
+        nearstar_x = nearstar_y = 0;
+        nearstar_z = 5e6;
+        nearstar_radius = 3;
+        stardrifter_x = 0.5;
+        stardrifter_y = -0.25;
+        stardrifter_z = nearstar_z - s.ship_z_from_star * nearstar_radius;
+        observer_pitch = s.pitch;
+        observer_yaw = s.yaw;
+        observer_x = s.x;
+        observer_z = s.z;
+        nearstar_planet_count = s.planets;
+        for (int i = 0; i < MAX_BODIES; ++i) {
+            body_type[i] = static_cast<int8_t>(i % 2 ? PLANET_TYPE_COMPANION_STAR : 3);
+            body_radius[i] = 0.5 + i;
+            body_distance[i] = 30 + i;
+            body_orbit_radius[i] = 20 + i;
+            body_orbit_squash[i] = 1;
+        }
+        nearstar_class = s.star_class;
+        nearstar_variation = s.variation;
+        nearstar_rotation = s.rotation;
+        local_target = static_cast<int8_t>(s.planets ? 100 : 0);
+        remote_pick_pending = s.planets != 0;
+        EXPECT_EQ(run(3), result::next_frame);
+        EXPECT_EQ(frame_dwords, FRAME_DWORDS_VIEW);
+    }
+    EXPECT_TRUE(snapshot() == before);
+}
+
+} // namespace

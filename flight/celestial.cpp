@@ -276,9 +276,6 @@ void draw_globe_shade(int16_t start, uint8_t* frame_buffer_, const uint8_t* poin
     int32_t counter = static_cast<int32_t>(start) - light_longitude;
     while (counter < 0)
         counter += 360;
-    // A start far beyond a turn is brought into one turn as well, so the
-    // counter always meets the multiples of 4 that it tests.
-    counter %= 360;
     const uint8_t lit = colour;
     const uint8_t dark = narrow<uint8_t>((colour & 0xC0) | ((colour & 63) / 4));
     const uint16_t entries = list_bytes / 2;

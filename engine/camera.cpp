@@ -1,7 +1,6 @@
 #include "engine/camera.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "engine/numbers.h"
 #include "flight/game_state.h"
@@ -115,30 +114,10 @@ void move_observer_forward(float d)
     observer_z = static_cast<float>(observer_z + static_cast<double>(d) * cam_cos_yaw * cam_cos_pitch);
 }
 
-namespace {
-bool roll_active()
-{
-    // Only an exact +0.0 skips the roll; -0.0 rolls by nothing the long way.
-    uint32_t bits;
-    std::memcpy(&bits, &camera_roll, sizeof bits);
-    return bits != 0;
-}
-} // namespace
-
 bool project_to_screen(float x, float y, float z)
 {
-    double dx = static_cast<double>(x) - camera_x;
-    double dy = static_cast<double>(y) - camera_y;
-    double dz = static_cast<double>(z) - camera_z;
-    double xr = dz * cam_sin_yaw + dx * cam_cos_yaw;
-    double t = dz * cam_cos_yaw - dx * cam_sin_yaw;
-    double depth = t * cam_cos_pitch + dy * cam_sin_pitch;
-    double yr = dy * cam_cos_pitch - t * cam_sin_pitch;
-    if (roll_active()) {
-        double xo = xr;
-        xr = xo * cam_cos_roll + yr * cam_sin_roll;
-        yr = yr * cam_cos_roll - xo * cam_sin_roll;
-    }
+    camera_point p = camera_transform(x, y, z);
+    double xr = p.x, yr = p.y, depth = p.z;
     // A depth that is not a number counts as behind, like one below the plane.
     if (!(depth >= near_plane_z))
         return false;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/numbers.h"
 
@@ -81,4 +82,46 @@ inline int32_t screen_round(double v)
     if (v > limit)
         return 1073741824;
     return round_to<int32_t>(v);
+}
+
+// A world point in camera space: x to the right, y down, z the depth.
+struct camera_point {
+    double x, y, z;
+};
+
+// With the distance folded into x and y (the flat rasteriser and the 3D
+// line); no roll.
+inline camera_point camera_transform_scaled(float x, float y, float z)
+{
+    double dx = static_cast<double>(x) - camera_x;
+    double dy = static_cast<double>(y) - camera_y;
+    double dz = static_cast<double>(z) - camera_z;
+    double t = dz * cam_cos_yaw - dx * cam_sin_yaw;
+    return {dz * cam_sin_yaw_d + dx * cam_cos_yaw_d, dy * cam_cos_pitch_d - t * cam_sin_pitch_d,
+            t * cam_cos_pitch + dy * cam_sin_pitch};
+}
+
+// Only an exact +0.0 skips the roll.
+inline bool camera_roll_active()
+{
+    uint32_t bits;
+    std::memcpy(&bits, &camera_roll, sizeof bits);
+    return bits != 0;
+}
+
+// With the plain terms and the roll (points and textured polygons).
+inline camera_point camera_transform(float x, float y, float z)
+{
+    double dx = static_cast<double>(x) - camera_x;
+    double dy = static_cast<double>(y) - camera_y;
+    double dz = static_cast<double>(z) - camera_z;
+    double t = dz * cam_cos_yaw - dx * cam_sin_yaw;
+    camera_point p = {dz * cam_sin_yaw + dx * cam_cos_yaw, dy * cam_cos_pitch - t * cam_sin_pitch,
+                      t * cam_cos_pitch + dy * cam_sin_pitch};
+    if (camera_roll_active()) {
+        double x0 = p.x;
+        p.x = x0 * cam_cos_roll + p.y * cam_sin_roll;
+        p.y = p.y * cam_cos_roll - x0 * cam_sin_roll;
+    }
+    return p;
 }

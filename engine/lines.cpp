@@ -153,28 +153,17 @@ void draw_line_2d(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     }
     if (!frame_segment)
         return;
-    if (x1 > x2) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-    }
-    int32_t dx = x2 - x1, dy = y2 - y1;
-    int32_t ady = dy < 0 ? -dy : dy;
-    int32_t n = std::max(dx, ady) + 1;
-    int32_t sx = (dx << 16) / n;
-    int32_t sy = (ady << 16) / n;
-    if (dy < 0)
-        sy = -sy;
+    edge_walk w = start_edge_walk(x1, y1, x2, y2);
     // The brightening pen takes every second position only.
     if (mode == 1) {
-        sx *= 2;
-        sy *= 2;
+        w.step_x *= 2;
+        w.step_y *= 2;
     }
-    int32_t px = x1 << 16, py = y1 << 16, end = x2 << 16;
     do {
-        pen<false>(frame_segment + (py >> 16) * FRAME_WIDTH, px >> 16, mode);
-        px += sx;
-        py += sy;
-    } while (px < end);
+        pen<false>(frame_segment + (w.y >> 16) * FRAME_WIDTH, w.x >> 16, mode);
+        w.x += w.step_x;
+        w.y += w.step_y;
+    } while (w.x < w.end);
 }
 
 void draw_line_3d(float x1, float y1, float z1, float x2, float y2, float z2)
@@ -182,13 +171,10 @@ void draw_line_3d(float x1, float y1, float z1, float x2, float y2, float z2)
     float cx[2], cy[2], cz[2];
     const float wx[2] = {x1, x2}, wy[2] = {y1, y2}, wz[2] = {z1, z2};
     for (int32_t k = 0; k < 2; ++k) {
-        double dx = static_cast<double>(wx[k]) - camera_x;
-        double dy = static_cast<double>(wy[k]) - camera_y;
-        double dz = static_cast<double>(wz[k]) - camera_z;
-        double t = dz * cam_cos_yaw - dx * cam_sin_yaw;
-        cx[k] = static_cast<float>(dz * cam_sin_yaw_d + dx * cam_cos_yaw_d);
-        cz[k] = static_cast<float>(t * cam_cos_pitch + dy * cam_sin_pitch);
-        cy[k] = static_cast<float>(dy * cam_cos_pitch_d - t * cam_sin_pitch_d);
+        camera_point p = camera_transform_scaled(wx[k], wy[k], wz[k]);
+        cx[k] = static_cast<float>(p.x);
+        cy[k] = static_cast<float>(p.y);
+        cz[k] = static_cast<float>(p.z);
         if (!std::isfinite(cx[k]) || !std::isfinite(cy[k]) || !std::isfinite(cz[k]))
             return;
     }

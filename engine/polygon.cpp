@@ -95,6 +95,16 @@ void trace_polygon_edge(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
             *p = EDGE_MARKER;
         return;
     }
+    edge_walk w = start_edge_walk(x1, y1, x2, y2);
+    do {
+        frame[(w.y >> 16) * FRAME_WIDTH + (w.x >> 16)] = EDGE_MARKER;
+        w.x += w.step_x;
+        w.y += w.step_y;
+    } while (w.x < w.end);
+}
+
+edge_walk start_edge_walk(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
     if (x1 > x2) {
         std::swap(x1, x2);
         std::swap(y1, y2);
@@ -102,18 +112,15 @@ void trace_polygon_edge(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     int32_t dx = x2 - x1, dy = y2 - y1;
     int32_t ady = dy < 0 ? -dy : dy;
     int32_t n = std::max(dx, ady) + 1;
-    // 16.16 steps, both below one pixel; the walk never leaves the
-    // rectangle spanned by the two ends.
-    int32_t sx = (dx << 16) / n;
-    int32_t sy = (ady << 16) / n;
+    edge_walk w;
+    w.step_x = (dx << 16) / n;
+    w.step_y = (ady << 16) / n;
     if (dy < 0)
-        sy = -sy;
-    int32_t px = x1 << 16, py = y1 << 16, end = x2 << 16;
-    do {
-        frame[(py >> 16) * FRAME_WIDTH + (px >> 16)] = EDGE_MARKER;
-        px += sx;
-        py += sy;
-    } while (px < end);
+        w.step_y = -w.step_y;
+    w.x = x1 << 16;
+    w.y = y1 << 16;
+    w.end = x2 << 16;
+    return w;
 }
 
 namespace {
@@ -205,14 +212,11 @@ void draw_polygon(const float* x, const float* y, const float* z, int32_t count,
     int32_t n = count;
     int32_t in_front = 0;
     for (int32_t k = 0; k < count; ++k) {
-        double dx = static_cast<double>(x[k]) - camera_x;
-        double dy = static_cast<double>(y[k]) - camera_y;
-        double dz = static_cast<double>(z[k]) - camera_z;
-        double t = dz * cam_cos_yaw - dx * cam_sin_yaw;
+        camera_point p = camera_transform_scaled(x[k], y[k], z[k]);
         clip_vertex& v = list_a[k];
-        v.x = static_cast<float>(dz * cam_sin_yaw_d + dx * cam_cos_yaw_d);
-        v.z = static_cast<float>(t * cam_cos_pitch + dy * cam_sin_pitch);
-        v.y = static_cast<float>(dy * cam_cos_pitch_d - t * cam_sin_pitch_d);
+        v.x = static_cast<float>(p.x);
+        v.y = static_cast<float>(p.y);
+        v.z = static_cast<float>(p.z);
         // Coordinates that are not finite give no picture, only stray marks.
         if (!finite3(v.x, v.y, v.z))
             return;

@@ -27,6 +27,15 @@ void draw_polygon(const float* x, const float* y, const float* z, int32_t count,
 // Marks one edge with EDGE_MARKER; the right end point is never marked.
 void trace_polygon_edge(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
+// The integer walk shared by edges and lines, for ends with x1 != x2 in the
+// frame: from the left end to the right in 16.16 steps, both below one
+// pixel, visiting (x >> 16, y >> 16) while x is left of the right end.
+// The walk never leaves the rectangle spanned by the ends.
+struct edge_walk {
+    int32_t x, y, step_x, step_y, end;
+};
+edge_walk start_edge_walk(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
 // The clip passes of the polygon and texture rasterisers.
 struct clip_vertex {
     float x, y, z;

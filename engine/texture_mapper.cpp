@@ -112,6 +112,7 @@ template <texel_rule RULE, bool HALF>
 void map_row(const row_context& c, const texture_plane& pl, int32_t left, int32_t right)
 {
     constexpr int32_t chunk = HALF ? 2 * CHUNK_TEXELS : CHUNK_TEXELS;
+    // Kept: each pixel is sampled where its right neighbour lies.
     double sx = left - static_cast<double>(screen_centre_x) + projection_factor;
     double sy = c.y - static_cast<double>(screen_centre_y);
     double nu = sx * pl.cx + sy * pl.cy + pl.c0;
@@ -209,13 +210,6 @@ texture_plane plane_through(const clip_vertex* v, int32_t count)
     return pl;
 }
 
-bool roll_active()
-{
-    uint32_t bits;
-    std::memcpy(&bits, &camera_roll, sizeof bits);
-    return bits != 0;
-}
-
 } // namespace
 
 void draw_textured_polygon(float* x, float* y, float* z, uint8_t count, uint8_t colour)
@@ -230,24 +224,12 @@ void draw_textured_polygon(float* x, float* y, float* z, uint8_t count, uint8_t 
 
     clip_vertex camera_space[4];
     bool any_in_front = false;
-    const bool roll = roll_active();
     for (int32_t k = 0; k < 4; ++k) {
-        double dx = static_cast<double>(x[k]) - camera_x;
-        double dy = static_cast<double>(y[k]) - camera_y;
-        double dz = static_cast<double>(z[k]) - camera_z;
-        double xr = dz * cam_sin_yaw + dx * cam_cos_yaw;
-        double t = dz * cam_cos_yaw - dx * cam_sin_yaw;
-        double depth = t * cam_cos_pitch + dy * cam_sin_pitch;
-        double yr = dy * cam_cos_pitch - t * cam_sin_pitch;
-        if (roll) {
-            double xo = xr;
-            xr = xo * cam_cos_roll + yr * cam_sin_roll;
-            yr = yr * cam_cos_roll - xo * cam_sin_roll;
-        }
+        camera_point p = camera_transform(x[k], y[k], z[k]);
         clip_vertex& v = camera_space[k];
-        v.x = static_cast<float>(xr);
-        v.y = static_cast<float>(yr);
-        v.z = static_cast<float>(depth);
+        v.x = static_cast<float>(p.x);
+        v.y = static_cast<float>(p.y);
+        v.z = static_cast<float>(p.z);
         // Coordinates that are not finite give no picture.
         if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
             return;

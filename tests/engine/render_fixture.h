@@ -51,27 +51,29 @@ struct render_test : ::testing::Test {
     static void clear(uint8_t value) { std::memset(frame, value, FRAME_BYTES); }
     static std::vector<uint8_t> snapshot() { return std::vector<uint8_t>(frame, frame + FRAME_BYTES); }
 
-    // A polygon in the screen plane z = 0 given as screen points.
-    static void polygon(std::initializer_list<std::pair<float, float>> points, uint8_t colour)
-    {
+    // Vertices in the screen plane z = 0 given as screen points.
+    struct screen_points {
         float x[4] = {}, y[4] = {}, z[4] = {};
-        int32_t n = 0;
-        for (auto [px, py] : points) {
-            x[n] = px;
-            y[n] = py;
-            ++n;
+        int32_t count = 0;
+    };
+    static screen_points points(std::initializer_list<std::pair<float, float>> list)
+    {
+        screen_points p;
+        for (auto [px, py] : list) {
+            p.x[p.count] = px;
+            p.y[p.count] = py;
+            ++p.count;
         }
-        draw_polygon(x, y, z, n, colour);
+        return p;
     }
-    static void textured(std::initializer_list<std::pair<float, float>> points, uint8_t colour)
+    static void polygon(std::initializer_list<std::pair<float, float>> list, uint8_t colour)
     {
-        float x[4] = {}, y[4] = {}, z[4] = {};
-        uint8_t n = 0;
-        for (auto [px, py] : points) {
-            x[n] = px;
-            y[n] = py;
-            ++n;
-        }
-        draw_textured_polygon(x, y, z, n, colour);
+        screen_points p = points(list);
+        draw_polygon(p.x, p.y, p.z, p.count, colour);
+    }
+    static void textured(std::initializer_list<std::pair<float, float>> list, uint8_t colour)
+    {
+        screen_points p = points(list);
+        draw_textured_polygon(p.x, p.y, p.z, static_cast<uint8_t>(p.count), colour);
     }
 };

@@ -289,7 +289,7 @@ TEST_F(texture_mapper_test, relief_lands_k_minus_one_rows_above)
         EXPECT_EQ(pixel(120, y), 0) << y;
 }
 
-TEST_F(texture_mapper_test, half_width_rules_read_the_pair_as_the_original_did)
+TEST_F(texture_mapper_test, half_width_rules_read_one_pixel_of_the_pair)
 {
     uniform_texture(1);
     // Even columns 10, odd columns 20 (bank 1 on the odd ones).

@@ -48,12 +48,19 @@ inline void map_store(int64_t index, uint8_t v)
 // rows) stacked as one 32-bit word, carries and all, as the four-byte
 // additions produced them; the low two bits of every byte masked off, the
 // word shifted, its bytes added in 8 bits.
+inline uint8_t smooth_word(uint32_t s)
+{
+    s = (s & 0xFCFCFCFCu) >> 2;
+    // Each byte is at most 63 now, so the pairwise sums never carry into
+    // the byte above: the low byte ends as the 8-bit sum of all four.
+    s += s >> 8;
+    s += s >> 16;
+    return static_cast<uint8_t>((s & 0xFF) >> 2);
+}
+
 inline uint8_t smooth_byte(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3)
 {
-    uint32_t s = c0 + (c1 << 8) + (c2 << 16) + (c3 << 24);
-    s = (s & 0xFCFCFCFCu) >> 2;
-    uint32_t bytes = (s & 0xFF) + ((s >> 8) & 0xFF) + ((s >> 16) & 0xFF) + (s >> 24);
-    return static_cast<uint8_t>((bytes & 0xFF) >> 2);
+    return smooth_word(c0 + (c1 << 8) + (c2 << 16) + (c3 << 24));
 }
 
 // Rows -1..+2 of column i.
@@ -78,16 +85,38 @@ void map_smooth_4x4(uint8_t* map)
     // other rows still untouched, so the run's column sums can be taken
     // before any of its cells is written; only the last three cells reach
     // (through the row above the next run) into the run's own first cells.
-    uint32_t sums[MAP_WIDTH + 3];
+    // Rows are worked in groups of 16 cells: 368 covers a row of 360 and
+    // the three cells after it.
+    constexpr int32_t GROUPED = 368;
+    uint32_t sums[GROUPED + 3];
+    uint8_t out[GROUPED];
     for (int64_t start = MAP_WIDTH; start < end; start += MAP_WIDTH) {
         int64_t n = end - start < MAP_WIDTH ? end - start : MAP_WIDTH;
-        for (int64_t k = 0; k < n; ++k)
-            sums[k] = column_sum(map, start + k);
-        int64_t ahead = n - 3 > 0 ? n - 3 : 0;
         uint8_t* run = map + start;
-        for (int64_t k = 0; k < ahead; ++k)
-            run[k] = smooth_byte(sums[k], sums[k + 1], sums[k + 2], sums[k + 3]);
-        for (int64_t k = ahead; k < n; ++k) {
+        if (n == MAP_WIDTH && start + GROUPED + 3 + 2 * MAP_WIDTH <= MAP_CELLS) {
+            // A whole row inside the map, in fixed-length loops over local
+            // arrays that the compiler can run several cells at a time.
+            const uint8_t* above = run - MAP_WIDTH;
+            const uint8_t* below = run + MAP_WIDTH;
+            const uint8_t* below2 = run + 2 * MAP_WIDTH;
+            for (int32_t k = 0; k < GROUPED; ++k)
+                sums[k] = static_cast<uint32_t>(above[k]) + run[k] + below[k] + below2[k];
+            for (int32_t k = GROUPED; k < GROUPED + 3; ++k)
+                sums[k] = column_sum(map, start + k);
+            // Cells past the first 357 are not stored; the last three of
+            // the row are redone below.
+            for (int32_t k = 0; k < GROUPED; ++k)
+                out[k] = smooth_byte(sums[k], sums[k + 1], sums[k + 2], sums[k + 3]);
+            std::memcpy(run, out, MAP_WIDTH - 3);
+        } else {
+            for (int64_t k = 0; k < n; ++k)
+                sums[k] = column_sum(map, start + k);
+            for (int64_t k = 0; k + 3 < n; ++k)
+                run[k] = smooth_byte(sums[k], sums[k + 1], sums[k + 2], sums[k + 3]);
+        }
+        // The last three cells read the first ones of this run through the
+        // row above the next one: they go after those are written.
+        for (int64_t k = n - 3 > 0 ? n - 3 : 0; k < n; ++k) {
             int64_t i = start + k;
             run[k] = smooth_byte(column_sum(map, i), column_sum(map, i + 1), column_sum(map, i + 2),
                                  column_sum(map, i + 3));
@@ -102,14 +131,23 @@ void map_smooth_2x2(uint8_t* map)
     int64_t end = 4 * (static_cast<int64_t>(frame_dwords) - 80);
     if (end > MAP_CELLS)
         end = MAP_CELLS;
-    // Every cell read lies at or ahead of the cell written.
-    int64_t safe = MAP_CELLS - MAP_WIDTH - 1;
+    // Every cell read lies at or ahead of the cell written, so eight cells
+    // can be done at once from the old values: the intensities (at most
+    // 63) add up to at most 252 and never carry into the next byte.
+    constexpr uint64_t LOW6 = 0x3F3F3F3F3F3F3F3Full;
+    constexpr uint64_t BANKS = 0xC0C0C0C0C0C0C0C0ull;
+    int64_t safe = MAP_CELLS - MAP_WIDTH - 8;
     int64_t fast_end = end < safe ? end : safe;
     int64_t i = 0;
-    for (; i < fast_end; ++i) {
-        uint32_t sum = (map[i] & 63u) + (map[i + 1] & 63u) + (map[i + MAP_WIDTH] & 63u) +
-                       (map[i + MAP_WIDTH + 1] & 63u);
-        map[i] = static_cast<uint8_t>((map[i] & 0xC0) | (sum >> 2));
+    for (; i + 8 <= fast_end; i += 8) {
+        uint64_t a, b, c, d;
+        std::memcpy(&a, map + i, 8);
+        std::memcpy(&b, map + i + 1, 8);
+        std::memcpy(&c, map + i + MAP_WIDTH, 8);
+        std::memcpy(&d, map + i + MAP_WIDTH + 1, 8);
+        uint64_t sum = (a & LOW6) + (b & LOW6) + (c & LOW6) + (d & LOW6);
+        uint64_t v = (a & BANKS) | ((sum >> 2) & LOW6);
+        std::memcpy(map + i, &v, 8);
     }
     for (; i < end; ++i) {
         uint32_t sum = (map_read(map, i) & 63u) + (map_read(map, i + 1) & 63u) +

@@ -205,8 +205,9 @@ scan_outcome scan_star_labels(record_depth depth, Visit visit)
     }
     version = le16(version_bytes);
     if (version > STAR_LABELS_VERSION) {
-        show_newer_format(version);
+        // Closed before the key wait, which may end the run.
         labels_reader_close();
+        show_newer_format(version);
         return scan_outcome::newer_format;
     }
     auto take = [](uint8_t* bytes, uint32_t n) { return labels_reader_read(bytes, n, 1) == 1; };
@@ -235,52 +236,46 @@ scan_outcome scan_star_labels(record_depth depth, Visit visit)
 
 // ---- Searches ----
 
-int32_t star_labels_find_star(int32_t cx, int32_t cy, int32_t cz)
+namespace {
+
+// The offset of the first live record that match(record) accepts, or -1.
+template <typename Match>
+int32_t first_live_record(record_depth depth, Match match)
 {
     int32_t found = -1;
-    scan_star_labels(record_depth::whole, [&](const label_record& r) {
-        if (!is_live(r) || !is_star(r) || r.cell_x != cx || r.cell_y != cy || r.cell_z != cz)
+    scan_star_labels(depth, [&](const label_record& r) {
+        if (!is_live(r) || !match(r))
             return false;
         found = r.offset;
         return true;
     });
     return found;
+}
+
+} // namespace
+
+int32_t star_labels_find_star(int32_t cx, int32_t cy, int32_t cz)
+{
+    return first_live_record(record_depth::whole, [&](const label_record& r) {
+        return is_star(r) && r.cell_x == cx && r.cell_y == cy && r.cell_z == cz;
+    });
 }
 
 int32_t star_labels_find_name(const char* label)
 {
-    int32_t found = -1;
-    scan_star_labels(record_depth::whole, [&](const label_record& r) {
-        if (!is_live(r) || std::memcmp(r.label, label, LABEL_LENGTH) != 0)
-            return false;
-        found = r.offset;
-        return true;
-    });
-    return found;
+    return first_live_record(record_depth::whole,
+                             [&](const label_record& r) { return std::memcmp(r.label, label, LABEL_LENGTH) == 0; });
 }
 
 int32_t star_labels_find_link(int32_t offset)
 {
-    int32_t found = -1;
-    scan_star_labels(record_depth::whole, [&](const label_record& r) {
-        if (!is_live(r) || r.link != offset)
-            return false;
-        found = r.offset;
-        return true;
-    });
-    return found;
+    return first_live_record(record_depth::whole, [&](const label_record& r) { return r.link == offset; });
 }
 
 int32_t star_labels_find_body_of(int32_t star_offset)
 {
-    int32_t found = -1;
-    scan_star_labels(record_depth::whole, [&](const label_record& r) {
-        if (!is_live(r) || is_star(r) || r.parent != star_offset)
-            return false;
-        found = r.offset;
-        return true;
-    });
-    return found;
+    return first_live_record(record_depth::whole,
+                             [&](const label_record& r) { return !is_star(r) && r.parent == star_offset; });
 }
 
 int32_t star_labels_find_body(int32_t star_offset, int16_t body_index, int16_t planet_index, int16_t moon_number,
@@ -289,14 +284,8 @@ int32_t star_labels_find_body(int32_t star_offset, int16_t body_index, int16_t p
     if (star_offset == -1)
         return -1;
     uint16_t key = body_key(body_index, planet_index, moon_number, planet_type);
-    int32_t found = -1;
-    scan_star_labels(record_depth::bodies_only, [&](const label_record& r) {
-        if (!is_live(r) || r.parent != star_offset || r.key != key)
-            return false;
-        found = r.offset;
-        return true;
-    });
-    return found;
+    return first_live_record(record_depth::bodies_only,
+                             [&](const label_record& r) { return r.parent == star_offset && r.key == key; });
 }
 
 int32_t star_labels_count_bodies(int32_t star_offset)

@@ -40,6 +40,13 @@ constexpr double DEGREES_TO_RADIANS = 3.14159265358979323846 / 180.0;
 inline int16_t F(int16_t n) { return fast_random_below(n); }
 inline int16_t L(int16_t n) { return random_below(n); }
 
+// A centre row (drawn) that keeps a shape of this radius off the poles.
+int16_t centre_row(int16_t radius)
+{
+    int16_t row = F(static_cast<int16_t>(178 - 2 * radius));
+    return static_cast<int16_t>(row + radius);
+}
+
 void smooth_4x4_passes(int32_t passes)
 {
     for (int32_t k = 0; k < passes; ++k)
@@ -95,7 +102,7 @@ void recipe_thick_atmosphere()
     int16_t bands = static_cast<int16_t>(F(25) + 5);
     for (int16_t k = 0; k < bands; ++k) {
         int16_t radius = static_cast<int16_t>(F(20) + 1);
-        int16_t cy = static_cast<int16_t>(F(static_cast<int16_t>(178 - 2 * radius)) + radius);
+        int16_t cy = centre_row(radius);
         int16_t kind = L(2);
         if (kind == 0) {
             int16_t divisor = static_cast<int16_t>(F(3600) + 180);
@@ -210,7 +217,7 @@ void recipe_thin_atmosphere()
     int16_t discs = static_cast<int16_t>(F(5) + 5);
     for (int16_t k = 0; k < discs; ++k) {
         int16_t radius = static_cast<int16_t>(F(30) + 1);
-        int16_t cy = static_cast<int16_t>(F(static_cast<int16_t>(178 - 2 * radius)) + radius);
+        int16_t cy = centre_row(radius);
         int16_t divisor = static_cast<int16_t>(F(3600) + 360);
         int32_t cx = drifting_column(60 * game_time, divisor);
         int16_t v = static_cast<int16_t>(F(2) + 1);
@@ -238,7 +245,7 @@ void recipe_dense_clouds()
     int16_t bands = static_cast<int16_t>(F(100) + 50);
     for (int16_t k = 0; k < bands; ++k) {
         int16_t radius = static_cast<int16_t>(F(10) + 1);
-        int16_t cy = static_cast<int16_t>(F(static_cast<int16_t>(178 - 2 * radius)) + radius);
+        int16_t cy = centre_row(radius);
         if (F(8) != 0) {
             int16_t v = static_cast<int16_t>(F(5) + 2);
             int16_t d = static_cast<int16_t>(F(v) + 1);
@@ -251,7 +258,7 @@ void recipe_dense_clouds()
     int16_t discs = static_cast<int16_t>(F(100) + 50);
     for (int16_t k = 0; k < discs; ++k) {
         int16_t radius = static_cast<int16_t>(F(15) + 1);
-        int16_t cy = static_cast<int16_t>(F(static_cast<int16_t>(178 - 2 * radius)) + radius);
+        int16_t cy = centre_row(radius);
         int16_t divisor = static_cast<int16_t>(F(8000) + 360);
         int32_t cx = drifting_column(60 * game_time, divisor);
         int16_t v = static_cast<int16_t>(F(2) + 1);
@@ -295,7 +302,7 @@ void recipe_quartz()
         int16_t radius = static_cast<int16_t>(F(5) + 1);
         int16_t v = static_cast<int16_t>(F(5) + 1);
         int16_t cx = F(360);
-        int16_t cy = static_cast<int16_t>(F(static_cast<int16_t>(178 - 2 * radius)) + radius);
+        int16_t cy = centre_row(radius);
         map_disc(cx, cy, radius, v);
     }
     if (F(2) != 0)

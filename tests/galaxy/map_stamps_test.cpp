@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/arena.h"
+#include "galaxy_buffers.h"
 #include "engine/frame.h"
 #include "engine/random.h"
 #include "galaxy/map_stamps.h"
@@ -16,13 +17,7 @@ namespace {
 struct stamp_fixture : ::testing::Test {
     void SetUp() override
     {
-        arena_reset();
-        sky_cell_list = arena_allocate(arena_buffer::sky_cell_list);
-        support_data = arena_allocate(arena_buffer::support_data);
-        aux_map = arena_allocate(arena_buffer::aux_map);
-        planet_map = arena_allocate(arena_buffer::planet_map);
-        grid_a = arena_allocate(arena_buffer::grid_a);
-        grid_b = arena_allocate(arena_buffer::grid_b);
+        allocate_galaxy_buffers();
         frame_dwords = FRAME_DWORDS_MAPS;
         library_srand(1234);
     }
@@ -473,6 +468,51 @@ TEST_F(map_smooth_test, four_by_four_range_follows_frame_dwords)
         EXPECT_EQ(planet_map[c.last + 2], 32) << c.dwords;
         EXPECT_EQ(planet_map[359], 32) << c.dwords; // row 0 is never smoothed
         EXPECT_EQ(planet_map[MAP_CELLS], 63);
+    }
+}
+
+// The smoothers as written out cell by cell: four 32-bit little-endian
+// words added, masked, shifted and their bytes added; in place, in order.
+void reference_smooth_4x4(std::vector<uint8_t>& m, int count)
+{
+    auto word = [&](int i) {
+        return uint32_t(m[i]) | uint32_t(m[i + 1]) << 8 | uint32_t(m[i + 2]) << 16 | uint32_t(m[i + 3]) << 24;
+    };
+    for (int i = 360; i < 360 + count; ++i) {
+        uint32_t s = word(i - 360) + word(i) + word(i + 360) + word(i + 720);
+        s = (s & 0xFCFCFCFCu) >> 2;
+        uint8_t b = static_cast<uint8_t>((s & 0xFF) + (s >> 8 & 0xFF) + (s >> 16 & 0xFF) + (s >> 24));
+        m[i] = static_cast<uint8_t>(b >> 2);
+    }
+}
+
+void reference_smooth_2x2(std::vector<uint8_t>& m, int count)
+{
+    for (int i = 0; i < count; ++i)
+        m[i] = static_cast<uint8_t>((m[i] & 0xC0) |
+                                    (((m[i] & 63) + (m[i + 1] & 63) + (m[i + 360] & 63) + (m[i + 361] & 63)) >> 2));
+}
+
+TEST_F(map_smooth_test, both_smoothers_match_the_cell_by_cell_arithmetic_on_any_bytes)
+{
+    for (uint16_t dwords : {FRAME_DWORDS_MAPS, FRAME_DWORDS_FULL, FRAME_DWORDS_VIEW}) {
+        // Any bytes, inverted and banked ones included; zeros past the map
+        // stand for what the smoothers read there.
+        std::vector<uint8_t> m(MAP_CELLS + 1024, 0);
+        uint32_t x = 12345;
+        for (int i = 0; i < MAP_CELLS; ++i) {
+            x = x * 1103515245u + 12345u;
+            m[i] = static_cast<uint8_t>(x >> 16);
+        }
+        std::memcpy(planet_map, m.data(), MAP_CELLS);
+        std::memset(planet_map + MAP_CELLS, 0xEE, 65552 - MAP_CELLS);
+        frame_dwords = dwords;
+        map_smooth_4x4(planet_map);
+        reference_smooth_4x4(m, 4 * dwords - 1440);
+        EXPECT_EQ(0, std::memcmp(m.data(), planet_map, MAP_CELLS)) << dwords;
+        map_smooth_2x2(planet_map);
+        reference_smooth_2x2(m, 4 * (dwords - 80));
+        EXPECT_EQ(0, std::memcmp(m.data(), planet_map, MAP_CELLS)) << dwords;
     }
 }
 

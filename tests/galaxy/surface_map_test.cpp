@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/arena.h"
+#include "galaxy_buffers.h"
 #include "engine/frame.h"
 #include "engine/numbers.h"
 #include "engine/palette.h"
@@ -26,13 +27,7 @@ constexpr double PINNED_TIME = 1.3e9; // seconds since 1984, a moment in 2025
 struct map_fixture : ::testing::Test {
     void SetUp() override
     {
-        arena_reset();
-        sky_cell_list = arena_allocate(arena_buffer::sky_cell_list);
-        support_data = arena_allocate(arena_buffer::support_data);
-        aux_map = arena_allocate(arena_buffer::aux_map);
-        planet_map = arena_allocate(arena_buffer::planet_map);
-        grid_a = arena_allocate(arena_buffer::grid_a);
-        grid_b = arena_allocate(arena_buffer::grid_b);
+        allocate_galaxy_buffers();
         headless_reset();
         no_draw_mode = 1;
         frame_dwords = FRAME_DWORDS_VIEW;

@@ -3,40 +3,15 @@
 // alone.
 #include <benchmark/benchmark.h>
 
-#include "engine/arena.h"
-#include "engine/camera.h"
-#include "engine/frame.h"
-#include "engine/trig.h"
-#include "engine/video.h"
-#include "flight/game_state.h"
-#include "flight/main_loop.h"
 #include "galaxy/star_lattice.h"
-#include "galaxy/star_system.h"
 #include "galaxy/surface_map.h"
-#include "platform/headless.h"
+#include "tests/support/space_setup.h"
 
 namespace {
 
 void set_up_ship(double star_radii_ahead)
 {
-    headless_reset();
-    headless_set_clock({2026, 3, 14, 12, 0, 0});
-    arena_reset();
-    sky_cell_list = arena_allocate(arena_buffer::sky_cell_list);
-    support_data = arena_allocate(arena_buffer::support_data);
-    aux_map = arena_allocate(arena_buffer::aux_map);
-    planet_map = arena_allocate(arena_buffer::planet_map);
-    grid_a = arena_allocate(arena_buffer::grid_a);
-    grid_b = arena_allocate(arena_buffer::grid_b);
-    pv_store_memory = arena_allocate(arena_buffer::pv_store_memory);
-    set_frame_buffer(arena_allocate(arena_buffer::frame_buffer));
-    set_graphics_mode();
-    init_row_table();
-    cache_frame_segment();
-    build_trig_tables();
-    projection_distance = 210;
-    update_projection_scale();
-    frame_dwords = FRAME_DWORDS_VIEW;
+    prepare_space_frames();
     // A globe point list covering a disc of radius 60, row by row.
     int entry = 0;
     for (int dy = -60; dy <= 60 && entry < 11293; ++dy)
@@ -57,7 +32,6 @@ void set_up_ship(double star_radii_ahead)
     nearstar_identity = static_cast<double>(star_identity(nearstar_x, nearstar_y, nearstar_z));
     generate_star_surface_map();
     speedup = 2;
-    onboard_countdown = 0;
 }
 
 void bm_space_frame_with_globe(benchmark::State& state)

@@ -75,6 +75,34 @@ void plot_square(uint8_t colour, uint16_t offset, int size)
             dot_buffer()[narrow<uint16_t>(offset + row * FRAME_WIDTH + col)] = colour;
 }
 
+// Where a globe of point-list radius 110 lands: its scale (capped, and
+// collapsed to 0.001 below 0.01 so every point falls on the centre) and its
+// centre pixel; false when it is behind or too far off screen.
+struct globe_disc {
+    double raw_scale, scale;
+    int32_t cx, cy;
+};
+
+bool place_globe(double x, double y, double z, float radius, double scale_cap, double x_reach, double y_reach,
+                 globe_disc& g)
+{
+    const sky_point p = project_from_stardrifter(x, y, z);
+    if (!(p.depth >= 0.001))
+        return false;
+    g.raw_scale = radius / p.depth;
+    g.scale = g.raw_scale;
+    if (g.scale < 0.01)
+        g.scale = 0.001;
+    if (g.scale > scale_cap)
+        g.scale = scale_cap;
+    const double X = p.x / p.depth, Y = p.y / p.depth;
+    if (!(X >= -x_reach && X <= x_reach && Y >= -y_reach && Y <= y_reach))
+        return false;
+    g.cx = trunc_to<int32_t>(CENTRE_X + X);
+    g.cy = trunc_to<int32_t>(CENTRE_Y + Y);
+    return true;
+}
+
 } // namespace
 
 void blit_sky_cells(uint16_t source_start, uint8_t* frame_buffer_, const uint8_t* source, const uint8_t* cell_list,
@@ -190,26 +218,18 @@ void plot_dot_4(uint8_t colour, uint16_t offset) { plot_square(colour, offset, 4
 void draw_globe(int16_t rotation, uint8_t* frame_buffer_, const uint8_t* map, const uint8_t* point_list,
                 uint16_t list_bytes, double x, double y, double z, float radius, uint8_t bank_bits, uint8_t floor)
 {
-    sky_point p = project_from_stardrifter(x, y, z);
-    if (!(p.depth >= 0.001))
+    globe_disc g;
+    if (!place_globe(x, y, z, radius, 1.32, 292, 232, g))
         return;
-    double scale = radius / p.depth;
     dot_plotter plot = plot_dot_1;
-    if (scale > 0.99)
+    if (g.raw_scale > 0.99)
         plot = plot_dot_4;
-    else if (scale > 0.66)
+    else if (g.raw_scale > 0.66)
         plot = plot_dot_3;
-    else if (scale > 0.33)
+    else if (g.raw_scale > 0.33)
         plot = plot_dot_2;
-    if (scale < 0.01)
-        scale = 0.001;
-    if (scale > 1.32)
-        scale = 1.32;
-    double X = p.x / p.depth, Y = p.y / p.depth;
-    if (!(X >= -292 && X <= 292 && Y >= -232 && Y <= 232))
-        return;
-    const int32_t cx = trunc_to<int32_t>(CENTRE_X + X);
-    const int32_t cy = trunc_to<int32_t>(CENTRE_Y + Y);
+    const double scale = g.scale;
+    const int32_t cx = g.cx, cy = g.cy;
 
     dot_target = frame_buffer_;
     const uint8_t* paragraph = arena_paragraph(map);
@@ -247,26 +267,15 @@ void draw_globe(int16_t rotation, uint8_t* frame_buffer_, const uint8_t* map, co
 void draw_globe_shade(int16_t start, uint8_t* frame_buffer_, const uint8_t* point_list, uint16_t list_bytes, double x,
                       double y, double z, float radius, int16_t light_longitude, uint16_t threshold, uint8_t colour)
 {
-    sky_point p = project_from_stardrifter(x, y, z);
-    if (!(p.depth >= 0.001))
+    globe_disc g;
+    if (!place_globe(x, y, z, radius, 0.66, 226, 166, g))
         return;
-    double scale = radius / p.depth;
-    if (scale > 0.66)
-        scale = 0.66;
-    if (scale < 0.01)
-        scale = 0.001;
-    double X = p.x / p.depth, Y = p.y / p.depth;
-    if (!(X >= -226 && X <= 226 && Y >= -166 && Y <= 166))
-        return;
-    const int32_t cx = trunc_to<int32_t>(CENTRE_X + X);
-    const int32_t cy = trunc_to<int32_t>(CENTRE_Y + Y);
+    const double scale = g.scale;
+    const int32_t cx = g.cx, cy = g.cy;
 
     int32_t counter = static_cast<int32_t>(start) - light_longitude;
     while (counter < 0)
         counter += 360;
-    // A start far beyond a turn is brought into one turn as well, so the
-    // counter always meets the multiples of 4 that it tests.
-    counter %= 360;
     const uint8_t lit = colour;
     const uint8_t dark = narrow<uint8_t>((colour & 0xC0) | ((colour & 63) / 4));
     const uint16_t entries = list_bytes / 2;

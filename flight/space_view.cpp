@@ -97,10 +97,6 @@ int16_t next_globe_rotation()
 {
     if (nearstar_variation != 0) {
         nearstar_rotation = narrow<int16_t>((static_cast<int32_t>(nearstar_rotation) + nearstar_variation) % 360);
-        // A turn read from outside may be negative; the map cursor starts
-        // within one turn all the same.
-        if (nearstar_rotation < 0)
-            nearstar_rotation = narrow<int16_t>(nearstar_rotation + 360);
         return nearstar_rotation;
     }
     return narrow<int16_t>((clock_ticks() / 360) % 360);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/arena.h"
+#include "engine/engine_memory.h"
 #include "engine/camera.h"
 #include "engine/frame.h"
 #include "engine/trig.h"
@@ -18,11 +18,7 @@ namespace {
 struct celestial_fixture : ::testing::Test {
     void SetUp() override
     {
-        arena_reset();
-        sky_cell_list = arena_allocate(arena_buffer::sky_cell_list);
-        support_data = arena_allocate(arena_buffer::support_data);
-        aux_map = arena_allocate(arena_buffer::aux_map);
-        set_frame_buffer(arena_allocate(arena_buffer::frame_buffer));
+        allocate_engine_buffers();
         init_row_table();
         cache_frame_segment();
         build_trig_tables();

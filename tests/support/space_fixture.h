@@ -1,122 +1,19 @@
-// A ship in space ready to run frames of the main loop on the headless
-// backend: the buffers allocated, the screen in graphics mode, the frame's
-// globals at their start values, the boot countdown already over.
+// Frames of the main loop in space on the headless backend (see
+// space_setup.h for the ship's start).
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstring>
-
-#include "flight/main_loop.h"
-
-#include "engine/arena.h"
-#include "engine/camera.h"
-#include "engine/frame.h"
-#include "engine/input.h"
-#include "engine/palette.h"
-#include "engine/status_line.h"
-#include "engine/trig.h"
-#include "engine/video.h"
-#include "flight/celestial.h"
-#include "flight/game_state.h"
-#include "flight/observer.h"
-#include "flight/planets_view.h"
-#include "flight/space_placeholders.h"
-#include "flight/space_view.h"
-#include "galaxy/game_clock.h"
-#include "galaxy/star_system.h"
-#include "galaxy/targets.h"
-#include "platform/headless.h"
-
+#include "support/space_setup.h"
 
 struct space_fixture : ::testing::Test {
-    void SetUp() override;
+    void SetUp() override { prepare_space_frames(); }
     // Runs frames and gives the last frame's result.
-    space_frame_result run(int frames);
+    space_frame_result run(int frames)
+    {
+        space_frame_result result = space_frame_result::next_frame;
+        for (int i = 0; i < frames; ++i)
+            result = space_frame();
+        return result;
+    }
 };
-
-inline void space_fixture::SetUp()
-{
-    headless_reset();
-    headless_set_clock({2026, 3, 14, 12, 0, 0});
-    arena_reset();
-    sky_cell_list = arena_allocate(arena_buffer::sky_cell_list);
-    support_data = arena_allocate(arena_buffer::support_data);
-    aux_map = arena_allocate(arena_buffer::aux_map);
-    planet_map = arena_allocate(arena_buffer::planet_map);
-    grid_a = arena_allocate(arena_buffer::grid_a);
-    grid_b = arena_allocate(arena_buffer::grid_b);
-    pv_store_memory = arena_allocate(arena_buffer::pv_store_memory);
-    set_frame_buffer(arena_allocate(arena_buffer::frame_buffer));
-    set_graphics_mode();
-    init_row_table();
-    cache_frame_segment();
-    build_trig_tables();
-    projection_distance = 210;
-    update_projection_scale();
-    frame_dwords = FRAME_DWORDS_VIEW;
-
-    std::strcpy(status_line_long, "IDLE");
-    std::strcpy(status_line_short, "IDLE");
-    status_line_priority = 0;
-    mouse_buttons = previous_mouse_buttons = 0;
-    left_click = 0;
-    right_press_tick = 0;
-    double_click_pending = 0;
-    observer_x = observer_y = 0;
-    observer_z = -500;
-    observer_pitch = observer_yaw = 0;
-    observer_pitch_rate = observer_yaw_rate = observer_speed = observer_sidestep = 0;
-    stardrifter_x = 3797120;
-    stardrifter_y = -4352112;
-    stardrifter_z = -925018;
-    stardrifter_pitch = stardrifter_turn_rate = 0;
-    nearstar_x = 0;
-    nearstar_y = 100000000;
-    nearstar_z = 0;
-    nearstar_radius = 1000;
-    nearstar_class = 0;
-    nearstar_variation = 0;
-    nearstar_rotation = 0;
-    nearstar_planet_count = nearstar_body_count = 0;
-    remote_target_x = 0;
-    remote_target_y = 100000000;
-    remote_target_z = 0;
-    remote_pick_pending = local_pick_pending = 0;
-    local_target = -1;
-    local_target_reached = 0;
-    lift_counter = 0;
-    on_roof = 0;
-    onboard_countdown = 0;
-    systems_off = 0;
-    fcs_power = 20000;
-    lithium = 3;
-    help_signal = 0;
-    help_arrival_time = 0;
-    active_menu = 4;
-    auto_screen_sleep = 0;
-    capsule_counter = capsule_motion = 0;
-    capsule_away = 0;
-    landing_confirmed = 0;
-    landing_site_set = 0;
-    vimana_active = 0;
-    fine_approach = 0;
-    restart_requested = 0;
-    speedup = 0;
-    antialiasing = 1;
-    screen_hold = 0;
-    space_fade_level = 64;
-    star_globe_away = 0;
-    space_high_colour = {0, 0, 0};
-    space_mid_colour = {0, 0, 0};
-    space_palette_settled = 0;
-}
-
-inline space_frame_result space_fixture::run(int frames)
-{
-    space_frame_result result = space_frame_result::next_frame;
-    for (int i = 0; i < frames; ++i)
-        result = space_frame();
-    return result;
-}

@@ -28,6 +28,12 @@
 std::array<uint16_t, 200> grid_row_offset;
 uint8_t* grid_b_alias;
 
+const char* const PLANET_TYPE_NAMES[11] = {
+    "INTERNALLY HOT", "CRATERIZED NO ATMOSPHERE", "THICK ATMOSPHERE", "FELISIAN",
+    "CREASED NO ATMOSPHERE", "THIN ATMOSPHERE", "LARGE NOT CONSISTENT", "ICY",
+    "QUARTZ", "SUBSTELLAR OBJECT", "COMPANION STAR"};
+std::array<std::array<char, PLANET_TYPE_NAME_BYTES>, 11> planet_type_name_copy;
+
 namespace {
 
 const char* const SURFACE_FILE = "..\\DATA\\Surface.BIN";
@@ -119,7 +125,8 @@ void shut_down(bool keep_surface_file)
 int kestro_main()
 {
     // 1. The planet-type names of the local-target data window.
-    // PLACEHOLDER: copied once the type names exist.
+    for (int type = 0; type < 11; ++type)
+        std::snprintf(planet_type_name_copy[type].data(), PLANET_TYPE_NAME_BYTES, "%s", PLANET_TYPE_NAMES[type]);
     // 2. The critical-error handler: on this platform a failing file call
     // simply returns its error, so there is nothing to install.
     // 3.

@@ -79,6 +79,16 @@ TEST_F(startup_fixture, escape_ends_the_loop_through_shut_down)
     EXPECT_EQ(frame_dwords, FRAME_DWORDS_VIEW);
 }
 
+TEST_F(startup_fixture, main_keeps_its_own_copy_of_the_planet_type_names)
+{
+    planet_type_name_copy = {};
+    headless_key(1, KEY_ESC);
+    kestro_main();
+    EXPECT_STREQ(planet_type_name_copy[1].data(), "CRATERIZED NO ATMOSPHERE");
+    EXPECT_STREQ(planet_type_name_copy[3].data(), "FELISIAN");
+    EXPECT_STREQ(planet_type_name_copy[10].data(), "COMPANION STAR");
+}
+
 TEST_F(startup_fixture, the_whole_palette_is_uploaded_with_the_blue_cabin_greys)
 {
     headless_key(2, KEY_ESC);

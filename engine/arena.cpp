@@ -1,5 +1,7 @@
 #include "engine/arena.h"
 
+#include "engine/frame.h"
+
 #include <cstring>
 #include <memory>
 
@@ -110,4 +112,18 @@ const uint8_t* arena_window(const uint8_t* origin, uint16_t offset)
     if (at >= size)
         at = size - 1;
     return b + at;
+}
+
+bool allocate_start_up_buffers()
+{
+    sky_cell_list = arena_allocate(arena_buffer::sky_cell_list);
+    support_data = arena_allocate(arena_buffer::support_data);
+    aux_map = arena_allocate(arena_buffer::aux_map);
+    planet_map = arena_allocate(arena_buffer::planet_map);
+    grid_a = arena_allocate(arena_buffer::grid_a);
+    grid_b = arena_allocate(arena_buffer::grid_b);
+    pv_store_memory = arena_allocate(arena_buffer::pv_store_memory);
+    set_frame_buffer(arena_allocate(arena_buffer::frame_buffer));
+    return pv_store_memory && frame_buffer && sky_cell_list && support_data && planet_map && aux_map && grid_a &&
+           grid_b;
 }

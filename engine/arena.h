@@ -52,3 +52,7 @@ extern uint8_t* grid_a;
 extern uint8_t* grid_b;
 extern uint8_t* pv_store_memory;
 // (frame_buffer, the eighth, is declared with the frame.)
+
+// Allocates all eight in their order and points frame_buffer and frame at
+// the last; false when any of them is missing.
+bool allocate_start_up_buffers();

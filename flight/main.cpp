@@ -41,19 +41,11 @@ const char* const RESTART_MARKER = "..\\data\\restart.txt";
 
 bool allocate_buffers()
 {
-    sky_cell_list = arena_allocate(arena_buffer::sky_cell_list);
-    support_data = arena_allocate(arena_buffer::support_data);
-    aux_map = arena_allocate(arena_buffer::aux_map);
-    planet_map = arena_allocate(arena_buffer::planet_map);
-    grid_a = arena_allocate(arena_buffer::grid_a);
-    grid_b = arena_allocate(arena_buffer::grid_b);
-    pv_store_memory = arena_allocate(arena_buffer::pv_store_memory);
-    set_frame_buffer(arena_allocate(arena_buffer::frame_buffer));
+    bool all = allocate_start_up_buffers();
     grid_b_alias = grid_b;
     texture_base = planet_map;
     font_masks = support_data ? support_data + FONT_MASKS_BYTE : nullptr;
-    return pv_store_memory && frame_buffer && sky_cell_list && support_data && planet_map && aux_map && grid_a &&
-           grid_b;
+    return all;
 }
 
 void check_game_tree()

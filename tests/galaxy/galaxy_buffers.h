@@ -7,10 +7,5 @@
 inline void allocate_galaxy_buffers()
 {
     arena_reset();
-    sky_cell_list = arena_allocate(arena_buffer::sky_cell_list);
-    support_data = arena_allocate(arena_buffer::support_data);
-    aux_map = arena_allocate(arena_buffer::aux_map);
-    planet_map = arena_allocate(arena_buffer::planet_map);
-    grid_a = arena_allocate(arena_buffer::grid_a);
-    grid_b = arena_allocate(arena_buffer::grid_b);
+    allocate_start_up_buffers();
 }

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "engine/arena.h"
+#include "galaxy_buffers.h"
 #include "flight/game_state.h"
 #include "galaxy/star_labels.h"
+#include "galaxy/star_lattice.h"
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
-#include "galaxy/star_lattice.h"
 #include "platform/headless.h"
 #include "support/test_support.h"
 
@@ -104,13 +105,7 @@ struct labels_fixture : ::testing::Test {
     temp_game_tree tree;
     void SetUp() override
     {
-        arena_reset();
-        sky_cell_list = arena_allocate(arena_buffer::sky_cell_list);
-        support_data = arena_allocate(arena_buffer::support_data);
-        aux_map = arena_allocate(arena_buffer::aux_map);
-        planet_map = arena_allocate(arena_buffer::planet_map);
-        grid_a = arena_allocate(arena_buffer::grid_a);
-        grid_b = arena_allocate(arena_buffer::grid_b);
+        allocate_galaxy_buffers();
         headless_reset();
         // Game paths are relative to the program's directory.
         std::filesystem::current_path(tree.path("bin"));

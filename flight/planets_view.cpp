@@ -178,10 +178,12 @@ void derive_landing_environment(int16_t body, const uint8_t* map)
     landing_light_rgb = {narrow<uint8_t>(32 + light_red), narrow<uint8_t>(48 + light_green),
                          narrow<uint8_t>(48 + light_blue)};
 
-    // A map byte can read 255 (an inverted 63): the palette entry is taken
-    // within the body's own 64 entries, the one its globe shows.
+    // The palette entry is the bank plus the map byte. A byte can read 255
+    // (an inverted 63), which would take the sum past the palette; the bank
+    // bits ORed in give the same entry whenever the sum fits, and otherwise
+    // the colour the globe plots for that byte.
     const uint8_t value = map[site];
-    const uint16_t entry = (is_moon(body) ? MOON_MAP_BANK : PLANET_MAP_BANK) + (value & 0x3F);
+    const uint8_t entry = (is_moon(body) ? MOON_MAP_BANK : PLANET_MAP_BANK) | value;
     for (int c = 0; c < 3; ++c) {
         const uint32_t jitter = fast_random(15);
         landing_ground_rgb[c] = narrow<uint8_t>(palette_shadow[entry * 3 + c] + jitter);

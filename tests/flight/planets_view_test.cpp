@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/numbers.h"
 #include "engine/random.h"
 #include "flight_fixture.h"
 #include "galaxy/map_stamps.h"
@@ -334,17 +335,45 @@ TEST_F(planets_view, a_moon_site_takes_the_moon_palette_and_humidity_stops_at_fi
     EXPECT_FLOAT_EQ(landing_humidity, 5.0f);
 }
 
-TEST_F(planets_view, a_map_byte_of_255_reads_its_colour_within_the_bodys_own_palette_section)
+TEST_F(planets_view, the_ground_colour_is_the_bank_plus_the_map_byte_and_never_leaves_the_palette)
 {
     const int16_t planet = add_planet(1000, 0, 0.5);
+    const int16_t moon = add_moon(planet, 10, 0, 0.1);
+    // Every palette entry's red is its own index / 4, so the entry read
+    // shows in the colour.
+    for (int e = 0; e < 256; ++e)
+        palette_shadow[e * 3] = static_cast<uint8_t>(e / 4);
+    struct {
+        int16_t body;
+        uint8_t value;
+        int entry;
+    } cases[] = {
+        {planet, 21, 192 + 21},
+        {moon, 21, 128 + 21},
+        // A moon byte above 63 still fits: entry 128 + 100.
+        {moon, 100, 228},
+        // An inverted 63 (255) would lie past the palette; the entry is the
+        // one the globe plots, 255 with the bank bits ORed in.
+        {planet, 255, 255},
+        {moon, 255, 255},
+    };
     landing_longitude = 0;
     landing_latitude = 60;
-    planet_map[60 * 360] = 255;
-    palette_shadow[255 * 3] = 50;
-    derive_landing_environment(planet, planet_map);
-    EXPECT_EQ(landing_map_value, 255);
-    EXPECT_GE(landing_ground_rgb[0], 50);
-    EXPECT_LE(landing_ground_rgb[0], 50 + 15);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.body << " " << int(c.value));
+        uint8_t* map = c.body == moon ? aux_map : planet_map;
+        map[60 * 360] = c.value;
+        derive_landing_environment(c.body, map);
+        EXPECT_EQ(landing_map_value, c.value);
+        // The red jitter is the fourth draw after seeding.
+        fast_srand(trunc_to<uint32_t>(body_seed[c.body] * body_orbit_squash[c.body] * 12345));
+        const uint32_t light_r = fast_random(31);
+        const uint32_t light_g = fast_random(15);
+        const uint32_t light_b = fast_random(15);
+        const uint32_t jitter = fast_random(15);
+        (void)light_r, (void)light_g, (void)light_b;
+        EXPECT_EQ(landing_ground_rgb[0], c.entry / 4 + jitter);
+    }
 }
 
 TEST_F(planets_view, a_landing_site_outside_the_map_is_brought_back_onto_it)

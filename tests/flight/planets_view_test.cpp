@@ -421,3 +421,74 @@ TEST_F(planets_view, the_ring_draws_dots_only_close_by_and_leaves_the_star_point
 }
 
 } // namespace
+
+namespace {
+
+// The generator state after the ring's draws, replayed from the ring's
+// recipe: seed, layers, dots; per layer the step choice, two mode draws,
+// one draw per ring point and two per dot, then the widening draw.
+uint32_t ring_draws_replayed(int16_t body, double ring_radius, int16_t reduction)
+{
+    fast_srand(trunc_to<uint32_t>(body + 10000 * ring_radius));
+    const uint32_t layer_draw = fast_random(31);
+    const uint32_t dot_draw = fast_random(3);
+    int32_t layers = static_cast<int32_t>(layer_draw) + 1 - reduction;
+    const int32_t dots = static_cast<int32_t>(dot_draw) + 1;
+    for (; layers > 0; --layers) {
+        int32_t step;
+        if (fast_random(7) == 0)
+            step = static_cast<int32_t>(fast_random(3)) + 1;
+        else
+            step = static_cast<int32_t>(fast_random(7)) + 1;
+        (void)fast_random(1);
+        (void)fast_random(1);
+        for (int32_t acc = step; acc + step < 180;) {
+            acc += step + static_cast<int32_t>(fast_random(1));
+            for (int32_t d = 0; d < 2 * dots; ++d)
+                (void)fast_random(0x7FFF);
+        }
+        (void)fast_random(7);
+    }
+    return fast_random_seed;
+}
+
+} // namespace
+
+TEST_F(planets_view, the_ring_makes_its_draws_in_the_recipes_order_and_number)
+{
+    const int16_t planet = add_planet(1000, 0, 0.5);
+    body_ring_radius[planet] = 1.5;
+    body_ring_tilt[planet] = 1;
+    put_ship(0, -1, 995);
+    struct {
+        int16_t start, reduction;
+    } cases[] = {{0, 0}, {359, 0}, {95, 7}, {200, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " " << c.reduction);
+        fast_srand(1);
+        draw_ring_half(planet, 0, 0, 1000, c.start, c.reduction);
+        const uint32_t after_ring = fast_random_seed;
+        EXPECT_EQ(after_ring, ring_draws_replayed(planet, 1.5, c.reduction));
+    }
+}
+
+TEST_F(planets_view, map_seeds_multiply_the_type_factor_into_the_bodys_orbit)
+{
+    const int16_t p0 = add_planet(1000, 3, 0.5, 1);
+    body_seed[p0] = 1000;
+    body_orbit_tilt[p0] = 2;
+    body_orbit_squash[p0] = 0.5;
+    const int16_t p1 = add_planet(2000, 0.25, 0.5, 0);
+    body_seed[p1] = 8;
+    body_orbit_tilt[p1] = 4;
+    body_orbit_squash[p1] = 2;
+    const int16_t m2 = add_moon(p0, 10, 0.5, 0.1, 5);
+    const int16_t m3 = add_moon(p0, 20, 1.5, 0.1, 0);
+    nearstar_radius = 3;
+    // Planets: type x 1000000 x seed x tilt x squash x angle; type 0 takes
+    // body x 2000000. Moons: the factor x the nearstar's radius x angle.
+    EXPECT_DOUBLE_EQ(body_map_seed(p0), 1000000.0 * 1000 * 2 * 0.5 * 3);
+    EXPECT_DOUBLE_EQ(body_map_seed(p1), 2000000.0 * 8 * 4 * 2 * 0.25);
+    EXPECT_DOUBLE_EQ(body_map_seed(m2), 5000000.0 * 3 * 0.5);
+    EXPECT_DOUBLE_EQ(body_map_seed(m3), 6000000.0 * 3 * 1.5);
+}

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/lines.h"
 #include "engine/model_store.h"
 #include "engine/numbers.h"
 #include "flight/dome.h"
@@ -98,6 +99,67 @@ TEST_F(dome, beacon_lights_show_only_above_signal_1_and_leave_the_pen_at_0)
     }
     EXPECT_EQ(frames[0], frames[1]);
     EXPECT_NE(frames[1], frames[2]);
+}
+
+// The dome lines with the beacon, drawn straight from the dome's recipe:
+// per meridian its segments in the current pen, then its light on the full
+// (unsquashed) dome at polar angle 72 x signal / 63, after which the pen is 0.
+void dome_lines_by_hand(double vscale, int8_t signal)
+{
+    const double deg = 0.017453292519943295;
+    auto at = [&](double a, double t, double vs, double& x, double& y, double& z) {
+        x = 1800 * std::sin(t * deg) * std::cos(a * deg);
+        y = -1667 * vs * std::cos(t * deg);
+        z = 1800 * std::sin(t * deg) * std::sin(a * deg);
+    };
+    for (int a = 0; a <= 342; a += 18) {
+        for (int t = 9; t < 72; t += 9) {
+            double x0, y0, z0, x1, y1, z1, x2, y2, z2;
+            at(a, t, vscale, x0, y0, z0);
+            at(a, t + 9, vscale, x1, y1, z1);
+            at(a + 18, t, vscale, x2, y2, z2);
+            draw_line_3d(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(z0),
+                         static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(z1));
+            draw_line_3d(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(z0),
+                         static_cast<float>(x2), static_cast<float>(y2), static_cast<float>(z2));
+        }
+        if (signal > 1) {
+            double x, y, z;
+            at(a, 72.0 * signal / 63, 1, x, y, z);
+            draw_flare(camera_x, camera_y, camera_z, x, y, z, -50000, 10, 1, 0, 1, 1);
+            set_fill_mode(0);
+        }
+    }
+}
+
+TEST_F(dome, beacon_lights_ride_the_meridians_of_the_full_dome_and_reset_the_pen_after_the_first)
+{
+    look_ahead_from(0, 400, -4000);
+    struct {
+        int8_t signal;
+        uint8_t pen;
+        float vscale;
+    } cases[] = {{63, 0, 1}, {63, 2, 1}, {20, 2, 1}, {2, 2, 0.5f}, {40, 2, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.signal) << " " << int(c.pen) << " " << c.vscale);
+        fill_frame(30);
+        set_fill_mode(c.pen);
+        dome_lines_by_hand(c.vscale, 0);
+        const std::vector<uint8_t> without_lights = frame_copy();
+        fill_frame(30);
+        set_fill_mode(c.pen);
+        dome_lines_by_hand(c.vscale, c.signal);
+        const std::vector<uint8_t> expected = frame_copy();
+        // The lights are in view, so the comparison below sees them.
+        EXPECT_NE(expected, without_lights);
+
+        fill_frame(30);
+        set_fill_mode(c.pen);
+        help_signal = c.signal;
+        draw_dome_lines(c.vscale, 8);
+        EXPECT_EQ(frame_copy(), expected);
+        EXPECT_EQ(fill_mode, 0);
+    }
 }
 
 TEST_F(dome, the_shell_covers_the_dome_above_or_below_and_keeps_the_fill_mode)

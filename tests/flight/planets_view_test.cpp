@@ -11,6 +11,7 @@
 #include "engine/random.h"
 #include "flight_fixture.h"
 #include "galaxy/map_stamps.h"
+#include "galaxy/orbits.h"
 
 namespace {
 
@@ -491,4 +492,42 @@ TEST_F(planets_view, map_seeds_multiply_the_type_factor_into_the_bodys_orbit)
     EXPECT_DOUBLE_EQ(body_map_seed(p1), 2000000.0 * 8 * 4 * 2 * 0.25);
     EXPECT_DOUBLE_EQ(body_map_seed(m2), 5000000.0 * 3 * 0.5);
     EXPECT_DOUBLE_EQ(body_map_seed(m3), 6000000.0 * 3 * 1.5);
+}
+
+TEST_F(planets_view, a_ringed_disc_draws_far_ring_half_then_shade_then_near_half)
+{
+    // Radius 0.5 seen from about 14.2 (between 25 and 100 radii): a shaded
+    // disc with its ring, reduction trunc(14.2 / 0.5 x 0.05) = 1.
+    const int16_t planet = add_planet(1000, 0, 0.5);
+    body_ring_radius[planet] = 1.5;
+    body_ring_tilt[planet] = 1;
+    put_ship(2, -1, 986);
+
+    // The same steps by hand: the far half starts opposite the bearing
+    // from the body to the ship, the shade's light 124 degrees from the
+    // bearing of the light, then the near half.
+    fill_frame(64);
+    body_position(planet);
+    const double x = body_pos_x, y = body_pos_y, z = body_pos_z;
+    const int16_t start = static_cast<int16_t>(359 - bearing_to_point(2, 986));
+    const int16_t far_start = static_cast<int16_t>((start + 180) % 360);
+    int16_t light = static_cast<int16_t>(124 - light_bearing(planet));
+    if (light < 0)
+        light = static_cast<int16_t>(light + 360);
+    star_point_bank = 0x40;
+    draw_ring_half(planet, x, y, z, far_start, 1);
+    draw_globe_shade(start, frame, support_data, GLOBE_POINT_LIST_SIZE, x, y, z, 0.5f, light, 130, 127);
+    draw_ring_half(planet, x, y, z, start, 1);
+    const std::vector<uint8_t> expected(frame, frame + FRAME_BYTES);
+    ASSERT_GT(pixels_other_than(64), 1);   // the ring dots are in view
+
+    fill_frame(64);
+    star_point_bank = 0xC0;
+    draw_planets();
+    EXPECT_EQ(std::vector<uint8_t>(frame, frame + FRAME_BYTES), expected);
+    EXPECT_EQ(star_point_bank, 0x40);
+    // Nothing else draws from the generator: its state is the near half's,
+    // whose layer count the reduction lowers.
+    const uint32_t after_view = fast_random_seed;
+    EXPECT_EQ(after_view, ring_draws_replayed(planet, 1.5, 1));
 }

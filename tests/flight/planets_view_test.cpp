@@ -531,3 +531,38 @@ TEST_F(planets_view, a_ringed_disc_draws_far_ring_half_then_shade_then_near_half
     const uint32_t after_view = fast_random_seed;
     EXPECT_EQ(after_view, ring_draws_replayed(planet, 1.5, 1));
 }
+
+TEST_F(planets_view, the_globe_shows_the_landing_cross_and_the_site_is_read_before_it)
+{
+    // A planet 20 radii away: a globe. The key of a single body is already
+    // stored, so its map (all 5) is kept as it is.
+    const int16_t planet = add_planet(1000, 0, 0.5);
+    put_ship(0, 0, 990);
+    map_pair_key = 0;
+    std::memset(planet_map, 5, MAP_CELLS);
+    // With the all-zero point list every globe point lands on the centre
+    // pixel, reading the map from the rotation on: the last of the 11293
+    // points shows map cell start + 11292.
+    body_position(planet);
+    const int32_t start = 359 - bearing_to_point(0, 990);
+    const int32_t last_cell = start + GLOBE_POINT_LIST_SIZE / 2 - 1;
+    local_target = planet;
+    landing_site_set = 1;
+
+    // The site on that very cell, then 179 cells before it (the bar's
+    // east end), then 181 before (just past it).
+    struct {
+        int32_t site;
+        uint8_t shown;
+    } cases[] = {{last_cell, 0xC0 | (5 ^ 0x1E)}, {last_cell - 179, 0xC0 | (5 ^ 0x1E)}, {last_cell - 181, 0xC0 | 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.site);
+        landing_latitude = static_cast<int16_t>(c.site / 360);
+        landing_longitude = static_cast<int16_t>(c.site % 360);
+        fill_frame(0);
+        draw_planets();
+        EXPECT_EQ(pixel(158, 100), c.shown);
+        EXPECT_EQ(std::count(planet_map, planet_map + MAP_CELLS, 5), MAP_CELLS);
+        EXPECT_EQ(landing_map_value, 5);
+    }
+}

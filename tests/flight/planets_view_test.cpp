@@ -566,3 +566,22 @@ TEST_F(planets_view, the_globe_shows_the_landing_cross_and_the_site_is_read_befo
         EXPECT_EQ(landing_map_value, 5);
     }
 }
+
+TEST_F(planets_view, a_moons_map_is_made_in_its_own_block_and_the_planet_map_pointer_comes_back)
+{
+    // The moon 10 from its planet, the ship 2 from the moon: the moon is
+    // within 25 radii, its planet (radius 0.2, 8 away) is not.
+    const int16_t planet = add_planet(1000, 0, 0.2);
+    const int16_t moon = add_moon(planet, 10, 0, 0.2);
+    put_ship(0, 0, 1008);
+    uint8_t* const planet_block = planet_map;
+    std::memset(planet_map, 7, MAP_CELLS);
+    std::memset(aux_map, 7, MAP_CELLS);
+    draw_planets();
+    EXPECT_EQ(map_rebuild_a, -1);      // the moon's map was made
+    EXPECT_EQ(map_rebuild_b, planet);  // the planet's waits
+    EXPECT_EQ(planet_map, planet_block);
+    EXPECT_EQ(std::count(planet_map, planet_map + MAP_CELLS, 7), MAP_CELLS);
+    EXPECT_LT(std::count(aux_map, aux_map + MAP_CELLS, 7), MAP_CELLS);
+    EXPECT_GT(body_rotation_period[moon], 0);
+}

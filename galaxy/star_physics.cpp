@@ -41,7 +41,7 @@ uint8_t active_temperature_model()
     return temperature_model <= TEMPERATURE_MODEL_SIMPLE ? temperature_model : TEMPERATURE_MODEL_NEW;
 }
 
-double star_mass(uint16_t star_class, float radius, double seed)
+float star_mass(uint16_t star_class, float radius, double seed)
 {
     uint16_t c = star_class_index(star_class);
     double r = radius;
@@ -61,10 +61,10 @@ double star_mass(uint16_t star_class, float radius, double seed)
                 mass = mass * (50 * u + 1);
         }
     }
-    return mass;
+    return static_cast<float>(mass);
 }
 
-double star_surface_temperature(uint16_t star_class, float radius, double mass)
+float star_surface_temperature(uint16_t star_class, float radius, double mass)
 {
     uint16_t c = star_class_index(star_class);
     if (active_temperature_model() == TEMPERATURE_MODEL_OLD) {
@@ -72,9 +72,9 @@ double star_surface_temperature(uint16_t star_class, float radius, double mass)
         // Dead grey giants barely glow.
         if (c == 6)
             t *= 0.0022;
-        return t;
+        return static_cast<float>(t);
     }
-    return star_temperature_slope[c] * mass + star_temperature_offset[c];
+    return static_cast<float>(star_temperature_slope[c] * mass + star_temperature_offset[c]);
 }
 
 void star_luminosity(double radius, double temperature)
@@ -127,7 +127,7 @@ static double body_flux(int16_t i)
     return flux;
 }
 
-double planet_temperature_new_model(double d)
+float planet_temperature_new_model(double d)
 {
     if (nearstar_mass_cache == -1)
         nearstar_mass_cache = star_mass(nearstar_class, nearstar_radius, nearstar_x);
@@ -146,20 +146,20 @@ double planet_temperature_new_model(double d)
         flux += body_flux(i);
         nearstar_luminosity_cache = nearstar_luminosity;
     }
-    return flux - 273.15;
+    return static_cast<float>(flux - 273.15);
 }
 
-double planet_temperature(double d)
+float planet_temperature(double d)
 {
     // Callers jitter very cold readings with the fast generator; seeding it
     // from the clock keeps that jitter still for two seconds.
     fast_srand(trunc_to<uint32_t>(game_time / 2));
     uint8_t model = active_temperature_model();
-    double result;
+    float result;
     if (model == TEMPERATURE_MODEL_OLD) {
         double t = 16 - 0.044 * d;
         t = std::fabs(t) * t;
-        result = t - (t + 273.15) * star_eclipse_fraction;
+        result = static_cast<float>(t - (t + 273.15) * star_eclipse_fraction);
     } else if (model == TEMPERATURE_MODEL_NEW) {
         result = planet_temperature_new_model(d);
     } else {
@@ -167,6 +167,6 @@ double planet_temperature(double d)
     }
     // No star system entered yet.
     if (nearstar_x == 0)
-        result = NO_STAR_TEMPERATURE;
+        result = static_cast<float>(NO_STAR_TEMPERATURE);
     return result;
 }

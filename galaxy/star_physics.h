@@ -28,8 +28,10 @@ extern const std::array<int16_t, STAR_CLASS_COUNT> star_temperature_offset;
 // The model this program runs now: the built-in one, or kestro's choice.
 uint8_t active_temperature_model();
 
-double star_mass(uint16_t star_class, float radius, double seed);
-double star_surface_temperature(uint16_t star_class, float radius, double mass);
+// Masses and temperatures come back as 32-bit floats; the caches and the
+// callers hold them in doubles.
+float star_mass(uint16_t star_class, float radius, double seed);
+float star_surface_temperature(uint16_t star_class, float radius, double mass);
 void star_luminosity(double radius, double temperature);
-double planet_temperature_new_model(double d);
-double planet_temperature(double d);
+float planet_temperature_new_model(double d);
+float planet_temperature(double d);

@@ -16,9 +16,11 @@ class star_physics : public ::testing::Test {
     void SetUp() override { reset_galaxy_state(); }
 };
 
-void expect_close(double actual, double expected, const char* what)
+// Masses and temperatures come back as 32-bit floats: the double worked out
+// by hand, rounded once.
+void expect_close(float actual, double expected, const char* what)
 {
-    EXPECT_NEAR(actual, expected, std::fabs(expected) * 1e-12 + 1e-12) << what;
+    EXPECT_EQ(actual, static_cast<float>(expected)) << what;
 }
 
 // Worked out from density x 4/3 pi r^3 / 1000 (density as a 32-bit float),
@@ -74,7 +76,7 @@ TEST_F(star_physics, multiple_and_young_stars_vary_their_mass_by_the_seeds_sign)
     double base = 1 * (0.0041887902047863905 * 8);
     for (uint16_t cls : {uint16_t(8), uint16_t(9)}) {
         expect_close(star_mass(cls, 2.0f, 0), base / (144 * 3.0518e-05 + 1), "seed 0: u = 144 / 32768");
-        expect_close(star_mass(cls, 2.0f, 12345.7), base / (0.430578462 + 1), "seed 12345");
+        EXPECT_FLOAT_EQ(star_mass(cls, 2.0f, 12345.7), static_cast<float>(base / (0.430578462 + 1))) << "seed 12345";
         expect_close(star_mass(cls, 2.0f, -1), base, "seed -1 keeps the mass");
         uint32_t after_one_draw = fast_random_seed;
         fast_srand(0xFFFFFFFF);
@@ -99,9 +101,29 @@ TEST_F(star_physics, other_classes_leave_the_fast_generator_alone)
 TEST_F(star_physics, luminosity_goes_with_area_and_the_fourth_power)
 {
     star_luminosity(5, 5510.452076111783);
-    expect_close(nearstar_luminosity_cache, 1.5860493173944218e+17, "class 0, radius 5");
+    EXPECT_NEAR(nearstar_luminosity_cache, 1.5860493173944218e+17, 1e3) << "class 0, radius 5";
     star_luminosity(1, -273.15);
     EXPECT_EQ(nearstar_luminosity_cache, 0);
+}
+
+// The new model at distance d from the yellow star below, read once more
+// from the rules: its mass and temperature pass through 32-bit floats
+// before the luminosity is formed.
+double yellow_star_luminosity()
+{
+    float mass = static_cast<float>(1.886f * (0.0041887902047863905 * 5 * 5 * 5));
+    float temperature = static_cast<float>(284 * static_cast<double>(mass) + 5230);
+    double kelvin = temperature + 273.15;
+    return 5.67 * 5 * 5 * kelvin * kelvin * kelvin * kelvin;
+}
+
+double yellow_star_flux(double d) { return yellow_star_luminosity() / (d * d) * 8.30907794242843e-11; }
+
+float yellow_star_new_model(double d, double eclipse)
+{
+    double flux = yellow_star_flux(d);
+    flux = flux - flux * eclipse;
+    return static_cast<float>(flux - 273.15);
 }
 
 // A yellow star of radius 5, entered (nearstar_x not 0), with no bodies.
@@ -116,25 +138,30 @@ void enter_yellow_star()
 TEST_F(star_physics, planet_temperature_under_each_model)
 {
     enter_yellow_star();
+    // Old model: (16 - 0.044 d) * |16 - 0.044 d|, as a 32-bit float.
     struct {
-        double d, old_model, new_model;
+        double d, old_model;
     } cases[] = {
-        {100, 134.56000000000003, 1044.7107398765656},
-        {1000, -784.0, -259.9713926012343},
-        {10000, -2.0249856e7, -273.0182139260123},
-        {16 / 0.044, 0, -273.15 + 1.5860493173944218e+17 / ((16 / 0.044) * (16 / 0.044)) * 8.30907794242843e-11},
+        {100, 11.6 * 11.6},
+        {1000, -28.0 * 28.0},
+        {10000, -424.0 * 424.0},
     };
-    // (16 - 440)^2 negated for 10000.
-    cases[2].old_model = -(424.0 * 424.0);
     for (const auto& c : cases) {
         temperature_model = TEMPERATURE_MODEL_OLD;
-        EXPECT_NEAR(planet_temperature(c.d), c.old_model, 1e-9) << c.d;
+        EXPECT_EQ(planet_temperature(c.d), static_cast<float>(c.old_model)) << c.d;
         temperature_model = TEMPERATURE_MODEL_NEW;
         nearstar_mass_cache = nearstar_temperature_cache = nearstar_luminosity_cache = -1;
-        EXPECT_NEAR(planet_temperature(c.d), c.new_model, std::fabs(c.new_model) * 1e-12) << c.d;
+        EXPECT_EQ(planet_temperature(c.d), yellow_star_new_model(c.d, 0)) << c.d;
         temperature_model = TEMPERATURE_MODEL_SIMPLE;
         EXPECT_EQ(planet_temperature(c.d), 0) << c.d;
     }
+    temperature_model = TEMPERATURE_MODEL_OLD;
+    EXPECT_NEAR(planet_temperature(16 / 0.044), 0, 1e-9) << "freezing point of the old model";
+    // Worked out on paper: mass 0.98750728 (as a float), surface
+    // temperature 5510.4521484375, luminosity 1.58604940e17.
+    temperature_model = TEMPERATURE_MODEL_NEW;
+    EXPECT_EQ(planet_temperature(100), 1044.7108154296875f);
+    EXPECT_EQ(nearstar_temperature_cache, 5510.4521484375);
 }
 
 TEST_F(star_physics, eclipses_dim_both_models)
@@ -143,9 +170,9 @@ TEST_F(star_physics, eclipses_dim_both_models)
     star_eclipse_fraction = 0.5;
     temperature_model = TEMPERATURE_MODEL_OLD;
     // 134.56 - (134.56 + 273.15) * 0.5
-    EXPECT_NEAR(planet_temperature(100), -69.295, 1e-9);
+    EXPECT_EQ(planet_temperature(100), static_cast<float>(134.56 - (134.56 + 273.15) * 0.5));
     temperature_model = TEMPERATURE_MODEL_NEW;
-    EXPECT_NEAR(planet_temperature(100), (1044.7107398765656 + 273.15) / 2 - 273.15, 1e-9);
+    EXPECT_EQ(planet_temperature(100), yellow_star_new_model(100, 0.5));
 }
 
 TEST_F(star_physics, no_star_system_reads_minus_280_in_every_model_and_program)
@@ -164,9 +191,9 @@ TEST_F(star_physics, fixed_programs_run_their_own_planet_formula)
     enter_yellow_star();
     temperature_model = TEMPERATURE_MODEL_SIMPLE;
     build_variant = {"kestro-oo", build_temperature::old_model, build_lander::original};
-    EXPECT_NEAR(planet_temperature(100), 134.56, 1e-9);
+    EXPECT_EQ(planet_temperature(100), static_cast<float>(11.6 * 11.6));
     build_variant = {"kestro-no", build_temperature::new_model, build_lander::original};
-    EXPECT_NEAR(planet_temperature(100), 1044.7107398765656, 1e-9);
+    EXPECT_EQ(planet_temperature(100), yellow_star_new_model(100, 0));
 }
 
 TEST_F(star_physics, the_reading_reseeds_the_fast_generator_from_game_time)
@@ -184,10 +211,12 @@ TEST_F(star_physics, nearstar_values_are_computed_once_per_system)
 {
     enter_yellow_star();
     planet_temperature(1000);
-    EXPECT_NEAR(nearstar_mass_cache, 0.9875073102527571, 1e-12);
-    EXPECT_NEAR(nearstar_temperature_cache, 5510.452076111783, 1e-9);
+    EXPECT_EQ(nearstar_mass_cache, static_cast<float>(0.9875073102527571));
+    EXPECT_EQ(nearstar_temperature_cache, static_cast<float>(284 * nearstar_mass_cache + 5230));
+    double luminosity = nearstar_luminosity_cache;
     nearstar_temperature_cache = 6000; // a cached value is not recomputed
-    EXPECT_NEAR(planet_temperature(1000), -259.9713926012343, 1e-9);
+    EXPECT_EQ(planet_temperature(1000), yellow_star_new_model(1000, 0));
+    EXPECT_EQ(nearstar_luminosity_cache, luminosity);
 }
 
 // A companion star (type 10) as body 0 straight ahead of the ship, and a
@@ -214,41 +243,43 @@ class companion_flux : public ::testing::Test {
     }
 
     // The companion's own flux at distance D, as a class-8 star of radius 2
-    // whose seed is its orbit radius (10000: divided by u + 1).
+    // whose seed is its orbit radius. fast_srand(10000) starts at 10003;
+    // 10003^2 = 100060009 ends in binary 001, so the mask draw is 1 (divide
+    // by u + 1); the seed becomes 100070012, whose square 0x2393AFC3FEAC10
+    // gives lo 0xC3FEAC10 with 0xAF added to its low byte: u = 0x2CBF.
     double companion_alone()
     {
         double D = 10000 - 1000;
-        double m = star_mass(8, 2.0f, 10000);
-        double T = star_surface_temperature(8, 2.0f, m);
+        double u = 0x2CBF * 3.0518e-05;
+        float m = static_cast<float>(1.0f * (0.0041887902047863905 * 2 * 2 * 2) / (u + 1));
+        float T = static_cast<float>(1229 * static_cast<double>(m) + 2350);
         double L = 5.67 * 2 * 2 * std::pow(T + 273.15, 4);
         return L / (D * D) * 8.30907794242843e-11;
     }
-    double nearstar_alone(double d)
+    double nearstar_alone(double d) { return yellow_star_flux(d); }
+    void expect_reading(double flux)
     {
-        return 1.5860493173944218e+17 / (d * d) * 8.30907794242843e-11;
+        EXPECT_EQ(planet_temperature_new_model(1000), static_cast<float>(flux - 273.15));
     }
 };
 
 TEST_F(companion_flux, adds_the_companions_light)
 {
     body_orbit_radius[1] = -5000; // far behind the ship
-    double expected = nearstar_alone(1000) + companion_alone() - 273.15;
-    EXPECT_NEAR(planet_temperature_new_model(1000), expected, std::fabs(expected) * 1e-9);
-    EXPECT_NEAR(nearstar_luminosity_cache, 1.5860493173944218e+17, 1e3) << "the nearstar's put back";
+    expect_reading(nearstar_alone(1000) + companion_alone());
+    EXPECT_EQ(nearstar_luminosity_cache, yellow_star_luminosity()) << "the nearstar's put back";
 }
 
 TEST_F(companion_flux, a_near_body_in_front_hides_it)
 {
     body_orbit_radius[1] = 1200; // 200 ahead, within ten of its radii
-    double expected = nearstar_alone(1000) - 273.15;
-    EXPECT_NEAR(planet_temperature_new_model(1000), expected, std::fabs(expected) * 1e-9);
+    expect_reading(nearstar_alone(1000));
 }
 
 TEST_F(companion_flux, a_body_behind_the_ship_hides_nothing)
 {
     body_orbit_radius[1] = 800; // 200 behind, within ten radii
-    double expected = nearstar_alone(1000) + companion_alone() - 273.15;
-    EXPECT_NEAR(planet_temperature_new_model(1000), expected, std::fabs(expected) * 1e-9);
+    expect_reading(nearstar_alone(1000) + companion_alone());
 }
 
 TEST_F(companion_flux, substellar_bodies_shine_as_brown_dwarfs)
@@ -256,11 +287,10 @@ TEST_F(companion_flux, substellar_bodies_shine_as_brown_dwarfs)
     body_type[0] = 9;
     body_orbit_radius[1] = -5000;
     double D = 9000;
-    double m = 3.1f * (0.0041887902047863905 * 8);
-    double T = 8250 * m + 892;
+    float m = static_cast<float>(3.1f * (0.0041887902047863905 * 8));
+    float T = static_cast<float>(8250 * static_cast<double>(m) + 892);
     double L = 5.67 * 4 * std::pow(T + 273.15, 4);
-    double expected = nearstar_alone(1000) + L / (D * D) * 8.30907794242843e-11 - 273.15;
-    EXPECT_NEAR(planet_temperature_new_model(1000), expected, std::fabs(expected) * 1e-9);
+    expect_reading(nearstar_alone(1000) + L / (D * D) * 8.30907794242843e-11);
 }
 
 } // namespace

@@ -85,6 +85,36 @@ TEST_F(space_view, a_possible_multiple_system_shows_another_class_and_always_the
     }
 }
 
+TEST_F(space_view, a_gas_cloud_star_draws_its_middle_colour_from_its_identity)
+{
+    // A second derivation of the program's own generator: the seed squared,
+    // the low byte of the low half raised by the low byte of the high half.
+    uint32_t seed = 123456u | 3u;
+    auto draw = [&seed](uint32_t mask) {
+        const uint64_t product = static_cast<uint64_t>(seed) * seed;
+        uint32_t lo = static_cast<uint32_t>(product);
+        const uint32_t hi = static_cast<uint32_t>(product >> 32);
+        lo = (lo & ~0xFFu) | ((lo + hi) & 0xFFu);
+        seed += lo;
+        return lo & mask;
+    };
+    const uint32_t red = draw(31);
+    const uint32_t green = draw(31);
+    const uint32_t blue = draw(31);
+    const std::array<int32_t, 3> expected = {static_cast<int32_t>(32 + red), static_cast<int32_t>(32 + green),
+                                             static_cast<int32_t>(16 + blue)};
+
+    nearstar_class = 9;
+    nearstar_identity = 123456.0;
+    nearstar_rgb = {50, 40, 30};
+    nearstar_radius = 10;
+    nearstar_distance = 1;  // f = 0.64: no wash-out
+    for (int i = 0; i < 70; ++i)
+        update_space_palette();
+    EXPECT_EQ(space_mid_colour, expected);
+    EXPECT_EQ(space_high_colour, (std::array<int32_t, 3>{50, 40, 30}));
+}
+
 TEST_F(space_view, presentation_follows_the_screen_hold)
 {
     struct row {
@@ -186,6 +216,53 @@ TEST_F(scene, vimana_flight_darkens_instead_of_clearing)
     vimana_active = 0;
     draw_space_scene();
     EXPECT_EQ(frame_buffer[50 * 320 + 20], 64);
+}
+
+TEST_F(scene, the_local_target_is_marked_by_a_cross_two_rows_above_its_point)
+{
+    // One planet on a circle of radius 1000, at game time 0 straight ahead
+    // of the ship: the star 1000 ahead, the planet 1000 beyond it.
+    star_ahead(100);
+    nearstar_planet_count = nearstar_body_count = 1;
+    body_type[0] = 3;
+    body_parent[0] = -1;
+    body_radius[0] = 1;
+    body_orbit_radius[0] = 1000;
+    body_orbit_tilt[0] = 0;
+    body_orbit_angle[0] = 0;
+    body_orbit_squash[0] = 1;
+    nearstar_orbit_mass = 1;
+    game_time = 0;
+    local_target = 0;
+    camera_from_stardrifter();
+
+    struct row {
+        uint8_t reached, pick;
+        bool marked;
+    };
+    const row rows[] = {{0, 0, true}, {1, 1, true}, {1, 0, false}};
+    for (const row& r : rows) {
+        local_target_reached = r.reached;
+        local_pick_pending = r.pick;
+        std::memset(frame_buffer, 64, FRAME_BYTES);
+        draw_space_markers(0);
+        // The point at (158, 100) with brightness 1 brightens nothing; the
+        // cross is centred on (158, 98) with an empty middle of radius 3.
+        std::set<int> expected;
+        if (r.marked) {
+            const int p = 98 * 320 + 158;
+            for (int t = 4; t <= 7; ++t)
+                expected.insert({p - t, p + t, p - 320 * t, p + 320 * t});
+        }
+        std::set<int> marked;
+        for (int i = 0; i < FRAME_BYTES; ++i) {
+            if (frame_buffer[i] != 64) {
+                EXPECT_EQ(frame_buffer[i], 126) << i;
+                marked.insert(i);
+            }
+        }
+        EXPECT_EQ(marked, expected) << int(r.reached) << " " << int(r.pick);
+    }
 }
 
 } // namespace

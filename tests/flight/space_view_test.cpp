@@ -115,6 +115,45 @@ TEST_F(space_view, a_gas_cloud_star_draws_its_middle_colour_from_its_identity)
     EXPECT_EQ(space_high_colour, (std::array<int32_t, 3>{50, 40, 30}));
 }
 
+TEST_F(space_view, a_possible_multiple_system_takes_the_class_its_identity_draws)
+{
+    // Second derivations of both generators: the program's own (seeded
+    // with the identity) gives the library generator's seed, whose first
+    // draw below 12 is the class shown.
+    const double identities[] = {123456.0, 987654321.0, 5.0e6, 77.0};
+    // Middle colours by class (class 9 is drawn per star and left out).
+    const int32_t mid_by_class[12][3] = {{64, 54, 28}, {36, 50, 64}, {24, 32, 48}, {64, 24, 12},
+                                         {64, 40, 32}, {28, 20, 12}, {32, 32, 32}, {32, 44, 64},
+                                         {64, 60, 32}, {-1, -1, -1}, {32, 26, 22}, {36, 48, 64}};
+    int checked = 0;
+    for (double identity : identities) {
+        uint32_t seed = static_cast<uint32_t>(static_cast<int64_t>(identity)) | 3u;
+        const uint64_t product = static_cast<uint64_t>(seed) * seed;
+        uint32_t lo = static_cast<uint32_t>(product);
+        lo = (lo & ~0xFFu) | ((lo + static_cast<uint32_t>(product >> 32)) & 0xFFu);
+        const uint32_t library_state = (lo & 0x7FFFu) * 0x015A4E35u + 1u;
+        const int32_t first_rand = static_cast<int32_t>((library_state >> 16) & 0x7FFFu);
+        const int k = first_rand * 12 / 32768;
+        if (k == 9)
+            continue;
+        ++checked;
+
+        nearstar_class = 8;
+        nearstar_identity = identity;
+        nearstar_rgb = {1, 2, 3};
+        nearstar_radius = 10;
+        nearstar_distance = 1;  // f = 0.64: no wash-out
+        space_high_colour = space_mid_colour = {0, 0, 0};
+        for (int i = 0; i < 70; ++i)
+            update_space_palette();
+        const auto& bright = star_rgb_by_class[static_cast<size_t>(k)];
+        EXPECT_EQ(space_high_colour, (std::array<int32_t, 3>{bright[0], bright[1], bright[2]})) << identity;
+        EXPECT_EQ(space_mid_colour, (std::array<int32_t, 3>{mid_by_class[k][0], mid_by_class[k][1], mid_by_class[k][2]}))
+            << identity;
+    }
+    EXPECT_GE(checked, 2);
+}
+
 TEST_F(space_view, presentation_follows_the_screen_hold)
 {
     struct row {

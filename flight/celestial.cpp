@@ -52,7 +52,7 @@ sky_point project_from_stardrifter(double x, double y, double z)
     return project_from(stardrifter_x, stardrifter_y, stardrifter_z, x, y, z);
 }
 
-// Sums of 32-bit screen coordinates wrap as the original's registers did.
+// The ray ends are 32-bit screen coordinates: a sum that overflows wraps.
 int32_t wrap_add(int64_t a, int64_t b) { return narrow<int32_t>(static_cast<uint64_t>(a + b)); }
 
 // A map byte under the globe's cursor: the cursor is a 16-bit offset from

@@ -50,7 +50,7 @@ bool allocate_buffers()
 
 void check_game_tree()
 {
-    // Not a step of its own in the original start-up: a player who starts
+    // Not one of the start-up steps proper: a player who starts
     // the program outside its tree is told why nothing loads.
     if (!dos_file_exists("..\\data"))
         dos_print("\nThe data directory ..\\data next to the program's directory is missing.\n");

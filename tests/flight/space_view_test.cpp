@@ -85,6 +85,75 @@ TEST_F(space_view, a_possible_multiple_system_shows_another_class_and_always_the
     }
 }
 
+TEST_F(space_view, a_gas_cloud_star_draws_its_middle_colour_from_its_identity)
+{
+    // A second derivation of the program's own generator: the seed squared,
+    // the low byte of the low half raised by the low byte of the high half.
+    uint32_t seed = 123456u | 3u;
+    auto draw = [&seed](uint32_t mask) {
+        const uint64_t product = static_cast<uint64_t>(seed) * seed;
+        uint32_t lo = static_cast<uint32_t>(product);
+        const uint32_t hi = static_cast<uint32_t>(product >> 32);
+        lo = (lo & ~0xFFu) | ((lo + hi) & 0xFFu);
+        seed += lo;
+        return lo & mask;
+    };
+    const uint32_t red = draw(31);
+    const uint32_t green = draw(31);
+    const uint32_t blue = draw(31);
+    const std::array<int32_t, 3> expected = {static_cast<int32_t>(32 + red), static_cast<int32_t>(32 + green),
+                                             static_cast<int32_t>(16 + blue)};
+
+    nearstar_class = 9;
+    nearstar_identity = 123456.0;
+    nearstar_rgb = {50, 40, 30};
+    nearstar_radius = 10;
+    nearstar_distance = 1;  // f = 0.64: no wash-out
+    for (int i = 0; i < 70; ++i)
+        update_space_palette();
+    EXPECT_EQ(space_mid_colour, expected);
+    EXPECT_EQ(space_high_colour, (std::array<int32_t, 3>{50, 40, 30}));
+}
+
+TEST_F(space_view, a_possible_multiple_system_takes_the_class_its_identity_draws)
+{
+    // Second derivations of both generators: the program's own (seeded
+    // with the identity) gives the library generator's seed, whose first
+    // draw below 12 is the class shown.
+    const double identities[] = {123456.0, 987654321.0, 5.0e6, 77.0};
+    // Middle colours by class (class 9 is drawn per star and left out).
+    const int32_t mid_by_class[12][3] = {{64, 54, 28}, {36, 50, 64}, {24, 32, 48}, {64, 24, 12},
+                                         {64, 40, 32}, {28, 20, 12}, {32, 32, 32}, {32, 44, 64},
+                                         {64, 60, 32}, {-1, -1, -1}, {32, 26, 22}, {36, 48, 64}};
+    int checked = 0;
+    for (double identity : identities) {
+        uint32_t seed = static_cast<uint32_t>(static_cast<int64_t>(identity)) | 3u;
+        const uint64_t product = static_cast<uint64_t>(seed) * seed;
+        uint32_t lo = static_cast<uint32_t>(product);
+        lo = (lo & ~0xFFu) | ((lo + static_cast<uint32_t>(product >> 32)) & 0xFFu);
+        const uint32_t library_state = (lo & 0x7FFFu) * 0x015A4E35u + 1u;
+        const int32_t first_rand = static_cast<int32_t>((library_state >> 16) & 0x7FFFu);
+        const int k = first_rand * 12 / 32768;
+        if (k == 9)
+            continue;
+        ++checked;
+
+        nearstar_class = 8;
+        nearstar_identity = identity;
+        nearstar_rgb = {1, 2, 3};
+        nearstar_radius = 10;
+        nearstar_distance = 1;  // f = 0.64: no wash-out
+        space_high_colour = space_mid_colour = {0, 0, 0};
+        for (int i = 0; i < 70; ++i)
+            update_space_palette();
+        const auto& bright = star_rgb_by_class[static_cast<size_t>(k)];
+        EXPECT_EQ(space_high_colour, (std::array<int32_t, 3>{bright[0], bright[1], bright[2]})) << identity;
+        EXPECT_EQ(space_mid_colour, (std::array<int32_t, 3>{mid_by_class[k][0], mid_by_class[k][1], mid_by_class[k][2]}))
+            << identity;
+    }
+    EXPECT_GE(checked, 2);
+}
+
 TEST_F(space_view, presentation_follows_the_screen_hold)
 {
     struct row {
@@ -186,6 +255,53 @@ TEST_F(scene, vimana_flight_darkens_instead_of_clearing)
     vimana_active = 0;
     draw_space_scene();
     EXPECT_EQ(frame_buffer[50 * 320 + 20], 64);
+}
+
+TEST_F(scene, the_local_target_is_marked_by_a_cross_two_rows_above_its_point)
+{
+    // One planet on a circle of radius 1000, at game time 0 straight ahead
+    // of the ship: the star 1000 ahead, the planet 1000 beyond it.
+    star_ahead(100);
+    nearstar_planet_count = nearstar_body_count = 1;
+    body_type[0] = 3;
+    body_parent[0] = -1;
+    body_radius[0] = 1;
+    body_orbit_radius[0] = 1000;
+    body_orbit_tilt[0] = 0;
+    body_orbit_angle[0] = 0;
+    body_orbit_squash[0] = 1;
+    nearstar_orbit_mass = 1;
+    game_time = 0;
+    local_target = 0;
+    camera_from_stardrifter();
+
+    struct row {
+        uint8_t reached, pick;
+        bool marked;
+    };
+    const row rows[] = {{0, 0, true}, {1, 1, true}, {1, 0, false}};
+    for (const row& r : rows) {
+        local_target_reached = r.reached;
+        local_pick_pending = r.pick;
+        std::memset(frame_buffer, 64, FRAME_BYTES);
+        draw_space_markers(0);
+        // The point at (158, 100) with brightness 1 brightens nothing; the
+        // cross is centred on (158, 98) with an empty middle of radius 3.
+        std::set<int> expected;
+        if (r.marked) {
+            const int p = 98 * 320 + 158;
+            for (int t = 4; t <= 7; ++t)
+                expected.insert({p - t, p + t, p - 320 * t, p + 320 * t});
+        }
+        std::set<int> marked;
+        for (int i = 0; i < FRAME_BYTES; ++i) {
+            if (frame_buffer[i] != 64) {
+                EXPECT_EQ(frame_buffer[i], 126) << i;
+                marked.insert(i);
+            }
+        }
+        EXPECT_EQ(marked, expected) << int(r.reached) << " " << int(r.pick);
+    }
 }
 
 } // namespace

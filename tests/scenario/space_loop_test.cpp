@@ -1,8 +1,11 @@
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "engine/numbers.h"
+#include "flight/planets_view.h"
 #include "support/space_fixture.h"
 
 namespace {
@@ -300,6 +303,224 @@ TEST_F(space_fixture, clicking_beyond_the_display_edge_turns_the_ship)
     // The turn rate of -1.5 was applied in the same frame and damped.
     EXPECT_NEAR(stardrifter_pitch, 360 - 1.5, 1e-3);
     EXPECT_NEAR(stardrifter_turn_rate, -1.5 / 1.1, 1e-5);
+}
+
+TEST_F(space_fixture, the_edge_turn_follows_the_side_and_the_pitch_reversal)
+{
+    struct row {
+        float x;
+        uint8_t reverse;
+        float rate;
+        const char* status;
+    };
+    // From z -500 looking ahead the march ends at the observer's x.
+    const row rows[] = {
+        {2800, 0, -1.5f, "PITCH - L"},
+        {-2800, 0, 1.5f, "PITCH - R"},
+        {2800, 1, 1.5f, "PITCH - R"},
+        {-2800, 1, -1.5f, "PITCH - L"},
+    };
+    for (const row& r : rows) {
+        reverse_pitch_controls = r.reverse;
+        stardrifter_pitch = 180;
+        stardrifter_turn_rate = 0;
+        status_line_priority = 0;
+        std::strcpy(status_line_long, "IDLE");
+        observer_x = r.x;
+        observer_z = -500;
+        observer_yaw = observer_pitch = 0;
+        const int32_t now = static_cast<int32_t>(plat_tick_count());
+        headless_mouse(now, 0, 0, MOUSE_LEFT);
+        headless_mouse(now + 1, 0, 0, 0);
+        run(1);
+        EXPECT_STREQ(status_line_long, r.status) << r.x << " " << int(r.reverse);
+        EXPECT_NEAR(stardrifter_pitch, 180 + r.rate, 1e-4) << r.x << " " << int(r.reverse);
+        EXPECT_EQ(edge_right_pointed, r.x > 0);
+        EXPECT_EQ(edge_left_pointed, r.x < 0);
+        run(1);  // the button goes up
+    }
+    reverse_pitch_controls = 0;
+
+    // Without flight power a click at the edge does nothing.
+    fcs_power = FCS_POWER_EMPTY;
+    lithium = 5;
+    stardrifter_pitch = 10;
+    stardrifter_turn_rate = 0;
+    std::strcpy(status_line_long, "IDLE");
+    status_line_priority = 0;
+    observer_x = 2800;
+    const int32_t now = static_cast<int32_t>(plat_tick_count());
+    headless_mouse(now, 0, 0, MOUSE_LEFT);
+    run(1);
+    EXPECT_EQ(stardrifter_turn_rate, 0);
+    EXPECT_EQ(stardrifter_pitch, 10);
+    EXPECT_STREQ(status_line_long, "IDLE");
+}
+
+TEST_F(space_fixture, the_ship_turn_damps_and_wraps_into_a_whole_turn)
+{
+    // rate 10: pitch 355 + 10 -> 365 -> 5; the rate becomes 10 / 1.1.
+    stardrifter_pitch = 355;
+    stardrifter_turn_rate = 10;
+    run(1);
+    EXPECT_NEAR(stardrifter_pitch, 5, 1e-4);
+    EXPECT_NEAR(stardrifter_turn_rate, 10 / 1.1, 1e-5);
+    // A rate of 0.54 moves once more and then stops (0.54 / 1.1 < 0.5).
+    stardrifter_pitch = 0.2f;
+    stardrifter_turn_rate = -0.54f;
+    run(1);
+    EXPECT_NEAR(stardrifter_pitch, 360 - 0.34, 1e-4);
+    EXPECT_EQ(stardrifter_turn_rate, 0);
+}
+
+// The headless clock stands still; within its second the game time then
+// moves on by the calls counted so far over the last second's count: one
+// second a frame once that count is 1.
+void one_game_second_a_frame()
+{
+    clock_last_second = 0;
+    clock_calls_last_second = 1;
+    clock_calls_this_second = 1;
+}
+
+// The game time that the next frame's clock update gives.
+double next_frame_game_time() { return clock_seconds_since_1984(2026, 3, 14, 12, 0, 0) + clock_calls_this_second; }
+
+TEST_F(space_fixture, the_rescue_ship_refills_lithium_while_it_circles_and_then_leaves)
+{
+    struct row {
+        double since_arrival;  // game seconds after the arrival time at the frame
+        int8_t lithium_before, lithium_after;
+        bool cleared;
+    };
+    const row rows[] = {
+        {10, 0, 0, false},   // still closing in: o = 2000 * 10^2
+        {50, 0, 3, false},   // circling: the reserve is topped up to 3
+        {50, 2, 3, false},
+        {50, 7, 7, false},   // more than 3 is kept
+        {50, -1, 3, false},  // compared signed: an unlimited reserve too
+        {110, 1, 1, false},  // leaving
+        {125, 0, 0, true},   // gone: the arrival is forgotten
+    };
+    one_game_second_a_frame();
+    for (const row& r : rows) {
+        help_signal = 40;
+        std::strcpy(status_line_long, "IDLE");
+        status_line_priority = 0;
+        lithium = r.lithium_before;
+        const double next_time = next_frame_game_time();
+        help_arrival_time = next_time - r.since_arrival;
+        run(1);
+        ASSERT_NEAR(game_time, next_time, 1e-9);
+        EXPECT_EQ(lithium, r.lithium_after) << r.since_arrival << " " << int(r.lithium_before);
+        EXPECT_EQ(help_arrival_time == 0, r.cleared) << r.since_arrival;
+        EXPECT_EQ(help_signal, 0);
+        EXPECT_STREQ(status_line_long, "HELP CAME!");
+    }
+    // Before the arrival time nothing happens.
+    help_signal = 40;
+    lithium = 0;
+    help_arrival_time = next_frame_game_time() + 100;
+    run(1);
+    EXPECT_EQ(help_signal, 39);
+    EXPECT_EQ(lithium, 0);
+}
+
+TEST_F(space_fixture, the_help_beacon_signals_every_63_frames)
+{
+    help_signal = 2;
+    run(1);
+    EXPECT_EQ(help_signal, 1);
+    EXPECT_STREQ(status_line_long, "IDLE");
+    run(1);
+    EXPECT_EQ(help_signal, 63);
+    EXPECT_STREQ(status_line_long, "SIGNAL");
+    EXPECT_EQ(status_line_priority, 49);  // set at 50, aged in the same frame
+    run(62);
+    EXPECT_EQ(help_signal, 1);
+    // A refused request (-1) stays as it is.
+    help_signal = -1;
+    run(3);
+    EXPECT_EQ(help_signal, -1);
+}
+
+TEST_F(space_fixture, screen_sleep_switches_the_display_off_after_100_idle_frames)
+{
+    auto_screen_sleep = 1;
+    active_menu = 1;
+    screen_sleep_counter = 100;
+    run(99);
+    EXPECT_EQ(active_menu, 1);
+    EXPECT_EQ(screen_sleep_counter, 1);
+    run(1);
+    EXPECT_EQ(active_menu, 4);
+    EXPECT_EQ(screen_sleep_counter, 100);
+    // A click on the display's menu column wakes it and restarts the count.
+    observer_x = -1680;
+    observer_y = 0;
+    run(50);
+    headless_mouse(static_cast<int32_t>(plat_tick_count()), 0, 0, MOUSE_LEFT);
+    run(1);
+    EXPECT_EQ(active_menu, 3);
+    EXPECT_EQ(screen_sleep_counter, 99);
+    // Without the option the counter stands still.
+    auto_screen_sleep = 0;
+    run(5);
+    EXPECT_EQ(screen_sleep_counter, 99);
+}
+
+TEST_F(space_fixture, the_speedup_skips_the_frame_wait_on_the_roof_or_everywhere)
+{
+    struct row {
+        float y;
+        uint8_t speedup;
+        bool waits;
+    };
+    const row rows[] = {
+        {0, 0, true}, {0, 1, true}, {0, 2, false}, {ROOF_Y, 0, true}, {ROOF_Y, 1, false}, {ROOF_Y, 2, false},
+    };
+    for (const row& r : rows) {
+        observer_y = r.y;
+        speedup = r.speedup;
+        run(1);  // settles on_roof and the tick
+        const int32_t before = plat_tick_count();
+        run(1);
+        EXPECT_EQ(plat_tick_count() != before, r.waits) << r.y << " " << int(r.speedup);
+    }
+}
+
+TEST_F(space_fixture, maps_are_rebuilt_in_frames_of_a_whole_five_minutes_while_a_body_is_held)
+{
+    nearstar_planet_count = nearstar_body_count = 1;
+    body_type[0] = 3;
+    body_parent[0] = -1;
+    body_radius[0] = 1;
+    body_orbit_radius[0] = 1000;
+    body_orbit_squash[0] = 1;
+    local_target = 0;
+    local_target_reached = 1;
+    int rebuilds = 0;
+    // One game second a frame: one of 301 frames falls on a multiple of 300.
+    one_game_second_a_frame();
+    for (int f = 0; f < 301; ++f) {
+        map_pair_key = 1;
+        run(1);
+        const bool due = trunc_i64(game_time) % 300 == 0;
+        EXPECT_EQ(map_pair_key == MAP_REBUILD_KEY, due) << trunc_i64(game_time);
+        rebuilds += due;
+    }
+    EXPECT_EQ(rebuilds, 1);
+    // Not while the body is still being approached, nor without a target.
+    for (auto [target, reached] : {std::pair<int8_t, uint8_t>{0, 0}, {-1, 1}}) {
+        while (trunc_i64(next_frame_game_time()) % 300 != 0)
+            run(1);
+        local_target = target;
+        local_target_reached = reached;
+        map_pair_key = 1;
+        run(1);
+        ASSERT_EQ(trunc_i64(game_time) % 300, 0);
+        EXPECT_NE(map_pair_key, MAP_REBUILD_KEY);
+    }
 }
 
 // Writes of a frame stay in the frame and the star map: the other buffers

@@ -174,6 +174,36 @@ TEST_F(surface_map_test, substellar_map_is_clouded_through_and_dark_on_the_night
         ASSERT_EQ(grid_b[c], 31) << c;
 }
 
+TEST_F(surface_map_test, the_last_row_of_a_dusty_map_keeps_the_base_noise)
+{
+    // Type 1 leaves row 179 from column 40 on as the base noise made it
+    // (or inverted, 62 - cell): the 2x2 smoother stops at index 64479, the
+    // 4x4 one at 63719, craters and their rays stay above row 179, and the
+    // night side covers rows 0..178 only.
+    for (double seed : {5150.0, 123456.75, -777.5}) {
+        make(2, 1, seed);
+        fast_srand(trunc_to<uint32_t>(seed * 10));
+        uint32_t h = fast_random(0xFFFF);
+        library_srand(static_cast<uint16_t>(h));
+        int16_t shift = random_below(8);
+        std::vector<uint8_t> raw(MAP_CELLS);
+        uint32_t w = h;
+        for (int i = 0; i < MAP_CELLS; ++i) {
+            w = w + static_cast<uint32_t>(64800 - i);
+            w = w * w;
+            w = w - h;
+            w = (w >> 16) + (w & 0xFFFF);
+            raw[i] = static_cast<uint8_t>((w >> shift) & 0x3E);
+        }
+        int plain = 0, inverted = 0;
+        for (int i = 179 * 360 + 40; i < MAP_CELLS; ++i) {
+            plain += planet_map[i] == raw[i];
+            inverted += planet_map[i] == static_cast<uint8_t>(62 - raw[i]);
+        }
+        EXPECT_TRUE(plain == 320 || inverted == 320) << seed << ": " << plain << " " << inverted;
+    }
+}
+
 TEST_F(surface_map_test, palette_ramps_through_three_drawn_colours)
 {
     // Type 9 makes no library draws before the palette: the nine colour

@@ -204,6 +204,120 @@ TEST_F(surface_map_test, the_last_row_of_a_dusty_map_keeps_the_base_noise)
     }
 }
 
+// The recipe steps of two types written out from their descriptions, draw
+// by draw, on top of the base noise; the map must come out byte for byte.
+int16_t F(int16_t n) { return fast_random_below(n); }
+
+void thin_atmosphere_by_hand()
+{
+    int16_t passes = F(3);
+    for (int k = 0; k < passes + 4; ++k)
+        map_smooth_4x4(planet_map);
+    int16_t c = F(3);
+    int16_t b = F(350);
+    int16_t a = F(200);
+    map_contrast(a / 900.0 + 0.6, b / 100.0 + 4, c + 25);
+    int16_t band = F(3);
+    int16_t spread = F(3);
+    map_band_noise(static_cast<int16_t>(spread + 5), static_cast<int16_t>(-20 * (band + 1)));
+    int16_t halos = F(5);
+    for (int k = 0; k < halos + 5; ++k) {
+        int16_t r = F(10);
+        int16_t cx = F(360);
+        int16_t cy = F(145);
+        int16_t v = F(static_cast<int16_t>((r + 5) / 2));
+        map_halo(cx, cy + 15, r + 5, static_cast<int16_t>(v + 2));
+    }
+    int16_t discs = F(5);
+    for (int k = 0; k < discs + 5; ++k) {
+        int16_t r = F(30);
+        int16_t row = F(static_cast<int16_t>(178 - 2 * (r + 1)));
+        int16_t d = F(3600);
+        int32_t ticks = static_cast<int32_t>(static_cast<uint32_t>(trunc_i64(60 * game_time)));
+        int16_t v = F(2);
+        map_disc(ticks / (d + 360) % 360, row + r + 1, r + 1, static_cast<int16_t>(v + 1));
+    }
+    for (int k = 0; k < 10000; ++k) {
+        int16_t v = F(10);
+        int16_t column = F(360);
+        int16_t row = F(10);
+        map_add_capped(row * 360 + column, static_cast<int16_t>(v + 10));
+        int16_t column2 = F(360);
+        int16_t row2 = F(10);
+        map_add_capped((125 - row2) * 360 + column2, static_cast<int16_t>(v + 10));
+    }
+    if (F(2) != 0)
+        map_smooth_4x4(planet_map);
+    else
+        map_smooth_2x2(planet_map);
+    for (int i = 0; i < MAP_CELLS; ++i)
+        planet_map[i] = static_cast<uint8_t>(planet_map[i] >> 1);
+}
+
+void quartz_by_hand()
+{
+    int16_t passes = F(10);
+    for (int k = 0; k < passes + 1; ++k)
+        map_smooth_2x2(planet_map);
+    int16_t discs = F(50);
+    for (int k = 0; k < discs + 100; ++k) {
+        int16_t r = F(5);
+        int16_t v = F(5);
+        int16_t cx = F(360);
+        int16_t row = F(static_cast<int16_t>(178 - 2 * (r + 1)));
+        map_disc(cx, row + r + 1, r + 1, static_cast<int16_t>(v + 1));
+    }
+    if (F(2) != 0)
+        map_invert();
+}
+
+TEST_F(surface_map_test, recipes_draw_their_parameters_in_order)
+{
+    struct recipe_case {
+        int16_t type;
+        double seed;
+        void (*by_hand)();
+    };
+    const recipe_case cases[] = {
+        {5, 2718.25, thin_atmosphere_by_hand}, {5, 99881.5, thin_atmosphere_by_hand},
+        {8, 1414.5, quartz_by_hand},           {8, 31415.0, quartz_by_hand},
+    };
+    for (const recipe_case& c : cases) {
+        make(4, c.type, c.seed, MAP_NO_PALETTE);
+        std::vector<uint8_t> made(planet_map, planet_map + MAP_CELLS);
+        int16_t rotation = body_rotation[4];
+
+        // Seeds and base noise, then the recipe with the map generator's
+        // frame_dwords; neither type paints clouds.
+        fast_srand(trunc_to<uint32_t>(c.seed * 10));
+        uint32_t h = fast_random(0xFFFF);
+        library_srand(static_cast<uint16_t>(h));
+        int16_t shift = random_below(8);
+        uint32_t w = h;
+        for (int i = 0; i < MAP_CELLS; ++i) {
+            w = w + static_cast<uint32_t>(64800 - i);
+            w = w * w;
+            w = w - h;
+            w = (w >> 16) + (w & 0xFFFF);
+            planet_map[i] = static_cast<uint8_t>((w >> shift) & 0x3E);
+        }
+        std::memset(grid_b, 0, CLOUD_CELLS);
+        library_srand(static_cast<uint16_t>(h));
+        frame_dwords = FRAME_DWORDS_MAPS;
+        c.by_hand();
+        frame_dwords = FRAME_DWORDS_VIEW;
+        // The night side, 130 cells a row from column g + 35.
+        body_position(4);
+        int g = (89 - light_bearing(4) + rotation) % 360;
+        if (g < 0)
+            g += 360;
+        for (int r = 0; r < 179; ++r)
+            for (int i = g + 35 + r * 360; i < g + 35 + r * 360 + 130; ++i)
+                planet_map[i] = static_cast<uint8_t>(planet_map[i] >> 2);
+        EXPECT_EQ(0, std::memcmp(made.data(), planet_map, MAP_CELLS)) << c.type << " " << c.seed;
+    }
+}
+
 TEST_F(surface_map_test, palette_ramps_through_three_drawn_colours)
 {
     // Type 9 makes no library draws before the palette: the nine colour

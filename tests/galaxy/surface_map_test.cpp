@@ -271,24 +271,74 @@ void quartz_by_hand()
         map_invert();
 }
 
+// Thick atmosphere: library and fast draws interleave in the recipe, and
+// after the clouds one library draw picks the blur, which decides the
+// smoothing after the night.
+bool thick_blurred = false;
+
+void thick_atmosphere_by_hand()
+{
+    int16_t bands = F(25);
+    for (int k = 0; k < bands + 5; ++k) {
+        int16_t r = F(20);
+        int16_t row = F(static_cast<int16_t>(178 - 2 * (r + 1)));
+        int16_t kind = random_below(2);
+        if (kind == 0) {
+            int16_t d = F(3600);
+            int32_t ticks = static_cast<int32_t>(static_cast<uint32_t>(trunc_i64(10 * game_time)));
+            int16_t v = F(12);
+            cloud_disc(ticks / (d + 180) % 360, row + r + 1, r + 1, static_cast<int16_t>(v + 2));
+        } else {
+            int16_t v = F(15);
+            int16_t d = F(static_cast<int16_t>(v + 3));
+            map_darken_run((row + r + 1) * 360, (r + 1) * 360, static_cast<int16_t>(d + 1));
+        }
+    }
+    if (F(3) == 0)
+        map_invert();
+}
+
+void thick_atmosphere_blur()
+{
+    thick_blurred = random_below(3) == 0;
+    if (thick_blurred)
+        blur_frame(planet_map);
+}
+
+void thick_atmosphere_after_night()
+{
+    int16_t passes = thick_blurred ? 1 : F(5) + 3;
+    for (int k = 0; k < passes; ++k)
+        map_smooth_4x4(planet_map);
+}
+
 TEST_F(surface_map_test, recipes_draw_their_parameters_in_order)
 {
     struct recipe_case {
         int16_t type;
         double seed;
         void (*by_hand)();
+        void (*after_clouds)();
+        void (*after_night)();
     };
     const recipe_case cases[] = {
-        {5, 2718.25, thin_atmosphere_by_hand}, {5, 99881.5, thin_atmosphere_by_hand},
-        {8, 1414.5, quartz_by_hand},           {8, 31415.0, quartz_by_hand},
+        {5, 2718.25, thin_atmosphere_by_hand, nullptr, nullptr},
+        {5, 99881.5, thin_atmosphere_by_hand, nullptr, nullptr},
+        {8, 1414.5, quartz_by_hand, nullptr, nullptr},
+        {8, 31415.0, quartz_by_hand, nullptr, nullptr},
+        {2, 5.5, thick_atmosphere_by_hand, thick_atmosphere_blur, thick_atmosphere_after_night},
+        {2, 60606.0, thick_atmosphere_by_hand, thick_atmosphere_blur, thick_atmosphere_after_night},
+        {2, 777.25, thick_atmosphere_by_hand, thick_atmosphere_blur, thick_atmosphere_after_night},
+        {2, 4040.5, thick_atmosphere_by_hand, thick_atmosphere_blur, thick_atmosphere_after_night},
     };
+    int blurred = 0;
     for (const recipe_case& c : cases) {
         make(4, c.type, c.seed, MAP_NO_PALETTE);
         std::vector<uint8_t> made(planet_map, planet_map + MAP_CELLS);
         int16_t rotation = body_rotation[4];
 
         // Seeds and base noise, then the recipe with the map generator's
-        // frame_dwords; neither type paints clouds.
+        // frame_dwords.
         fast_srand(trunc_to<uint32_t>(c.seed * 10));
         uint32_t h = fast_random(0xFFFF);
         library_srand(static_cast<uint16_t>(h));
@@ -305,7 +355,13 @@ TEST_F(surface_map_test, recipes_draw_their_parameters_in_order)
         library_srand(static_cast<uint16_t>(h));
         frame_dwords = FRAME_DWORDS_MAPS;
         c.by_hand();
-        frame_dwords = FRAME_DWORDS_VIEW;
+        // Each cloud cell onto its two map cells, capped at 62.
+        for (int i = 0; i < MAP_CELLS; ++i) {
+            uint8_t sum = static_cast<uint8_t>(planet_map[i] + grid_b[i / 2]);
+            planet_map[i] = sum >= 62 ? 62 : sum;
+        }
+        if (c.after_clouds)
+            c.after_clouds();
         // The night side, 130 cells a row from column g + 35.
         body_position(4);
         int g = (89 - light_bearing(4) + rotation) % 360;
@@ -314,8 +370,15 @@ TEST_F(surface_map_test, recipes_draw_their_parameters_in_order)
         for (int r = 0; r < 179; ++r)
             for (int i = g + 35 + r * 360; i < g + 35 + r * 360 + 130; ++i)
                 planet_map[i] = static_cast<uint8_t>(planet_map[i] >> 2);
+        if (c.after_night)
+            c.after_night();
+        frame_dwords = FRAME_DWORDS_VIEW;
+        blurred += c.type == 2 && thick_blurred;
         EXPECT_EQ(0, std::memcmp(made.data(), planet_map, MAP_CELLS)) << c.type << " " << c.seed;
     }
+    // Both branches of the blur are among the four thick-atmosphere cases.
+    EXPECT_GT(blurred, 0);
+    EXPECT_LT(blurred, 4);
 }
 
 TEST_F(surface_map_test, palette_ramps_through_three_drawn_colours)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "engine/arena.h"
@@ -312,6 +313,64 @@ void thick_atmosphere_after_night()
         map_smooth_4x4(planet_map);
 }
 
+// Felisian: sea below a drawn level, a second noise on the land, drifting
+// swirls in the cloud layer; then the halving and one drawn smoother.
+uint16_t felisian_h = 0;
+
+void felisian_by_hand()
+{
+    int16_t passes = F(3);
+    int16_t level_up = F(3);
+    int16_t level_down = F(5);
+    int level = level_up + 26 - level_down;
+    for (int k = 0; k < passes + 4; ++k)
+        map_smooth_4x4(planet_map);
+    uint16_t w = felisian_h;
+    for (int i = 0; i < 64000; ++i) {
+        if (planet_map[i] < level) {
+            planet_map[i] = 16;
+            continue;
+        }
+        w = static_cast<uint16_t>(w + (64000 - i));
+        int32_t p = int32_t(int16_t(w)) * int16_t(w);
+        uint32_t u = static_cast<uint32_t>(p);
+        w = static_cast<uint16_t>((u & 0xFFFF) + (u >> 16));
+        int cell = planet_map[i] + (w & 0x3E);
+        if (cell >= 62) {
+            cell = 62;
+            planet_map[i + 1] = 0;
+        }
+        planet_map[i] = static_cast<uint8_t>(cell);
+    }
+    int16_t swirls = F(40);
+    for (int k = 0; k < swirls + 20; ++k) {
+        int16_t v = F(5);
+        int16_t r = F(10);
+        int cy;
+        if (F(3) != 0) {
+            int16_t row = F(static_cast<int16_t>(172 - 2 * (r + 10)));
+            cy = row + r + 10 + 2;
+        } else {
+            int16_t up = F(10);
+            int16_t down = F(10);
+            cy = up + 60 - down;
+        }
+        int16_t d = F(360);
+        int32_t ticks = static_cast<int32_t>(static_cast<uint32_t>(trunc_i64(game_time)));
+        int16_t period = F(5);
+        int16_t degrees = F(360);
+        float angle = static_cast<float>(degrees * std::numbers::pi / 180);
+        cloud_swirl(ticks / (d + 180) % 360, cy, r + 10, static_cast<int16_t>(period + 7), angle,
+                    static_cast<int16_t>(v + 1));
+    }
+    for (int i = 0; i < MAP_CELLS; ++i)
+        planet_map[i] = static_cast<uint8_t>(planet_map[i] >> 1);
+    if (F(2) != 0)
+        map_smooth_2x2(planet_map);
+    else
+        map_smooth_4x4(planet_map);
+}
+
 TEST_F(surface_map_test, recipes_draw_their_parameters_in_order)
 {
     struct recipe_case {
@@ -330,6 +389,8 @@ TEST_F(surface_map_test, recipes_draw_their_parameters_in_order)
         {2, 60606.0, thick_atmosphere_by_hand, thick_atmosphere_blur, thick_atmosphere_after_night},
         {2, 777.25, thick_atmosphere_by_hand, thick_atmosphere_blur, thick_atmosphere_after_night},
         {2, 4040.5, thick_atmosphere_by_hand, thick_atmosphere_blur, thick_atmosphere_after_night},
+        {3, 8080.0, felisian_by_hand, nullptr, nullptr},
+        {3, 1999.75, felisian_by_hand, nullptr, nullptr},
     };
     int blurred = 0;
     for (const recipe_case& c : cases) {
@@ -353,6 +414,7 @@ TEST_F(surface_map_test, recipes_draw_their_parameters_in_order)
         }
         std::memset(grid_b, 0, CLOUD_CELLS);
         library_srand(static_cast<uint16_t>(h));
+        felisian_h = static_cast<uint16_t>(h);
         frame_dwords = FRAME_DWORDS_MAPS;
         c.by_hand();
         // Each cloud cell onto its two map cells, capped at 62.

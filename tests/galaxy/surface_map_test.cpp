@@ -371,6 +371,53 @@ void felisian_by_hand()
         map_smooth_4x4(planet_map);
 }
 
+// Dense clouds: dark bands or sine lines, then cloud discs that are either
+// halved in radius or tripled in value; three drawn smoothings after night.
+void dense_clouds_by_hand()
+{
+    int16_t passes = F(5);
+    for (int k = 0; k < passes + 3; ++k)
+        map_smooth_4x4(planet_map);
+    int16_t bands = F(100);
+    for (int k = 0; k < bands + 50; ++k) {
+        int16_t r = F(10);
+        int16_t row = F(static_cast<int16_t>(178 - 2 * (r + 1)));
+        int cy = row + r + 1;
+        if (F(8) != 0) {
+            int16_t v = F(5);
+            int16_t d = F(static_cast<int16_t>(v + 2));
+            map_darken_run(cy * 360, (r + 1) * 360, static_cast<int16_t>(d + 1));
+        } else {
+            int16_t f = F(10);
+            map_sine_line(cy, (r + 1) / 4 + 1, (f + 5) / 30.0);
+        }
+    }
+    int16_t discs = F(100);
+    for (int k = 0; k < discs + 50; ++k) {
+        int16_t r = F(15);
+        int16_t row = F(static_cast<int16_t>(178 - 2 * (r + 1)));
+        int16_t d = F(8000);
+        int32_t ticks = static_cast<int32_t>(static_cast<uint32_t>(trunc_i64(60 * game_time)));
+        int16_t v = F(2);
+        int radius = r + 1, value = v + 1;
+        if (F(10) != 0)
+            radius = radius / 2 + 1;
+        else
+            value = 3 * value;
+        cloud_disc(ticks / (d + 360) % 360, row + r + 1, radius, static_cast<int16_t>(value));
+    }
+    map_smooth_2x2(planet_map);
+    if (F(3) == 0)
+        map_invert();
+}
+
+void dense_clouds_after_night()
+{
+    for (int k = 0; k < 3; ++k)
+        if (F(2) != 0)
+            map_smooth_4x4(planet_map);
+}
+
 TEST_F(surface_map_test, recipes_draw_their_parameters_in_order)
 {
     struct recipe_case {
@@ -389,6 +436,8 @@ TEST_F(surface_map_test, recipes_draw_their_parameters_in_order)
         {2, 60606.0, thick_atmosphere_by_hand, thick_atmosphere_blur, thick_atmosphere_after_night},
         {2, 777.25, thick_atmosphere_by_hand, thick_atmosphere_blur, thick_atmosphere_after_night},
         {2, 4040.5, thick_atmosphere_by_hand, thick_atmosphere_blur, thick_atmosphere_after_night},
+        {6, 246.5, dense_clouds_by_hand, nullptr, dense_clouds_after_night},
+        {6, 13579.0, dense_clouds_by_hand, nullptr, dense_clouds_after_night},
         {3, 8080.0, felisian_by_hand, nullptr, nullptr},
         {3, 1999.75, felisian_by_hand, nullptr, nullptr},
     };

@@ -564,11 +564,20 @@ TEST_F(surface_map_test, a_companion_star_writes_nothing)
 
 TEST_F(surface_map_test, palette_base_255_leaves_the_palette_alone)
 {
+    // 255 means no palette; a base above 192 would run the 64 entries past
+    // the end of the palette and loads nothing either.
+    for (uint8_t base : {MAP_NO_PALETTE, uint8_t(193), uint8_t(254)}) {
+        std::memset(palette_shadow, 0x11, sizeof palette_shadow);
+        body_rotation_period[2] = 0;
+        make(2, 4, 2222.0, base);
+        std::vector<uint8_t> expected(PALETTE_BYTES, 0x11);
+        EXPECT_EQ(0, std::memcmp(palette_shadow, expected.data(), PALETTE_BYTES)) << int(base);
+        EXPECT_NE(body_rotation_period[2], 0) << int(base);
+    }
+    // 192 is the last base whose section fits: entry 255 is loaded.
     std::memset(palette_shadow, 0x11, sizeof palette_shadow);
-    make(2, 4, 2222.0, MAP_NO_PALETTE);
-    std::vector<uint8_t> expected(PALETTE_BYTES, 0x11);
-    EXPECT_EQ(0, std::memcmp(palette_shadow, expected.data(), PALETTE_BYTES));
-    EXPECT_NE(body_rotation_period[2], 0);
+    make(2, 4, 2222.0, 192);
+    EXPECT_NE(palette_shadow[3 * 255], 0x11);
 }
 
 TEST_F(surface_map_test, rotation_wraps_every_65536_periods)

@@ -60,7 +60,9 @@ extern FILE* labels_reader_file;
 void labels_reader_open(FILE* file);
 uint8_t labels_reader_refill();
 // Copies whole items; returns how many were copied, so a short count means
-// the file ended inside the next item (which is left unread).
+// the file ended inside the next item (which is left unread). It never
+// reports one item more than it copied: a single-item read at the end of
+// the file would then look complete and hand out stale bytes.
 uint32_t labels_reader_read(void* destination, uint32_t size, uint32_t count);
 void labels_reader_seek(int32_t offset);
 int32_t labels_reader_tell();

@@ -335,7 +335,8 @@ void paint_recipe(int16_t type, uint16_t h)
 void load_filter_palette(uint8_t base)
 {
     palette_ramp(palette_shadow, base, 8, 0, 0, 0, 32, 32, 32);
-    // The biome colours: plain, ocean, forest, plains, shrubland, desert.
+    // Grey, then the colours of the filter codes 9..13: ocean, forest,
+    // plains, shrubland, desert. Ice (14) opens the grey-to-white ramp.
     static const uint8_t biome_rgb[6][3] = {
         {32, 32, 32}, {0, 16, 48}, {0, 52, 0}, {24, 48, 16}, {48, 40, 16}, {52, 52, 8},
     };
@@ -493,6 +494,7 @@ void generate_surface_map(int16_t body, int16_t type, double seed, uint8_t palet
 
     // The palette section: 64 entries from the base, dimmer for planets
     // far out.
+    // A section that would run past entry 255 is not loaded.
     if (palette_base != MAP_NO_PALETTE && palette_base <= 256 - 64) {
         if (filtered)
             load_filter_palette(palette_base);

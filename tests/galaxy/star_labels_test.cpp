@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -235,6 +236,86 @@ TEST_F(star_labels_search_test, searches_read_past_the_readers_buffer)
     // of 3: 750 even k, 250 of them multiples of 6.
     EXPECT_EQ(star_labels_count_bodies(10), 500);
     EXPECT_EQ(star_labels_find_body(10 + 78 * 1499, 1499, -1, 0, 7), -1); // key 7 is a moon key
+}
+
+using star_labels_reader_test = labels_fixture;
+
+// A byte that tells its own file offset apart from its neighbours'.
+uint8_t byte_at(uint32_t offset) { return static_cast<uint8_t>(offset * 7 + offset / 251); }
+
+FILE* pattern_file(uint32_t size)
+{
+    FILE* f = std::tmpfile();
+    for (uint32_t i = 0; i < size; ++i)
+        std::fputc(byte_at(i), f);
+    std::rewind(f);
+    return f;
+}
+
+TEST_F(star_labels_reader_test, reads_whole_items_across_refills)
+{
+    // 100000 bytes: the 40000-byte buffer is refilled twice on the way.
+    labels_reader_open(pattern_file(100000));
+    std::vector<uint8_t> got(99999);
+    EXPECT_EQ(labels_reader_read(got.data(), 3, 33333), 33333u);
+    EXPECT_EQ(labels_reader_tell(), 99999);
+    bool same = true;
+    for (uint32_t i = 0; i < got.size(); ++i)
+        same = same && got[i] == byte_at(i);
+    EXPECT_TRUE(same);
+    EXPECT_EQ(labels_reader_eof(), 0);
+    labels_reader_close();
+    EXPECT_EQ(labels_reader_file, nullptr);
+    EXPECT_EQ(labels_reader_tell(), 0);
+}
+
+TEST_F(star_labels_reader_test, an_item_cut_by_the_end_is_neither_copied_nor_counted)
+{
+    labels_reader_open(pattern_file(10));
+    uint8_t got[12];
+    std::memset(got, 0xEE, sizeof got);
+    // Three items of 4 bytes from a 10-byte file: two whole ones.
+    EXPECT_EQ(labels_reader_read(got, 4, 3), 2u);
+    for (uint32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(got[i], byte_at(i)) << i;
+    EXPECT_EQ(got[8], 0xEE);
+    EXPECT_EQ(labels_reader_tell(), 8);
+    EXPECT_EQ(labels_reader_eof(), 1);
+    // A lone item that cannot be completed reads as none.
+    EXPECT_EQ(labels_reader_read(got, 4, 1), 0u);
+    EXPECT_EQ(labels_reader_tell(), 8);
+    // The two bytes left behind are still there.
+    EXPECT_EQ(labels_reader_read(got, 2, 1), 1u);
+    EXPECT_EQ(got[0], byte_at(8));
+    EXPECT_EQ(got[1], byte_at(9));
+    // Sizes or counts of 0 read nothing.
+    EXPECT_EQ(labels_reader_read(got, 0, 5), 0u);
+    EXPECT_EQ(labels_reader_read(got, 5, 0), 0u);
+    EXPECT_EQ(labels_reader_tell(), 10);
+    labels_reader_close();
+}
+
+TEST_F(star_labels_reader_test, seeks_relative_to_the_logical_position)
+{
+    labels_reader_open(pattern_file(100000));
+    uint8_t b = 0;
+    struct seek_case {
+        int32_t offset;
+        int32_t position; // the logical position after the seek
+    };
+    // From 1 (after one byte): within the buffer, onto its last byte,
+    // past its end, backwards (always through the file), and back to 0.
+    const seek_case cases[] = {
+        {99, 100}, {39898, 39999}, {30000, 70000}, {-69990, 11}, {-12, 0},
+    };
+    ASSERT_EQ(labels_reader_read(&b, 1, 1), 1u);
+    for (const seek_case& c : cases) {
+        labels_reader_seek(c.offset);
+        EXPECT_EQ(labels_reader_tell(), c.position) << c.offset;
+        ASSERT_EQ(labels_reader_read(&b, 1, 1), 1u) << c.offset;
+        EXPECT_EQ(b, byte_at(static_cast<uint32_t>(c.position))) << c.offset;
+    }
+    labels_reader_close();
 }
 
 using star_labels_bad_file_test = labels_fixture;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "engine/arena.h"
@@ -174,6 +175,323 @@ TEST_F(surface_map_test, substellar_map_is_clouded_through_and_dark_on_the_night
         ASSERT_EQ(grid_b[c], 31) << c;
 }
 
+TEST_F(surface_map_test, the_last_row_of_a_dusty_map_keeps_the_base_noise)
+{
+    // Type 1 leaves row 179 from column 40 on as the base noise made it
+    // (or inverted, 62 - cell): the 2x2 smoother stops at index 64479, the
+    // 4x4 one at 63719, craters and their rays stay above row 179, and the
+    // night side covers rows 0..178 only.
+    for (double seed : {5150.0, 123456.75, -777.5}) {
+        make(2, 1, seed);
+        fast_srand(trunc_to<uint32_t>(seed * 10));
+        uint32_t h = fast_random(0xFFFF);
+        library_srand(static_cast<uint16_t>(h));
+        int16_t shift = random_below(8);
+        std::vector<uint8_t> raw(MAP_CELLS);
+        uint32_t w = h;
+        for (int i = 0; i < MAP_CELLS; ++i) {
+            w = w + static_cast<uint32_t>(64800 - i);
+            w = w * w;
+            w = w - h;
+            w = (w >> 16) + (w & 0xFFFF);
+            raw[i] = static_cast<uint8_t>((w >> shift) & 0x3E);
+        }
+        int plain = 0, inverted = 0;
+        for (int i = 179 * 360 + 40; i < MAP_CELLS; ++i) {
+            plain += planet_map[i] == raw[i];
+            inverted += planet_map[i] == static_cast<uint8_t>(62 - raw[i]);
+        }
+        EXPECT_TRUE(plain == 320 || inverted == 320) << seed << ": " << plain << " " << inverted;
+    }
+}
+
+// The recipe steps of two types written out from their descriptions, draw
+// by draw, on top of the base noise; the map must come out byte for byte.
+int16_t F(int16_t n) { return fast_random_below(n); }
+
+void thin_atmosphere_by_hand()
+{
+    int16_t passes = F(3);
+    for (int k = 0; k < passes + 4; ++k)
+        map_smooth_4x4(planet_map);
+    int16_t c = F(3);
+    int16_t b = F(350);
+    int16_t a = F(200);
+    map_contrast(a / 900.0 + 0.6, b / 100.0 + 4, c + 25);
+    int16_t band = F(3);
+    int16_t spread = F(3);
+    map_band_noise(static_cast<int16_t>(spread + 5), static_cast<int16_t>(-20 * (band + 1)));
+    int16_t halos = F(5);
+    for (int k = 0; k < halos + 5; ++k) {
+        int16_t r = F(10);
+        int16_t cx = F(360);
+        int16_t cy = F(145);
+        int16_t v = F(static_cast<int16_t>((r + 5) / 2));
+        map_halo(cx, cy + 15, r + 5, static_cast<int16_t>(v + 2));
+    }
+    int16_t discs = F(5);
+    for (int k = 0; k < discs + 5; ++k) {
+        int16_t r = F(30);
+        int16_t row = F(static_cast<int16_t>(178 - 2 * (r + 1)));
+        int16_t d = F(3600);
+        int32_t ticks = static_cast<int32_t>(static_cast<uint32_t>(trunc_i64(60 * game_time)));
+        int16_t v = F(2);
+        map_disc(ticks / (d + 360) % 360, row + r + 1, r + 1, static_cast<int16_t>(v + 1));
+    }
+    for (int k = 0; k < 10000; ++k) {
+        int16_t v = F(10);
+        int16_t column = F(360);
+        int16_t row = F(10);
+        map_add_capped(row * 360 + column, static_cast<int16_t>(v + 10));
+        int16_t column2 = F(360);
+        int16_t row2 = F(10);
+        map_add_capped((125 - row2) * 360 + column2, static_cast<int16_t>(v + 10));
+    }
+    if (F(2) != 0)
+        map_smooth_4x4(planet_map);
+    else
+        map_smooth_2x2(planet_map);
+    for (int i = 0; i < MAP_CELLS; ++i)
+        planet_map[i] = static_cast<uint8_t>(planet_map[i] >> 1);
+}
+
+void quartz_by_hand()
+{
+    int16_t passes = F(10);
+    for (int k = 0; k < passes + 1; ++k)
+        map_smooth_2x2(planet_map);
+    int16_t discs = F(50);
+    for (int k = 0; k < discs + 100; ++k) {
+        int16_t r = F(5);
+        int16_t v = F(5);
+        int16_t cx = F(360);
+        int16_t row = F(static_cast<int16_t>(178 - 2 * (r + 1)));
+        map_disc(cx, row + r + 1, r + 1, static_cast<int16_t>(v + 1));
+    }
+    if (F(2) != 0)
+        map_invert();
+}
+
+// Thick atmosphere: library and fast draws interleave in the recipe, and
+// after the clouds one library draw picks the blur, which decides the
+// smoothing after the night.
+bool thick_blurred = false;
+
+void thick_atmosphere_by_hand()
+{
+    int16_t bands = F(25);
+    for (int k = 0; k < bands + 5; ++k) {
+        int16_t r = F(20);
+        int16_t row = F(static_cast<int16_t>(178 - 2 * (r + 1)));
+        int16_t kind = random_below(2);
+        if (kind == 0) {
+            int16_t d = F(3600);
+            int32_t ticks = static_cast<int32_t>(static_cast<uint32_t>(trunc_i64(10 * game_time)));
+            int16_t v = F(12);
+            cloud_disc(ticks / (d + 180) % 360, row + r + 1, r + 1, static_cast<int16_t>(v + 2));
+        } else {
+            int16_t v = F(15);
+            int16_t d = F(static_cast<int16_t>(v + 3));
+            map_darken_run((row + r + 1) * 360, (r + 1) * 360, static_cast<int16_t>(d + 1));
+        }
+    }
+    if (F(3) == 0)
+        map_invert();
+}
+
+void thick_atmosphere_blur()
+{
+    thick_blurred = random_below(3) == 0;
+    if (thick_blurred)
+        blur_frame(planet_map);
+}
+
+void thick_atmosphere_after_night()
+{
+    int16_t passes = thick_blurred ? 1 : F(5) + 3;
+    for (int k = 0; k < passes; ++k)
+        map_smooth_4x4(planet_map);
+}
+
+// Felisian: sea below a drawn level, a second noise on the land, drifting
+// swirls in the cloud layer; then the halving and one drawn smoother.
+uint16_t felisian_h = 0;
+
+void felisian_by_hand()
+{
+    int16_t passes = F(3);
+    int16_t level_up = F(3);
+    int16_t level_down = F(5);
+    int level = level_up + 26 - level_down;
+    for (int k = 0; k < passes + 4; ++k)
+        map_smooth_4x4(planet_map);
+    uint16_t w = felisian_h;
+    for (int i = 0; i < 64000; ++i) {
+        if (planet_map[i] < level) {
+            planet_map[i] = 16;
+            continue;
+        }
+        w = static_cast<uint16_t>(w + (64000 - i));
+        int32_t p = int32_t(int16_t(w)) * int16_t(w);
+        uint32_t u = static_cast<uint32_t>(p);
+        w = static_cast<uint16_t>((u & 0xFFFF) + (u >> 16));
+        int cell = planet_map[i] + (w & 0x3E);
+        if (cell >= 62) {
+            cell = 62;
+            planet_map[i + 1] = 0;
+        }
+        planet_map[i] = static_cast<uint8_t>(cell);
+    }
+    int16_t swirls = F(40);
+    for (int k = 0; k < swirls + 20; ++k) {
+        int16_t v = F(5);
+        int16_t r = F(10);
+        int cy;
+        if (F(3) != 0) {
+            int16_t row = F(static_cast<int16_t>(172 - 2 * (r + 10)));
+            cy = row + r + 10 + 2;
+        } else {
+            int16_t up = F(10);
+            int16_t down = F(10);
+            cy = up + 60 - down;
+        }
+        int16_t d = F(360);
+        int32_t ticks = static_cast<int32_t>(static_cast<uint32_t>(trunc_i64(game_time)));
+        int16_t period = F(5);
+        int16_t degrees = F(360);
+        float angle = static_cast<float>(degrees * std::numbers::pi / 180);
+        cloud_swirl(ticks / (d + 180) % 360, cy, r + 10, static_cast<int16_t>(period + 7), angle,
+                    static_cast<int16_t>(v + 1));
+    }
+    for (int i = 0; i < MAP_CELLS; ++i)
+        planet_map[i] = static_cast<uint8_t>(planet_map[i] >> 1);
+    if (F(2) != 0)
+        map_smooth_2x2(planet_map);
+    else
+        map_smooth_4x4(planet_map);
+}
+
+// Dense clouds: dark bands or sine lines, then cloud discs that are either
+// halved in radius or tripled in value; three drawn smoothings after night.
+void dense_clouds_by_hand()
+{
+    int16_t passes = F(5);
+    for (int k = 0; k < passes + 3; ++k)
+        map_smooth_4x4(planet_map);
+    int16_t bands = F(100);
+    for (int k = 0; k < bands + 50; ++k) {
+        int16_t r = F(10);
+        int16_t row = F(static_cast<int16_t>(178 - 2 * (r + 1)));
+        int cy = row + r + 1;
+        if (F(8) != 0) {
+            int16_t v = F(5);
+            int16_t d = F(static_cast<int16_t>(v + 2));
+            map_darken_run(cy * 360, (r + 1) * 360, static_cast<int16_t>(d + 1));
+        } else {
+            int16_t f = F(10);
+            map_sine_line(cy, (r + 1) / 4 + 1, (f + 5) / 30.0);
+        }
+    }
+    int16_t discs = F(100);
+    for (int k = 0; k < discs + 50; ++k) {
+        int16_t r = F(15);
+        int16_t row = F(static_cast<int16_t>(178 - 2 * (r + 1)));
+        int16_t d = F(8000);
+        int32_t ticks = static_cast<int32_t>(static_cast<uint32_t>(trunc_i64(60 * game_time)));
+        int16_t v = F(2);
+        int radius = r + 1, value = v + 1;
+        if (F(10) != 0)
+            radius = radius / 2 + 1;
+        else
+            value = 3 * value;
+        cloud_disc(ticks / (d + 360) % 360, row + r + 1, radius, static_cast<int16_t>(value));
+    }
+    map_smooth_2x2(planet_map);
+    if (F(3) == 0)
+        map_invert();
+}
+
+void dense_clouds_after_night()
+{
+    for (int k = 0; k < 3; ++k)
+        if (F(2) != 0)
+            map_smooth_4x4(planet_map);
+}
+
+TEST_F(surface_map_test, recipes_draw_their_parameters_in_order)
+{
+    struct recipe_case {
+        int16_t type;
+        double seed;
+        void (*by_hand)();
+        void (*after_clouds)();
+        void (*after_night)();
+    };
+    const recipe_case cases[] = {
+        {5, 2718.25, thin_atmosphere_by_hand, nullptr, nullptr},
+        {5, 99881.5, thin_atmosphere_by_hand, nullptr, nullptr},
+        {8, 1414.5, quartz_by_hand, nullptr, nullptr},
+        {8, 31415.0, quartz_by_hand, nullptr, nullptr},
+        {2, 5.5, thick_atmosphere_by_hand, thick_atmosphere_blur, thick_atmosphere_after_night},
+        {2, 60606.0, thick_atmosphere_by_hand, thick_atmosphere_blur, thick_atmosphere_after_night},
+        {2, 777.25, thick_atmosphere_by_hand, thick_atmosphere_blur, thick_atmosphere_after_night},
+        {2, 4040.5, thick_atmosphere_by_hand, thick_atmosphere_blur, thick_atmosphere_after_night},
+        {6, 246.5, dense_clouds_by_hand, nullptr, dense_clouds_after_night},
+        {6, 13579.0, dense_clouds_by_hand, nullptr, dense_clouds_after_night},
+        {3, 8080.0, felisian_by_hand, nullptr, nullptr},
+        {3, 1999.75, felisian_by_hand, nullptr, nullptr},
+    };
+    int blurred = 0;
+    for (const recipe_case& c : cases) {
+        make(4, c.type, c.seed, MAP_NO_PALETTE);
+        std::vector<uint8_t> made(planet_map, planet_map + MAP_CELLS);
+        int16_t rotation = body_rotation[4];
+
+        // Seeds and base noise, then the recipe with the map generator's
+        // frame_dwords.
+        fast_srand(trunc_to<uint32_t>(c.seed * 10));
+        uint32_t h = fast_random(0xFFFF);
+        library_srand(static_cast<uint16_t>(h));
+        int16_t shift = random_below(8);
+        uint32_t w = h;
+        for (int i = 0; i < MAP_CELLS; ++i) {
+            w = w + static_cast<uint32_t>(64800 - i);
+            w = w * w;
+            w = w - h;
+            w = (w >> 16) + (w & 0xFFFF);
+            planet_map[i] = static_cast<uint8_t>((w >> shift) & 0x3E);
+        }
+        std::memset(grid_b, 0, CLOUD_CELLS);
+        library_srand(static_cast<uint16_t>(h));
+        felisian_h = static_cast<uint16_t>(h);
+        frame_dwords = FRAME_DWORDS_MAPS;
+        c.by_hand();
+        // Each cloud cell onto its two map cells, capped at 62.
+        for (int i = 0; i < MAP_CELLS; ++i) {
+            uint8_t sum = static_cast<uint8_t>(planet_map[i] + grid_b[i / 2]);
+            planet_map[i] = sum >= 62 ? 62 : sum;
+        }
+        if (c.after_clouds)
+            c.after_clouds();
+        // The night side, 130 cells a row from column g + 35.
+        body_position(4);
+        int g = (89 - light_bearing(4) + rotation) % 360;
+        if (g < 0)
+            g += 360;
+        for (int r = 0; r < 179; ++r)
+            for (int i = g + 35 + r * 360; i < g + 35 + r * 360 + 130; ++i)
+                planet_map[i] = static_cast<uint8_t>(planet_map[i] >> 2);
+        if (c.after_night)
+            c.after_night();
+        frame_dwords = FRAME_DWORDS_VIEW;
+        blurred += c.type == 2 && thick_blurred;
+        EXPECT_EQ(0, std::memcmp(made.data(), planet_map, MAP_CELLS)) << c.type << " " << c.seed;
+    }
+    // Both branches of the blur are among the four thick-atmosphere cases.
+    EXPECT_GT(blurred, 0);
+    EXPECT_LT(blurred, 4);
+}
+
 TEST_F(surface_map_test, palette_ramps_through_three_drawn_colours)
 {
     // Type 9 makes no library draws before the palette: the nine colour
@@ -246,11 +564,20 @@ TEST_F(surface_map_test, a_companion_star_writes_nothing)
 
 TEST_F(surface_map_test, palette_base_255_leaves_the_palette_alone)
 {
+    // 255 means no palette; a base above 192 would run the 64 entries past
+    // the end of the palette and loads nothing either.
+    for (uint8_t base : {MAP_NO_PALETTE, uint8_t(193), uint8_t(254)}) {
+        std::memset(palette_shadow, 0x11, sizeof palette_shadow);
+        body_rotation_period[2] = 0;
+        make(2, 4, 2222.0, base);
+        std::vector<uint8_t> expected(PALETTE_BYTES, 0x11);
+        EXPECT_EQ(0, std::memcmp(palette_shadow, expected.data(), PALETTE_BYTES)) << int(base);
+        EXPECT_NE(body_rotation_period[2], 0) << int(base);
+    }
+    // 192 is the last base whose section fits: entry 255 is loaded.
     std::memset(palette_shadow, 0x11, sizeof palette_shadow);
-    make(2, 4, 2222.0, MAP_NO_PALETTE);
-    std::vector<uint8_t> expected(PALETTE_BYTES, 0x11);
-    EXPECT_EQ(0, std::memcmp(palette_shadow, expected.data(), PALETTE_BYTES));
-    EXPECT_NE(body_rotation_period[2], 0);
+    make(2, 4, 2222.0, 192);
+    EXPECT_NE(palette_shadow[3 * 255], 0x11);
 }
 
 TEST_F(surface_map_test, rotation_wraps_every_65536_periods)

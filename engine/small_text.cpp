@@ -105,8 +105,10 @@ void fit_number_field(int16_t start_in, int16_t end_in)
     }
     const int excess = point - end + 2;
     if (excess >= 10 || end - 2 < start) {
+        // Written with its terminator, which a field wider than the text
+        // then keeps.
         const char overflow[] = "     !!!!!!";
-        for (int i = 0; overflow[i] && start + i < TEXT_LINE_BYTES - 1; ++i)
+        for (int i = 0; i < static_cast<int>(sizeof overflow) && start + i < TEXT_LINE_BYTES - 1; ++i)
             text_line[start + i] = overflow[i];
     } else {
         // excess is 2..9 here: one digit.

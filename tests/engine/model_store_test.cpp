@@ -107,6 +107,48 @@ TEST_F(model_store_test, depth_sorting_draws_the_farthest_polygon_first)
     EXPECT_EQ(frame[centre], 40);
 }
 
+TEST_F(model_store_test, draw_styles_position_and_colours)
+{
+    auto square = [](float z, uint8_t colour) {
+        return test_polygon{4, {-300, 300, 300, -300}, {-300, -300, 300, 300}, {z, z, z, z}, colour};
+    };
+    // The same square, stored at depth 1000 and stored at 0 but drawn at 1000.
+    ASSERT_EQ(load(0, {square(1000, 0x7F)}), PV_LOADED);
+    ASSERT_EQ(load(1, {square(0, 0x7F)}, 1, "n.qxc"), PV_LOADED);
+    ASSERT_EQ(load(2, {square(1000, 0xC5)}, 1, "c.qxc"), PV_LOADED);
+    const int centre = 100 * FRAME_WIDTH + 158;
+    fill_mode = 0;
+    texture_base = planet_map;   // all texels 0: the textured pixel is the colour
+    std::memset(planet_map, 0, 65536);
+
+    clear_frame(frame, 0);
+    pv_draw(0, 0, 0, 0, 0, 0, 1);
+    EXPECT_EQ(frame[centre], 0x7F);
+    const std::vector<uint8_t> stored_far(frame, frame + FRAME_BYTES);
+    clear_frame(frame, 0);
+    pv_draw(1, 0, 0, 0, 0, 1000, 1);
+    EXPECT_TRUE(std::equal(stored_far.begin(), stored_far.end(), frame));
+    EXPECT_EQ(camera_x, 0.0f);
+    EXPECT_EQ(camera_z, 0.0f);
+
+    // Style 1 keeps the bank and halves the intensity: 64 | 63 / 2 = 95,
+    // 192 | 5 / 2 = 194.
+    clear_frame(frame, 0);
+    pv_draw(0, 1, 0, 0, 0, 0, 1);
+    EXPECT_EQ(frame[centre], 95);
+    clear_frame(frame, 0);
+    pv_draw(2, 1, 0, 0, 0, 0, 0);
+    EXPECT_EQ(frame[centre], 194);
+
+    // Any other style, a slot above 15 and an empty slot draw nothing.
+    clear_frame(frame, 0);
+    pv_draw(0, 3, 0, 0, 0, 0, 1);
+    pv_draw(0, -1, 0, 0, 0, 0, 1);
+    pv_draw(16, 0, 0, 0, 0, 0, 1);
+    pv_draw(5, 0, 0, 0, 0, 0, 1);
+    EXPECT_TRUE(std::all_of(frame, frame + FRAME_BYTES, [](uint8_t b) { return b == 0; }));
+}
+
 TEST_F(model_store_test, subdivided_quad_draws_both_its_triangles)
 {
     const test_polygon quad{4, {-500, 500, 500, -500}, {-400, -400, 400, 400}, {1000, 1000, 1000, 1000}, 40};

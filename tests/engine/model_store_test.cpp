@@ -184,6 +184,66 @@ TEST_F(model_store_test, a_triangles_fourth_vertex_takes_no_part)
     EXPECT_EQ(pv_vertex(0, 0, 3, 2), 0.0f);
 }
 
+TEST_F(model_store_test, rotation_turns_about_y_then_x_then_z_and_scales_about_the_pivot)
+{
+    // Vertex 1 lies at (1, 2, 3) from the pivot, vertex 0 of polygon 0.
+    // About y by 90: (d, e, f) -> (f, e, -d); about x by 90: (x, e, z) ->
+    // (x, -z, e); about z by 90: (x, y, z) -> (y, -x, z). Then scaled by
+    // (2, 3, 4) and moved back to the pivot (10, 20, 30).
+    const struct {
+        float ax, ay, az;
+        float x, y, z;
+    } cases[] = {
+        {90, 0, 0, 10 + 2 * 1, 20 + 3 * -3, 30 + 4 * 2},
+        {0, 90, 0, 10 + 2 * 3, 20 + 3 * 2, 30 + 4 * -1},
+        {0, 0, 90, 10 + 2 * 2, 20 + 3 * -1, 30 + 4 * 3},
+        {90, 90, 0, 10 + 2 * 3, 20 + 3 * 1, 30 + 4 * 2},   // y first: (3, 2, -1), then x
+        {90, 90, 90, 10 + 2 * 1, 20 + 3 * -3, 30 + 4 * 2},
+    };
+    for (const auto& c : cases) {
+        pv_reset();
+        const test_polygon p{3, {10, 11, 10, 0}, {20, 22, 25, 0}, {30, 33, 30, 0}, 20};
+        ASSERT_EQ(load(0, {p}), PV_LOADED);
+        pv_rotate(0, 0, 0, 2, 3, 4, c.ax, c.ay, c.az, nullptr);
+        EXPECT_NEAR(pv_vertex(0, 0, 1, 0), c.x, 1e-3) << c.ax << " " << c.ay << " " << c.az;
+        EXPECT_NEAR(pv_vertex(0, 0, 1, 1), c.y, 1e-3) << c.ax << " " << c.ay << " " << c.az;
+        EXPECT_NEAR(pv_vertex(0, 0, 1, 2), c.z, 1e-3) << c.ax << " " << c.ay << " " << c.az;
+        // The pivot stays put.
+        EXPECT_NEAR(pv_vertex(0, 0, 0, 0), 10, 1e-4);
+        EXPECT_NEAR(pv_vertex(0, 0, 0, 1), 20, 1e-4);
+        EXPECT_NEAR(pv_vertex(0, 0, 0, 2), 30, 1e-4);
+    }
+}
+
+TEST_F(model_store_test, empty_models_and_slots_that_hold_nothing)
+{
+    // No polygons: loaded, yet the slot stays empty and takes no room.
+    EXPECT_EQ(load(4, {}), PV_LOADED);
+    EXPECT_EQ(pv_slots[4].size, 0);
+    EXPECT_EQ(pv_used, 0u);
+    ASSERT_EQ(load(0, squares(2)), PV_LOADED);
+    const uint32_t used = pv_used;
+    // Unloading an empty slot or one above 15 changes nothing; measuring or
+    // turning them gives 0 and moves nothing.
+    pv_unload(4);
+    pv_unload(16);
+    EXPECT_EQ(pv_used, used);
+    EXPECT_EQ(pv_slots[0].size, 2 * 68);
+    EXPECT_EQ(pv_min_x(4), 0.0f);
+    EXPECT_EQ(pv_max_y(16), 0.0f);
+    pv_rotate(4, -1, -1, 2, 2, 2, 10, 10, 10, nullptr);
+    pv_rotate(16, -1, -1, 2, 2, 2, 10, 10, 10, nullptr);
+    pv_copy(16, 0);
+    pv_copy(4, 16);
+    pv_make_work_slot(16, 0);
+    EXPECT_EQ(pv_used, used);
+    EXPECT_EQ(pv_max_x(0), 1.0f);
+    // Reset empties every slot.
+    pv_reset();
+    EXPECT_EQ(pv_used, 0u);
+    EXPECT_EQ(pv_slots[0].size, 0);
+}
+
 TEST_F(model_store_test, selections_move_only_the_named_vertices)
 {
     ASSERT_EQ(load(0, squares(3)), PV_LOADED);

@@ -182,6 +182,13 @@ TEST_F(model_store_test, a_triangles_fourth_vertex_takes_no_part)
     EXPECT_NEAR(pv_vertex(0, 0, 1, 2), -3.0f, 1e-4);
     EXPECT_EQ(pv_vertex(0, 0, 3, 0), 0.0f);
     EXPECT_EQ(pv_vertex(0, 0, 3, 2), 0.0f);
+    // A selection that names the triangle's vertex 3 moves only the others.
+    const uint16_t with_vertex_3[] = {static_cast<uint16_t>(0 | pv_vertex_bit(3) | pv_vertex_bit(2)),
+                                      PV_SELECTION_END};
+    pv_rotate(0, -1, -1, 3, 3, 3, 0, 0, 0, with_vertex_3);
+    EXPECT_EQ(pv_vertex(0, 0, 3, 0), 0.0f);
+    EXPECT_EQ(pv_vertex(0, 0, 3, 1), 0.0f);
+    EXPECT_NEAR(pv_vertex(0, 0, 2, 1), 3 * 35.0f, 1e-3);
 }
 
 TEST_F(model_store_test, rotation_turns_about_y_then_x_then_z_and_scales_about_the_pivot)

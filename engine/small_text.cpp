@@ -42,7 +42,8 @@ void draw_small_text(int16_t x, int16_t y, int16_t limit, const char* text, uint
             for (int row = 0; row < 5; ++row)
                 for (int k = 0; k < 3; ++k) {
                     const int32_t at = pen + row * FRAME_WIDTH + k;
-                    // Unclipped like the original, but never outside the frame block.
+                    // No clipping (callers keep their text on screen), but a stray
+                    // position never writes outside the frame block.
                     if ((glyph[row] >> k & 1) && at >= 0 && at < static_cast<int32_t>(FRAME_BUFFER_BYTES))
                         frame[at] = static_cast<uint8_t>(colour - frame[at]);
                 }
@@ -105,8 +106,10 @@ void fit_number_field(int16_t start_in, int16_t end_in)
     }
     const int excess = point - end + 2;
     if (excess >= 10 || end - 2 < start) {
+        // Written with its terminator, which a field wider than the text
+        // then keeps.
         const char overflow[] = "     !!!!!!";
-        for (int i = 0; overflow[i] && start + i < TEXT_LINE_BYTES - 1; ++i)
+        for (int i = 0; i < static_cast<int>(sizeof overflow) && start + i < TEXT_LINE_BYTES - 1; ++i)
             text_line[start + i] = overflow[i];
     } else {
         // excess is 2..9 here: one digit.

@@ -26,7 +26,6 @@ struct model_store_test : ::testing::Test {
         std::filesystem::current_path(tree.root + "/bin");
         allocate_engine_buffers();
         debug_log_reset();
-        pv_forget_missing_reports();
         camera_x = camera_y = camera_z = 0;
     }
     int8_t load(int16_t slot, const std::vector<test_polygon>& polygons, uint8_t depth_sort = 1,
@@ -108,6 +107,48 @@ TEST_F(model_store_test, depth_sorting_draws_the_farthest_polygon_first)
     EXPECT_EQ(frame[centre], 40);
 }
 
+TEST_F(model_store_test, draw_styles_position_and_colours)
+{
+    auto square = [](float z, uint8_t colour) {
+        return test_polygon{4, {-300, 300, 300, -300}, {-300, -300, 300, 300}, {z, z, z, z}, colour};
+    };
+    // The same square, stored at depth 1000 and stored at 0 but drawn at 1000.
+    ASSERT_EQ(load(0, {square(1000, 0x7F)}), PV_LOADED);
+    ASSERT_EQ(load(1, {square(0, 0x7F)}, 1, "n.qxc"), PV_LOADED);
+    ASSERT_EQ(load(2, {square(1000, 0xC5)}, 1, "c.qxc"), PV_LOADED);
+    const int centre = 100 * FRAME_WIDTH + 158;
+    fill_mode = 0;
+    texture_base = planet_map;   // all texels 0: the textured pixel is the colour
+    std::memset(planet_map, 0, 65536);
+
+    clear_frame(frame, 0);
+    pv_draw(0, 0, 0, 0, 0, 0, 1);
+    EXPECT_EQ(frame[centre], 0x7F);
+    const std::vector<uint8_t> stored_far(frame, frame + FRAME_BYTES);
+    clear_frame(frame, 0);
+    pv_draw(1, 0, 0, 0, 0, 1000, 1);
+    EXPECT_TRUE(std::equal(stored_far.begin(), stored_far.end(), frame));
+    EXPECT_EQ(camera_x, 0.0f);
+    EXPECT_EQ(camera_z, 0.0f);
+
+    // Style 1 keeps the bank and halves the intensity: 64 | 63 / 2 = 95,
+    // 192 | 5 / 2 = 194.
+    clear_frame(frame, 0);
+    pv_draw(0, 1, 0, 0, 0, 0, 1);
+    EXPECT_EQ(frame[centre], 95);
+    clear_frame(frame, 0);
+    pv_draw(2, 1, 0, 0, 0, 0, 0);
+    EXPECT_EQ(frame[centre], 194);
+
+    // Any other style, a slot above 15 and an empty slot draw nothing.
+    clear_frame(frame, 0);
+    pv_draw(0, 3, 0, 0, 0, 0, 1);
+    pv_draw(0, -1, 0, 0, 0, 0, 1);
+    pv_draw(16, 0, 0, 0, 0, 0, 1);
+    pv_draw(5, 0, 0, 0, 0, 0, 1);
+    EXPECT_TRUE(std::all_of(frame, frame + FRAME_BYTES, [](uint8_t b) { return b == 0; }));
+}
+
 TEST_F(model_store_test, subdivided_quad_draws_both_its_triangles)
 {
     const test_polygon quad{4, {-500, 500, 500, -500}, {-400, -400, 400, 400}, {1000, 1000, 1000, 1000}, 40};
@@ -141,6 +182,73 @@ TEST_F(model_store_test, a_triangles_fourth_vertex_takes_no_part)
     EXPECT_NEAR(pv_vertex(0, 0, 1, 2), -3.0f, 1e-4);
     EXPECT_EQ(pv_vertex(0, 0, 3, 0), 0.0f);
     EXPECT_EQ(pv_vertex(0, 0, 3, 2), 0.0f);
+    // A selection that names the triangle's vertex 3 moves only the others.
+    const uint16_t with_vertex_3[] = {static_cast<uint16_t>(0 | pv_vertex_bit(3) | pv_vertex_bit(2)),
+                                      PV_SELECTION_END};
+    pv_rotate(0, -1, -1, 3, 3, 3, 0, 0, 0, with_vertex_3);
+    EXPECT_EQ(pv_vertex(0, 0, 3, 0), 0.0f);
+    EXPECT_EQ(pv_vertex(0, 0, 3, 1), 0.0f);
+    EXPECT_NEAR(pv_vertex(0, 0, 2, 1), 3 * 35.0f, 1e-3);
+}
+
+TEST_F(model_store_test, rotation_turns_about_y_then_x_then_z_and_scales_about_the_pivot)
+{
+    // Vertex 1 lies at (1, 2, 3) from the pivot, vertex 0 of polygon 0.
+    // About y by 90: (d, e, f) -> (f, e, -d); about x by 90: (x, e, z) ->
+    // (x, -z, e); about z by 90: (x, y, z) -> (y, -x, z). Then scaled by
+    // (2, 3, 4) and moved back to the pivot (10, 20, 30).
+    const struct {
+        float ax, ay, az;
+        float x, y, z;
+    } cases[] = {
+        {90, 0, 0, 10 + 2 * 1, 20 + 3 * -3, 30 + 4 * 2},
+        {0, 90, 0, 10 + 2 * 3, 20 + 3 * 2, 30 + 4 * -1},
+        {0, 0, 90, 10 + 2 * 2, 20 + 3 * -1, 30 + 4 * 3},
+        {90, 90, 0, 10 + 2 * 3, 20 + 3 * 1, 30 + 4 * 2},   // y first: (3, 2, -1), then x
+        {90, 90, 90, 10 + 2 * 1, 20 + 3 * -3, 30 + 4 * 2},
+    };
+    for (const auto& c : cases) {
+        pv_reset();
+        const test_polygon p{3, {10, 11, 10, 0}, {20, 22, 25, 0}, {30, 33, 30, 0}, 20};
+        ASSERT_EQ(load(0, {p}), PV_LOADED);
+        pv_rotate(0, 0, 0, 2, 3, 4, c.ax, c.ay, c.az, nullptr);
+        EXPECT_NEAR(pv_vertex(0, 0, 1, 0), c.x, 1e-3) << c.ax << " " << c.ay << " " << c.az;
+        EXPECT_NEAR(pv_vertex(0, 0, 1, 1), c.y, 1e-3) << c.ax << " " << c.ay << " " << c.az;
+        EXPECT_NEAR(pv_vertex(0, 0, 1, 2), c.z, 1e-3) << c.ax << " " << c.ay << " " << c.az;
+        // The pivot stays put.
+        EXPECT_NEAR(pv_vertex(0, 0, 0, 0), 10, 1e-4);
+        EXPECT_NEAR(pv_vertex(0, 0, 0, 1), 20, 1e-4);
+        EXPECT_NEAR(pv_vertex(0, 0, 0, 2), 30, 1e-4);
+    }
+}
+
+TEST_F(model_store_test, empty_models_and_slots_that_hold_nothing)
+{
+    // No polygons: loaded, yet the slot stays empty and takes no room.
+    EXPECT_EQ(load(4, {}), PV_LOADED);
+    EXPECT_EQ(pv_slots[4].size, 0);
+    EXPECT_EQ(pv_used, 0u);
+    ASSERT_EQ(load(0, squares(2)), PV_LOADED);
+    const uint32_t used = pv_used;
+    // Unloading an empty slot or one above 15 changes nothing; measuring or
+    // turning them gives 0 and moves nothing.
+    pv_unload(4);
+    pv_unload(16);
+    EXPECT_EQ(pv_used, used);
+    EXPECT_EQ(pv_slots[0].size, 2 * 68);
+    EXPECT_EQ(pv_min_x(4), 0.0f);
+    EXPECT_EQ(pv_max_y(16), 0.0f);
+    pv_rotate(4, -1, -1, 2, 2, 2, 10, 10, 10, nullptr);
+    pv_rotate(16, -1, -1, 2, 2, 2, 10, 10, 10, nullptr);
+    pv_copy(16, 0);
+    pv_copy(4, 16);
+    pv_make_work_slot(16, 0);
+    EXPECT_EQ(pv_used, used);
+    EXPECT_EQ(pv_max_x(0), 1.0f);
+    // Reset empties every slot.
+    pv_reset();
+    EXPECT_EQ(pv_used, 0u);
+    EXPECT_EQ(pv_slots[0].size, 0);
 }
 
 TEST_F(model_store_test, selections_move_only_the_named_vertices)
@@ -207,17 +315,25 @@ TEST_F(model_store_test, damaged_model_files_are_refused_without_harm)
     EXPECT_EQ(pv_used, used);
 }
 
-TEST_F(model_store_test, a_missing_file_stops_the_game_once_per_run)
+TEST_F(model_store_test, a_missing_file_is_shown_at_every_load_and_leaves_the_slot_alone)
 {
+    ASSERT_EQ(load(2, squares(3)), PV_LOADED);
+    const uint32_t used = pv_used;
+    const pv_slot before = pv_slots[2];
+    // Each miss is shown and waits for its own key.
+    headless_key(0, 13);
     headless_key(0, 13);
     EXPECT_EQ(pv_load_file(2, "..\\data\\critter1.qxc", 1, 1, 1, 0, 0, 0, 0, 1), PV_NO_DATA);
-    // The second miss would throw for want of a key if it waited again.
     EXPECT_EQ(pv_load_file(2, "..\\data\\critter1.qxc", 1, 1, 1, 0, 0, 0, 0, 1), PV_NO_DATA);
     const std::string text = headless_text_output();
-    EXPECT_NE(text.find("Missing file ..\\data\\critter1.qxc."), std::string::npos);
-    EXPECT_EQ(text.find("Missing file", text.find("Missing file") + 1), std::string::npos);
-    const std::string logged = log();
-    EXPECT_NE(logged.find("Missing file", logged.find("Missing file") + 1), std::string::npos);
+    const size_t first = text.find("Missing file ..\\data\\critter1.qxc.");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(text.find("Missing file ..\\data\\critter1.qxc.", first + 1), std::string::npos);
+    // The model already in the slot stays where it was.
+    EXPECT_EQ(pv_used, used);
+    EXPECT_EQ(pv_slots[2].size, before.size);
+    EXPECT_EQ(pv_slots[2].start, before.start);
+    EXPECT_EQ(pv_slots[2].polygon_count, 3);
 }
 
 TEST(sort_by_distance, farthest_first_from_any_start)

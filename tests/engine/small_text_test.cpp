@@ -29,6 +29,7 @@ TEST(fit_number_field, every_case_of_the_field)
         {"TEMP: -3.25", 6, 12, "TEMP:  -3.25"},     // right-justified after a label
         {"X 1234567.5", 2, 5, "X 1E6"},             // a narrow field after a label
         {"X 12345", 2, 3, "X  "},                   // no room for an exponent: the overflow text, cut
+        {"12345678901234567890", 0, 12, "     !!!!!!"},   // a field wider than the overflow text
     };
     for (const auto& c : cases) {
         std::strcpy(text_line, c.line);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -32,7 +33,12 @@ TEST(pack_start_up, the_projects_pack_carries_the_program_through_start_up)
     // Both hull slots hold the model, the blocks are in their buffers.
     EXPECT_EQ(pv_slots[0].polygon_count, s.hull.polygons.size());
     EXPECT_EQ(pv_slots[1].polygon_count, s.hull.polygons.size());
-    EXPECT_FLOAT_EQ(pv_max_x(0), 3560.0f);
+    // Slot 0 holds the hull at 15 times its stored size.
+    float widest = s.hull.polygons[0].x[0];
+    for (const pack_polygon& p : s.hull.polygons)
+        for (int k = 0; k < p.count; ++k)
+            widest = std::max(widest, p.x[k]);
+    EXPECT_FLOAT_EQ(pv_max_x(0), widest * 15);
     EXPECT_EQ(sky_cell_list[0] | sky_cell_list[1] << 8, s.sky[0]);
     EXPECT_EQ(static_cast<int8_t>(support_data[0]), s.globe[0][0]);
     uint32_t mask;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "engine/arena.h"
 #include "engine/camera.h"
@@ -123,6 +124,24 @@ bool model_tables_sound(const pv_slot& s, const char** reason)
             }
     }
     return true;
+}
+
+// Up to this many missing model files are remembered per run, so that a
+// missing file stops the game with a key wait only the first time.
+constexpr int MISSING_REPORTS = 8;
+std::array<std::string, MISSING_REPORTS> missing_reported;
+
+bool first_missing_report(const char* path)
+{
+    for (std::string& seen : missing_reported) {
+        if (seen == path)
+            return false;
+        if (seen.empty()) {
+            seen = path;
+            return true;
+        }
+    }
+    return false;
 }
 
 float extent(int16_t slot, int axis, bool largest)
@@ -272,10 +291,18 @@ int8_t pv_load_file(int16_t slot, const char* path, float sx, float sy, float sz
         handle = -1;
     }
     if (handle < 0) {
-        debug_log(1, "Missing file %s.", path);
+        // The surface asks for its model at every area: the key wait comes
+        // once per run, later misses only go to the log.
+        debug_log(first_missing_report(path) ? 1 : 0, "Missing file %s.", path);
         handle = -1;
     }
     return pv_load(slot, static_cast<int16_t>(handle), sx, sy, sz, ox, oy, oz, colour_add, depth_sort);
+}
+
+void pv_forget_missing_reports()
+{
+    for (std::string& seen : missing_reported)
+        seen.clear();
 }
 
 void sort_by_distance(uint16_t* order, const float* distance, int16_t lo, int16_t hi)

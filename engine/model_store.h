@@ -73,3 +73,5 @@ uint8_t pv_colour(int16_t slot, uint16_t polygon);
 // axis 0 x, 1 y, 2 z.
 float pv_vertex(int16_t slot, uint16_t polygon, int vertex, int axis);
 float pv_centre(int16_t slot, uint16_t polygon, int axis);
+// Forgets which missing model files were already reported in this run (tests).
+void pv_forget_missing_reports();

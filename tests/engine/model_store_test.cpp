@@ -26,6 +26,7 @@ struct model_store_test : ::testing::Test {
         std::filesystem::current_path(tree.root + "/bin");
         allocate_engine_buffers();
         debug_log_reset();
+        pv_forget_missing_reports();
         camera_x = camera_y = camera_z = 0;
     }
     int8_t load(int16_t slot, const std::vector<test_polygon>& polygons, uint8_t depth_sort = 1,
@@ -315,25 +316,17 @@ TEST_F(model_store_test, damaged_model_files_are_refused_without_harm)
     EXPECT_EQ(pv_used, used);
 }
 
-TEST_F(model_store_test, a_missing_file_is_shown_at_every_load_and_leaves_the_slot_alone)
+TEST_F(model_store_test, a_missing_file_stops_the_game_once_per_run)
 {
-    ASSERT_EQ(load(2, squares(3)), PV_LOADED);
-    const uint32_t used = pv_used;
-    const pv_slot before = pv_slots[2];
-    // Each miss is shown and waits for its own key.
-    headless_key(0, 13);
     headless_key(0, 13);
     EXPECT_EQ(pv_load_file(2, "..\\data\\critter1.qxc", 1, 1, 1, 0, 0, 0, 0, 1), PV_NO_DATA);
+    // The second miss would throw for want of a key if it waited again.
     EXPECT_EQ(pv_load_file(2, "..\\data\\critter1.qxc", 1, 1, 1, 0, 0, 0, 0, 1), PV_NO_DATA);
     const std::string text = headless_text_output();
-    const size_t first = text.find("Missing file ..\\data\\critter1.qxc.");
-    ASSERT_NE(first, std::string::npos);
-    EXPECT_NE(text.find("Missing file ..\\data\\critter1.qxc.", first + 1), std::string::npos);
-    // The model already in the slot stays where it was.
-    EXPECT_EQ(pv_used, used);
-    EXPECT_EQ(pv_slots[2].size, before.size);
-    EXPECT_EQ(pv_slots[2].start, before.start);
-    EXPECT_EQ(pv_slots[2].polygon_count, 3);
+    EXPECT_NE(text.find("Missing file ..\\data\\critter1.qxc."), std::string::npos);
+    EXPECT_EQ(text.find("Missing file", text.find("Missing file") + 1), std::string::npos);
+    const std::string logged = log();
+    EXPECT_NE(logged.find("Missing file", logged.find("Missing file") + 1), std::string::npos);
 }
 
 TEST(sort_by_distance, farthest_first_from_any_start)

@@ -220,6 +220,19 @@ TEST_F(polygon_test, a_marker_already_in_the_box_counts_as_an_edge)
         "foreign marker");
 }
 
+TEST_F(polygon_test, a_marker_one_byte_past_the_box_joins_the_right_run)
+{
+    clear(3);
+    pixel(51, 42) = 255; // the byte the scan reads past the box (40..50)
+    pixel(52, 43) = 255; // two past: never scanned
+    auto before = snapshot();
+    draw_rectangle(9);
+    // Row 42: the second run is 50..51, so the span is 40..51.
+    expect_frame(
+        before, [](int32_t x, int32_t y) { return (in_rectangle(x, y) || (x == 51 && y == 42)) ? 9 : -1; },
+        "marker past the box");
+}
+
 TEST_F(polygon_test, near_plane_clipping)
 {
     camera_x = camera_y = camera_z = 0;

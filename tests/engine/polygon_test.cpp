@@ -132,6 +132,21 @@ TEST_F(polygon_test, bank_one_shade_reads_the_rows_above)
         "shade");
 }
 
+TEST_F(polygon_test, bank_one_shade_looks_two_rows_up_past_a_marker)
+{
+    // Row 40 of the rectangle is a one-run row. Above (45,40), up-left, lies
+    // a 255 outside the box: the pixel takes two rows up and two columns
+    // left instead, intensity 0x17 of 0x97, into bank 1.
+    clear(3);
+    pixel(44, 39) = 255;
+    pixel(43, 38) = 0x97;
+    fill_mode = 2;
+    draw_rectangle(99);
+    EXPECT_EQ(pixel(45, 40), 0x40 | 0x17);
+    EXPECT_EQ(pixel(44, 40), 0x43);
+    EXPECT_EQ(pixel(46, 40), 0x43);
+}
+
 TEST_F(polygon_test, outline_styles_leave_the_marker)
 {
     for (uint8_t mode : {3, 5, 200}) {

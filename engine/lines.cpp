@@ -21,8 +21,12 @@ constexpr uint8_t SUBDIVISION_DEPTH_LIMIT = 10;
 
 inline uint8_t intensity(uint8_t p) { return p & 63; }
 
-// The pens write at the pixel and, for the wide pens, at the pixels to its
-// right, but never past the end of its row.
+// The pens write at the pixel and, for the wide pens, at the bytes after it:
+// a pen at the end of a row runs on into the start of the next one. The
+// frame block has room behind the last row for the three bytes a pen at
+// (319, 199) writes past it.
+static_assert(FRAME_BYTES + 3 <= static_cast<int32_t>(FRAME_BUFFER_BYTES));
+
 template <bool VERTICAL>
 inline void pen(uint8_t* row, int32_t x, uint8_t mode)
 {
@@ -30,8 +34,7 @@ inline void pen(uint8_t* row, int32_t x, uint8_t mode)
     switch (mode) {
     case 0:
         p[0] = 0;
-        if (x + 1 < FRAME_WIDTH)
-            p[1] = 62;
+        p[1] = 62;
         break;
     case 1:
         if constexpr (VERTICAL) {
@@ -49,8 +52,7 @@ inline void pen(uint8_t* row, int32_t x, uint8_t mode)
         static constexpr uint8_t vertical_ramp[4] = {14, 19, 30, 46};
         static constexpr uint8_t sloped_ramp[4] = {206, 211, 222, 238};
         const uint8_t* ramp = VERTICAL ? vertical_ramp : sloped_ramp;
-        int32_t n = std::min(4, FRAME_WIDTH - x);
-        for (int32_t k = 0; k < n; ++k)
+        for (int32_t k = 0; k < 4; ++k)
             p[k] = ramp[k];
         break;
     }
@@ -64,8 +66,9 @@ struct line_ends {
 };
 
 // Moves the ends lying beyond one boundary onto it along the line. A line
-// with both ends beyond it lies wholly outside: false, nothing is drawn
-// (moving both ends onto the boundary would draw it along the edge).
+// with both ends beyond it lies wholly outside: moving the ends one after
+// the other would leave them on one point, which is not drawn; false says
+// so at once.
 bool clip_to_boundary(line_ends& e, bool on_x, int32_t bound, bool lower)
 {
     int32_t* c = on_x ? e.x : e.y;

@@ -154,10 +154,9 @@ void fill_row(uint8_t* row, int32_t x0, int32_t x1, uint8_t mode, uint8_t colour
                 ++span_end;
         }
     }
-    // A foreign marker just past the box does not carry the span out of it.
-    span_end = std::min(span_end, row + x1 + 1);
-    if (a >= span_end)
-        return;
+    // A 255 already in the frame one byte past the box joins a run like any
+    // other marker, and the span then covers it (the box never reaches past
+    // column 311, so that byte is still in the row).
     int32_t length = static_cast<int32_t>(span_end - a);
     switch (mode) {
     case 0:

@@ -91,10 +91,11 @@ void map_texels(const row_context& c, uint8_t* p, int32_t count, uint16_t u, uin
             p[1] = value;
         if constexpr (RULE == rule_relief) {
             // The relief pixel lands k - 1 rows above (k = 0: the row below),
-            // and only inside the drawing window.
+            // up to six rows over the window's top or one under its bottom;
+            // those rows are still in the frame.
             int32_t rows_up = (value & 7) - 1;
             int32_t target = c.y - rows_up;
-            if (target >= clip_y_min && target <= clip_y_max) {
+            if (target >= 0 && target < FRAME_HEIGHT) {
                 uint8_t* q = p - rows_up * FRAME_WIDTH;
                 uint8_t relief = static_cast<uint8_t>(2 * t + relief_offset);
                 q[0] = relief;
@@ -136,9 +137,9 @@ void map_row(const row_context& c, const texture_plane& pl, int32_t left, int32_
         int32_t count = CHUNK_TEXELS;
         if (remaining < chunk) {
             if constexpr (HALF) {
-                // The last pairs may reach a pixel or two past the row, never
-                // past the window.
-                count = std::min((remaining + 2) / 2, (clip_x_max + 1 - x) / 2);
+                // The last pairs may reach a pixel or two past the row (at
+                // most column 312), never past the frame's row.
+                count = std::min((remaining + 2) / 2, (FRAME_WIDTH - x) / 2);
             } else {
                 count = remaining;
             }
@@ -313,8 +314,9 @@ void draw_textured_polygon(float* x, float* y, float* z, uint8_t count, uint8_t 
         c.y = row;
         mapper(c, plane, left, right);
         if (doubling && row + 1 <= last) {
-            // The copies stop at the window's last row.
-            for (int32_t below = row + 1; below <= row + 2 && below <= clip_y_max; ++below)
+            // After the last mapped row the second copy may lie one row past
+            // the range (at most row 191); it never leaves the frame.
+            for (int32_t below = row + 1; below <= row + 2 && below < FRAME_HEIGHT; ++below)
                 std::memcpy(c.row + (below - row) * FRAME_WIDTH + left, c.row + left,
                             static_cast<size_t>(right - left));
         }

@@ -197,6 +197,62 @@ TEST_F(camera_test, aim_camera_at_points_the_view_at_the_target)
     }
 }
 
+// The search as the aiming routine's steps read, written out once more:
+// angles in radians, candidates held as 32-bit floats, strictly smaller
+// errors win, and the first pitch round reads the entry yaw as radians.
+struct aim_result {
+    float pitch, yaw;
+};
+aim_result reference_aim(float entry_yaw, double tx, double ty, double tz)
+{
+    const double dist = std::sqrt(tx * tx + ty * ty + tz * tz);
+    double best_pitch = 0, best_yaw = 0;
+    float yaw_now = entry_yaw;
+    for (double step = 2 * 3.141592653589793; step > 0.02; step = step / 5) {
+        const double sy = std::sin(double(yaw_now)), cy = std::cos(double(yaw_now));
+        double best = 1e111, pick = best_pitch;
+        for (float p = float(best_pitch - step); p < best_pitch + step; p = float(p + step / 10)) {
+            double e = std::pow(-dist * sy * std::cos(p) - tx, 2) + std::pow(dist * std::sin(p) - ty, 2) +
+                       std::pow(dist * cy * std::cos(p) - tz, 2);
+            if (e < best) {
+                best = e;
+                pick = p;
+            }
+        }
+        best_pitch = pick;
+        const double ey = std::pow(dist * std::sin(best_pitch) - ty, 2), cp = std::cos(best_pitch);
+        best = 1e111;
+        pick = best_yaw;
+        for (float y = float(best_yaw - step); y < best_yaw + step; y = float(y + step / 10)) {
+            double e = std::pow(-dist * std::sin(y) * cp - tx, 2) + ey + std::pow(dist * std::cos(y) * cp - tz, 2);
+            if (e < best) {
+                best = e;
+                pick = y;
+            }
+        }
+        best_yaw = pick;
+        yaw_now = float(best_yaw);
+    }
+    return {float(float(best_pitch) / DEG_TO_RAD), float(float(best_yaw) / DEG_TO_RAD)};
+}
+
+TEST_F(camera_test, aim_camera_at_starts_from_the_entry_yaw_read_as_radians)
+{
+    // A target up and to the side: the first pitch round depends on the
+    // entry yaw, so entry yaws 0 and 100 end in slightly different aims.
+    const double tx = -700, ty = 450, tz = 300;
+    aim_result r0 = reference_aim(0.0f, tx, ty, tz), r100 = reference_aim(100.0f, tx, ty, tz);
+    ASSERT_TRUE(r0.pitch != r100.pitch || r0.yaw != r100.yaw) << "the case must tell the entry yaws apart";
+    for (float entry : {0.0f, 100.0f}) {
+        aim_result want = entry == 0.0f ? r0 : r100;
+        camera_yaw = entry;
+        camera_pitch = 55.0f;
+        aim_camera_at(1, 2, 3, 1 + tx, 2 + ty, 3 + tz);
+        EXPECT_NEAR(camera_pitch, want.pitch, 1e-4) << entry;
+        EXPECT_NEAR(camera_yaw, want.yaw, 1e-4) << entry;
+    }
+}
+
 TEST_F(camera_test, aim_camera_at_itself_keeps_the_first_candidate_of_each_round)
 {
     camera_yaw = 0;

@@ -82,15 +82,35 @@ TEST_F(lines_test, four_pixel_pens)
         EXPECT_EQ(pixel(x, 51), 0);
 }
 
-TEST_F(lines_test, pens_stop_at_the_end_of_the_row)
+TEST_F(lines_test, wide_pens_run_on_into_the_next_row)
 {
+    // The pens write the bytes after the pixel in the row-major frame: at
+    // column 318 the last two of the four land at the start of the next row.
     fill_mode = 3;
     clear(0);
     draw_line_2d(318, 40, 318, 40);
     EXPECT_EQ(pixel(318, 40), 14);
     EXPECT_EQ(pixel(319, 40), 19);
-    EXPECT_EQ(pixel(0, 41), 0);
-    EXPECT_EQ(pixel(1, 41), 0);
+    EXPECT_EQ(pixel(0, 41), 30);
+    EXPECT_EQ(pixel(1, 41), 46);
+    EXPECT_EQ(pixel(2, 41), 0);
+    // The two-pixel pen at the last column: 62 goes to the next row's first.
+    fill_mode = 0;
+    clear(5);
+    draw_line_2d(319, 60, 319, 61);
+    EXPECT_EQ(pixel(319, 60), 0);
+    EXPECT_EQ(pixel(0, 61), 62);
+    EXPECT_EQ(pixel(319, 61), 0);
+    EXPECT_EQ(pixel(0, 62), 62);
+    // On the frame's last byte the pen writes past the frame, inside its
+    // block, and leaves the frame's first row alone.
+    fill_mode = 3;
+    clear(5);
+    draw_line_2d(319, 199, 319, 199);
+    EXPECT_EQ(pixel(319, 199), 14);
+    EXPECT_EQ(frame_buffer[FRAME_BYTES], 19);
+    EXPECT_EQ(frame_buffer[FRAME_BYTES + 2], 46);
+    EXPECT_EQ(pixel(0, 0), 5);
 }
 
 TEST_F(lines_test, other_pens_and_ends_off_the_frame_draw_nothing)

@@ -132,6 +132,21 @@ TEST_F(polygon_test, bank_one_shade_reads_the_rows_above)
         "shade");
 }
 
+TEST_F(polygon_test, bank_one_shade_looks_two_rows_up_past_a_marker)
+{
+    // Row 40 of the rectangle is a one-run row. Above (45,40), up-left, lies
+    // a 255 outside the box: the pixel takes two rows up and two columns
+    // left instead, intensity 0x17 of 0x97, into bank 1.
+    clear(3);
+    pixel(44, 39) = 255;
+    pixel(43, 38) = 0x97;
+    fill_mode = 2;
+    draw_rectangle(99);
+    EXPECT_EQ(pixel(45, 40), 0x40 | 0x17);
+    EXPECT_EQ(pixel(44, 40), 0x43);
+    EXPECT_EQ(pixel(46, 40), 0x43);
+}
+
 TEST_F(polygon_test, outline_styles_leave_the_marker)
 {
     for (uint8_t mode : {3, 5, 200}) {
@@ -218,6 +233,19 @@ TEST_F(polygon_test, a_marker_already_in_the_box_counts_as_an_edge)
             return in_rectangle(x, y) ? 9 : -1;
         },
         "foreign marker");
+}
+
+TEST_F(polygon_test, a_marker_one_byte_past_the_box_joins_the_right_run)
+{
+    clear(3);
+    pixel(51, 42) = 255; // the byte the scan reads past the box (40..50)
+    pixel(52, 43) = 255; // two past: never scanned
+    auto before = snapshot();
+    draw_rectangle(9);
+    // Row 42: the second run is 50..51, so the span is 40..51.
+    expect_frame(
+        before, [](int32_t x, int32_t y) { return (in_rectangle(x, y) || (x == 51 && y == 42)) ? 9 : -1; },
+        "marker past the box");
 }
 
 TEST_F(polygon_test, near_plane_clipping)

@@ -183,28 +183,32 @@ TEST_F(texture_mapper_test, half_width_rows_may_run_a_pixel_or_two_past_their_en
     EXPECT_EQ(pixel(227, 50), 0);
 }
 
-TEST_F(texture_mapper_test, rows_end_at_the_window)
+TEST_F(texture_mapper_test, rows_end_at_the_window_but_pairs_and_copies_may_pass_it)
 {
     uniform_texture(7);
     // An edge exactly on x = 311: the last pixel drawn is 310.
     square(250, 40, 311, 60, 0);
     EXPECT_EQ(pixel(310, 50), 7);
     EXPECT_EQ(pixel(311, 50), 0);
-    // At half width the pairs past the row never leave the window: 210
-    // pixels from 101 leave 18 after six chunks, nine pairs fit.
+    // At half width the last chunk takes (remaining + 2) / 2 pairs: 210
+    // pixels from 101 leave 18 after six chunks of 32 (from column 293),
+    // ten pairs, 293..312, two pixels past the row's end at 310.
     clear(0);
     texture_half_width = 1;
     square(101, 40, 400, 60, 0);
     EXPECT_EQ(pixel(310, 50), 7);
-    EXPECT_EQ(pixel(311, 50), 0);
-    EXPECT_EQ(pixel(312, 50), 0);
-    // Line doubling stops copying at the window's last row.
+    EXPECT_EQ(pixel(311, 50), 7);
+    EXPECT_EQ(pixel(312, 50), 7);
+    EXPECT_EQ(pixel(313, 50), 0);
+    // Line doubling: rows 181..190, mapped 181, 183, .. 189; row 189 is
+    // copied into 190 and 191, one row past the range.
     clear(0);
     texture_half_width = 0;
     texture_line_double = 1;
     square(100, 181, 200, 250, 0);
     EXPECT_EQ(pixel(150, 190), 7);
-    EXPECT_EQ(pixel(150, 191), 0);
+    EXPECT_EQ(pixel(150, 191), 7);
+    EXPECT_EQ(pixel(150, 192), 0);
 }
 
 TEST_F(texture_mapper_test, polygons_above_or_below_the_window_draw_nothing)
@@ -280,13 +284,19 @@ TEST_F(texture_mapper_test, relief_lands_k_minus_one_rows_above)
     EXPECT_EQ(pixel(120, 79), 230);
     EXPECT_EQ(pixel(120, 80), 10);
     EXPECT_EQ(pixel(120, 38), 0);
-    // k = 7, six rows up, near the window's top: nothing above row 10.
+    // k = 7, six rows up: rows 12..30 put the relief (2 * 3 + 100) on rows
+    // 6..24, over the window's top; rows 25..30 keep 12 + 3.
     clear(0);
     relief_offset = 100;
     square(100, 12, 140, 30, 12);
-    EXPECT_EQ(pixel(120, 10), 106);
-    for (int32_t y = 0; y < 10; ++y)
-        EXPECT_EQ(pixel(120, y), 0) << y;
+    for (int32_t y = 0; y <= 31; ++y)
+        EXPECT_EQ(pixel(120, y), y < 6 ? 0 : y <= 24 ? 106 : y <= 30 ? 15 : 0) << y;
+    // k = 0 on the window's last row: the relief lands on row 191.
+    clear(0);
+    relief_offset = 224;
+    square(100, 180, 140, 190, 5);
+    EXPECT_EQ(pixel(120, 190), 8);
+    EXPECT_EQ(pixel(120, 191), 230);
 }
 
 TEST_F(texture_mapper_test, half_width_rules_read_one_pixel_of_the_pair)

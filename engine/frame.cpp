@@ -21,7 +21,7 @@ inline uint32_t load32(const uint8_t* p)
 inline uint8_t intensity(uint8_t b) { return b & 63; }
 
 // One byte of blur_frame from the four column sums of its 4x4 block. The
-// original adds the four rows as 32-bit words, so each column sum carries
+// blur adds the four rows as 32-bit words, so each column sum carries
 // into the next byte up; masking every byte with 0xFC and shifting the word
 // right by 2 leaves each byte's top six bits in place, which are then added.
 // Column sums stay below 1024 and carries below 4, so 16 bits hold it all.

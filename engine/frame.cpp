@@ -75,10 +75,9 @@ __attribute__((target_clones("avx2", "default"))) void blur_frame(uint8_t* buffe
         for (int32_t k = 0; k < n; ++k)
             sums[k] = static_cast<uint16_t>(above[k] + run[k] + below[k] + below2[k]);
         int32_t ahead = n - 3 > 0 ? n - 3 : 0;
-        uint8_t out[320];
+        // Every byte these read is already in the sums.
         for (int32_t k = 0; k < ahead; ++k)
-            out[k] = static_cast<uint8_t>(blur_byte(sums[k], sums[k + 1], sums[k + 2], sums[k + 3]));
-        std::memcpy(run, out, static_cast<size_t>(ahead));
+            run[k] = static_cast<uint8_t>(blur_byte(sums[k], sums[k + 1], sums[k + 2], sums[k + 3]));
         for (int32_t k = ahead; k < n; ++k) {
             uint8_t* q = run + k;
             run[k] = static_cast<uint8_t>(

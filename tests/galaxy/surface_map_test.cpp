@@ -205,7 +205,7 @@ TEST_F(surface_map_test, the_last_row_of_a_dusty_map_keeps_the_base_noise)
     }
 }
 
-// The recipe steps of two types written out from their descriptions, draw
+// The recipe steps of each type written out from their descriptions, draw
 // by draw, on top of the base noise; the map must come out byte for byte.
 int16_t F(int16_t n) { return fast_random_below(n); }
 
@@ -418,6 +418,111 @@ void dense_clouds_after_night()
             map_smooth_4x4(planet_map);
 }
 
+// Hot: smoothed noise cut to 62 from 28 up, smoothed again, glowing halos,
+// then creased by walks that turn anywhere.
+void hot_by_hand()
+{
+    int16_t first = F(3);
+    for (int k = 0; k < first + 5; ++k)
+        map_smooth_4x4(planet_map);
+    for (int i = 0; i < MAP_CELLS; ++i)
+        if (planet_map[i] >= 28)
+            planet_map[i] = 62;
+    int16_t second = F(5);
+    for (int k = 0; k < second + 5; ++k)
+        map_smooth_4x4(planet_map);
+    int16_t halos = F(26);
+    for (int k = 0; k < halos + 5; ++k) {
+        int16_t r = F(20);
+        int radius = r + 5;
+        int16_t cx = F(360);
+        int16_t row = F(130);
+        int16_t v = F(static_cast<int16_t>(radius / 2));
+        map_halo(cx, row + 25, radius, static_cast<int16_t>(v + radius / 2 + 2));
+    }
+    int16_t walks = F(100);
+    int16_t shift = F(3);
+    for (int k = 0; k < walks + 100; ++k) {
+        int16_t cx = F(360);
+        int16_t cy = F(180);
+        int16_t steps = F(100);
+        map_crease_walk(cx, cy, steps, 360, static_cast<int16_t>(shift + 1), 180);
+    }
+    map_smooth_2x2(planet_map);
+}
+
+// Rocky: the cells of exactly 32 marked as creases, walks that turn by
+// 200..499 degrees either way (many of them when the count drawn is above
+// 20), a crater field, one or two 2x2 smoothings.
+int rocky_many_walks = 0, rocky_second_smooth = 0, rocky_unmarked = 0;
+
+void rocky_by_hand()
+{
+    map_smooth_4x4(planet_map);
+    if (F(2) != 0)
+        map_smooth_4x4(planet_map);
+    int marks = 0;
+    for (int i = 0; i < 64000; ++i) {
+        if (planet_map[i] != 32)
+            continue;
+        planet_map[i] = 1;
+        planet_map[i + 1] = 62;
+        planet_map[i + 360] = 1;
+        ++marks;
+    }
+    rocky_unmarked += marks == 0;
+    int walks = F(30);
+    if (walks > 20) {
+        walks *= 10;
+        ++rocky_many_walks;
+    }
+    int16_t shift = F(3);
+    int16_t turn = F(300);
+    for (int k = 0; k < walks; ++k) {
+        int16_t cx = F(360);
+        int16_t cy = F(180);
+        int16_t steps = F(100);
+        map_crease_walk(cx, cy, steps + 50, static_cast<int16_t>(turn + 200), static_cast<int16_t>(shift + 1), 180);
+    }
+    int16_t craters = F(25);
+    map_crater_field(static_cast<int16_t>(craters + 1));
+    map_smooth_2x2(planet_map);
+    if (F(2) != 0) {
+        map_smooth_2x2(planet_map);
+        ++rocky_second_smooth;
+    }
+}
+
+// Icy: gently turning walks that shift by 1 or 2 bits, then noise on every
+// cell above 0 and a drawn inversion.
+int icy_smoothed = 0, icy_inverted = 0;
+
+void icy_by_hand()
+{
+    int16_t passes = F(5);
+    for (int k = 0; k < passes + 5; ++k)
+        map_smooth_4x4(planet_map);
+    int16_t walks = F(50);
+    int16_t turn = F(20);
+    int16_t shift = F(2);
+    for (int k = 0; k < walks + 10; ++k) {
+        int16_t cx = F(360);
+        int16_t cy = F(180);
+        int16_t steps = F(300);
+        map_crease_walk(cx, cy, steps, static_cast<int16_t>(turn + 5), static_cast<int16_t>(shift + 1), 180);
+    }
+    if (F(2) != 0) {
+        map_smooth_2x2(planet_map);
+        ++icy_smoothed;
+    }
+    int16_t spread = F(10);
+    map_band_noise(static_cast<int16_t>(spread + 1), 1);
+    if (F(2) != 0) {
+        map_invert();
+        ++icy_inverted;
+    }
+}
+
 TEST_F(surface_map_test, recipes_draw_their_parameters_in_order)
 {
     struct recipe_case {
@@ -440,6 +545,16 @@ TEST_F(surface_map_test, recipes_draw_their_parameters_in_order)
         {6, 13579.0, dense_clouds_by_hand, nullptr, dense_clouds_after_night},
         {3, 8080.0, felisian_by_hand, nullptr, nullptr},
         {3, 1999.75, felisian_by_hand, nullptr, nullptr},
+        {0, 4321.5, hot_by_hand, nullptr, nullptr},
+        {0, 87654.25, hot_by_hand, nullptr, nullptr},
+        {4, 1111.0, rocky_by_hand, nullptr, nullptr},
+        {4, 2468.5, rocky_by_hand, nullptr, nullptr},
+        {4, 36912.0, rocky_by_hand, nullptr, nullptr},
+        {4, 505.25, rocky_by_hand, nullptr, nullptr},
+        {7, 3333.5, icy_by_hand, nullptr, nullptr},
+        {7, 64646.0, icy_by_hand, nullptr, nullptr},
+        {7, 909.75, icy_by_hand, nullptr, nullptr},
+        {7, 250.5, icy_by_hand, nullptr, nullptr},
     };
     int blurred = 0;
     for (const recipe_case& c : cases) {
@@ -490,6 +605,17 @@ TEST_F(surface_map_test, recipes_draw_their_parameters_in_order)
     // Both branches of the blur are among the four thick-atmosphere cases.
     EXPECT_GT(blurred, 0);
     EXPECT_LT(blurred, 4);
+    // Both branches of each drawn choice of the rocky and icy recipes, and
+    // crease marks on every rocky map.
+    EXPECT_GT(rocky_many_walks, 0);
+    EXPECT_LT(rocky_many_walks, 4);
+    EXPECT_GT(rocky_second_smooth, 0);
+    EXPECT_LT(rocky_second_smooth, 4);
+    EXPECT_EQ(rocky_unmarked, 0);
+    EXPECT_GT(icy_smoothed, 0);
+    EXPECT_LT(icy_smoothed, 4);
+    EXPECT_GT(icy_inverted, 0);
+    EXPECT_LT(icy_inverted, 4);
 }
 
 TEST_F(surface_map_test, palette_ramps_through_three_drawn_colours)

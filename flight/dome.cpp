@@ -97,7 +97,8 @@ void draw_dome_shell(float vscale, uint8_t mode)
             const float saved_y = camera_y;
             if (on_roof && vscale == 1.0f) {
                 // The observer stands on the dome: the quads near his feet
-                // bulge up so that he does not look through them.
+                // bulge up so that he does not look through them. A larger
+                // camera y shows the quad that much higher (y grows downward).
                 const double dx = camera_x - mid_x, dz = camera_z - mid_z;
                 const double lift = std::clamp(1000 - std::sqrt(dx * dx + dz * dz), 0.0, 600.0);
                 camera_y = static_cast<float>(camera_y + lift);

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/lines.h"
 #include "engine/model_store.h"
 #include "engine/numbers.h"
+#include "engine/polygon.h"
+#include "engine/texture_mapper.h"
 #include "flight/dome.h"
 #include "flight/main_loop.h"
 #include "flight_fixture.h"
@@ -178,6 +181,249 @@ TEST_F(dome, the_shell_covers_the_dome_above_or_below_and_keeps_the_fill_mode)
         // The mirror image, the far side and the screen edge stay black.
         EXPECT_EQ(pixel(158, 200 - row), 0);
         EXPECT_EQ(pixel(20, row), 0);
+    }
+}
+
+// Pixels where the frame differs from a frame drawn before.
+int pixels_differing_from(const std::vector<uint8_t>& expected)
+{
+    int n = 0;
+    for (int k = 0; k < FRAME_BYTES; ++k)
+        n += frame[k] != expected[k];
+    return n;
+}
+
+// The corners P1..P4 of the shell quad at longitude a and polar angle t,
+// worked out from the dome's recipe.
+struct shell_quad {
+    double x[4], y[4], z[4];
+};
+
+shell_quad shell_quad_at(int a, int t, double vscale)
+{
+    const double deg = 0.017453292519943295;
+    const double r0 = 1800 * std::sin(t * deg), r1 = 1800 * std::sin((t + 9) * deg);
+    const double y0 = -1667 * vscale * std::cos(t * deg), y1 = -1667 * vscale * std::cos((t + 9) * deg);
+    const double ca = std::cos(a * deg), sa = std::sin(a * deg);
+    const double cb = std::cos((a + 18) * deg), sb = std::sin((a + 18) * deg);
+    return {{r0 * ca, r0 * cb, r1 * cb, r1 * ca}, {y0, y0, y1, y1}, {r0 * sa, r0 * sb, r1 * sb, r1 * sa}};
+}
+
+// The corners in the given order as the rasterisers take them.
+void corners(const shell_quad& q, const int (&order)[4], float* x, float* y, float* z)
+{
+    for (int k = 0; k < 4; ++k) {
+        x[k] = static_cast<float>(q.x[order[k]]);
+        y[k] = static_cast<float>(q.y[order[k]]);
+        z[k] = static_cast<float>(q.z[order[k]]);
+    }
+}
+
+// The shell of the upright dome as the observer on the roof sees it: each
+// quad flat in colour 64 with the camera moved down (y grows downward) by
+// 1000 - d, held to 0..600, d the horizontal distance from the camera to the
+// middle of its upper edge P1 P2, so that the quads near him stand higher.
+// Returns how many quads were lifted.
+int roof_shell_by_hand(uint8_t pen)
+{
+    const float base_y = camera_y;
+    int lifted = 0;
+    set_fill_mode(pen);
+    for (int a = 0; a <= 342; a += 18) {
+        for (int t = 9; t <= 63; t += 9) {
+            const shell_quad q = shell_quad_at(a, t, 1);
+            const double dx = (q.x[0] + q.x[1]) / 2 - camera_x, dz = (q.z[0] + q.z[1]) / 2 - camera_z;
+            double lift = 1000 - std::sqrt(dx * dx + dz * dz);
+            lift = lift < 0 ? 0 : lift > 600 ? 600 : lift;
+            lifted += lift > 0;
+            camera_y = static_cast<float>(base_y + lift);
+            float x[4], y[4], z[4];
+            corners(q, {0, 1, 2, 3}, x, y, z);
+            draw_polygon(x, y, z, 4, 64);
+            camera_y = base_y;
+        }
+    }
+    return lifted;
+}
+
+TEST_F(dome, on_the_roof_the_upright_shell_stands_higher_near_the_observer)
+{
+    // Camera places relative to the dome's centre, on the roof (y -750):
+    // beside the dome looking at it, under the shell looking up at it, far
+    // out where nothing is near enough to be lifted.
+    struct {
+        float x, y, z, yaw, pitch;
+        uint8_t mode, pen;
+        bool any_lifted;
+    } cases[] = {
+        {0, -750, -2400, 0, 0, 0, 2, true},
+        {900, -750, -900, 45, -40, 0, 2, true},
+        {-1500, -750, 600, 280, -20, 0, 2, true},
+        // Close beside the rim, looking up: the nearest quads reach the
+        // full 600.
+        {0, -750, -1700, 0, -60, 0, 2, true},
+        // The roof wins over the textured shell, drawn flat under its mode.
+        {0, -750, -2400, 0, 0, 1, 4, true},
+        {0, -750, -4000, 0, 0, 0, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << " " << c.z << " mode " << int(c.mode));
+        on_roof = 1;
+        look_ahead_from(c.x, c.y, c.z);
+        camera_yaw = c.yaw;
+        camera_pitch = c.pitch;
+        update_camera_trig();
+
+        fill_frame(10);
+        const int lifted = roof_shell_by_hand(c.pen);
+        const std::vector<uint8_t> expected = frame_copy();
+        EXPECT_EQ(lifted > 0, c.any_lifted);
+
+        fill_frame(10);
+        set_fill_mode(c.pen);
+        on_roof = 0;
+        draw_dome_shell(1, 0);
+        const std::vector<uint8_t> unlifted = frame_copy();
+        if (c.any_lifted) {
+            EXPECT_NE(expected, unlifted);
+        }
+
+        fill_frame(10);
+        set_fill_mode(7);
+        on_roof = 1;
+        draw_dome_shell(1, c.mode);
+        EXPECT_EQ(pixels_differing_from(expected), 0);
+        EXPECT_EQ(fill_mode, 7);
+        EXPECT_EQ(camera_x, c.x);
+        EXPECT_EQ(camera_y, c.y);
+        EXPECT_EQ(camera_z, c.z);
+    }
+}
+
+TEST_F(dome, beside_the_dome_on_the_roof_its_lowest_ring_rises_off_the_lower_screen)
+{
+    // From (0, -750, -2400) looking along +z the lowest front quad
+    // (longitude 270, polar 63..72) would cover column 165 from row 98 down
+    // to 172. Its upper edge's middle lies 871 away horizontally, so it is
+    // lifted by 129 and spans rows 64..133 instead; the ring above it is
+    // more than 1000 away and stays, ending near row 98.
+    look_ahead_from(0, -750, -2400);
+    on_roof = 0;
+    fill_frame(10);
+    draw_dome_shell(1, 0);
+    for (int row = 140; row <= 170; ++row)
+        EXPECT_NE(pixel(165, row), 10) << row;
+    on_roof = 1;
+    fill_frame(10);
+    draw_dome_shell(1, 0);
+    for (int row = 140; row <= 170; ++row)
+        EXPECT_EQ(pixel(165, row), 10) << row;
+    for (int row = 70; row <= 128; ++row)
+        EXPECT_NE(pixel(165, row), 10) << row;
+}
+
+TEST_F(dome, on_the_roof_only_the_full_upright_dome_bulges)
+{
+    look_ahead_from(0, -750, -2400);
+    for (const float vscale : {0.0f, -1.0f, 0.999f}) {
+        SCOPED_TRACE(vscale);
+        on_roof = 0;
+        fill_frame(10);
+        draw_dome_shell(vscale, 0);
+        const std::vector<uint8_t> off_roof = frame_copy();
+        EXPECT_NE(pixels_other_than(10), 0);
+        on_roof = 1;
+        fill_frame(10);
+        draw_dome_shell(vscale, 0);
+        EXPECT_EQ(pixels_differing_from(off_roof), 0);
+    }
+}
+
+// A texture whose texels change along both rows and columns, so that a
+// turned or mirrored mapping shows; filled from the paragraph the mapper
+// addresses texels from.
+void fill_texture(uint8_t* base)
+{
+    uint8_t* origin = base - (reinterpret_cast<uintptr_t>(base) & 15);
+    for (int k = 0; k < 65536; ++k)
+        origin[k] = static_cast<uint8_t>(((k & 255) * 3 + (k >> 8) * 7) & 63);
+}
+
+// The textured shell drawn straight from the recipe: corners P4, P1, P2, P3,
+// colour 0, fill mode 4, the camera moved down by 4 x lift x vscale with
+// lift = 500 - d held to 0..500, d the distance to the point with the mean x
+// and z of P1 P2 and the mean height of the quad. Returns how many quads
+// were lifted.
+int textured_shell_by_hand(double vscale)
+{
+    const float base_y = camera_y;
+    int lifted = 0;
+    set_fill_mode(4);
+    for (int a = 0; a <= 342; a += 18) {
+        for (int t = 9; t <= 63; t += 9) {
+            const shell_quad q = shell_quad_at(a, t, vscale);
+            const double dx = (q.x[0] + q.x[1]) / 2 - camera_x, dz = (q.z[0] + q.z[1]) / 2 - camera_z;
+            const double dy = (q.y[0] + q.y[3]) / 2 - base_y;
+            double lift = 500 - std::sqrt(dx * dx + dy * dy + dz * dz);
+            lift = lift < 0 ? 0 : lift > 500 ? 500 : lift;
+            lifted += lift > 0;
+            camera_y = static_cast<float>(base_y + 4 * lift * vscale);
+            float x[4], y[4], z[4];
+            corners(q, {3, 0, 1, 2}, x, y, z);
+            draw_textured_polygon(x, y, z, 4, 0);
+            camera_y = base_y;
+        }
+    }
+    return lifted;
+}
+
+TEST_F(dome, the_textured_shell_maps_each_quad_from_its_lower_corner_and_lifts_the_near_ones)
+{
+    uint8_t* const texture = planet_map + 32;
+    fill_texture(texture);
+    struct {
+        float vscale, x, y, z, yaw, pitch;
+        bool any_lifted;
+    } cases[] = {
+        // Inside the pod's dome halves, near the wall: the quads close by
+        // swell away from the centre, upward above it and downward below.
+        {1, 0, -636, -1150, 180, 20, true},
+        {-1, 0, 636, -1150, 180, -20, true},
+        {0.5f, 300, -318, -1150, 160, 10, true},
+        // From the pod's centre every quad is too far to move.
+        {1, 0, 0, 0, 30, -45, false},
+        {-1, 0, 1030, 0, 200, 50, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.vscale << " " << c.x << " " << c.y << " " << c.z);
+        look_ahead_from(c.x, c.y, c.z);
+        camera_yaw = c.yaw;
+        camera_pitch = c.pitch;
+        update_camera_trig();
+        texture_base = texture;
+        texture_repeat_u = 32;
+        texture_repeat_v = 16;
+        update_texture_scale();
+
+        fill_frame(70);
+        const int lifted = textured_shell_by_hand(c.vscale);
+        const std::vector<uint8_t> expected = frame_copy();
+        EXPECT_EQ(lifted > 0, c.any_lifted);
+        EXPECT_GT(pixels_other_than(70), FRAME_WIDTH * 20);
+
+        fill_frame(70);
+        set_fill_mode(1);
+        on_roof = 0;
+        draw_dome_shell(c.vscale, 1);
+        EXPECT_EQ(pixels_differing_from(expected), 0);
+        // The caller's drawing state comes back as it was.
+        EXPECT_EQ(fill_mode, 1);
+        EXPECT_EQ(camera_y, c.y);
+        EXPECT_EQ(texture_base, texture);
+        EXPECT_EQ(texture_repeat_u, 32);
+        EXPECT_EQ(texture_repeat_v, 16);
+        EXPECT_EQ(texture_step_u, 32 * 256);
+        EXPECT_EQ(texture_step_v, 16 * 256);
     }
 }
 

@@ -18,19 +18,13 @@
 #include "galaxy/game_clock.h"
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
-#include "tests/engine/engine_memory.h"
+#include "tests/support/game_buffers.h"
 
 namespace {
 
 void set_up_buffers()
 {
-    allocate_engine_buffers();
-    cache_frame_segment();
-    texture_base = planet_map;
-    frame_dwords = FRAME_DWORDS_VIEW;
-    build_trig_tables();
-    projection_distance = 210;
-    update_projection_scale();
+    prepare_drawing();
     // A globe point list spread over a disc of radius 55, as wide as the
     // real one.
     for (int i = 0; i < 11293; ++i) {

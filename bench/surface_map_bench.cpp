@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/arena.h"
-#include "tests/galaxy/galaxy_buffers.h"
+#include "tests/support/game_buffers.h"
 #include "engine/frame.h"
 #include "engine/palette.h"
 #include "flight/planets_view.h"
@@ -19,7 +19,7 @@ void set_up_system()
     if (done)
         return;
     done = true;
-    allocate_galaxy_buffers();
+    allocate_engine_buffers();
     no_draw_mode = 1;
     frame_dwords = FRAME_DWORDS_VIEW;
     game_time = 1.3e9;

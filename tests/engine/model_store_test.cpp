@@ -11,7 +11,7 @@
 #include "engine/polygon.h"
 #include "engine/texture_mapper.h"
 #include "engine/status_line.h"
-#include "engine_memory.h"
+#include "support/game_buffers.h"
 #include "model_file.h"
 #include "platform/headless.h"
 #include "support/test_support.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "engine_memory.h"
+#include "support/game_buffers.h"
 
 namespace {
 

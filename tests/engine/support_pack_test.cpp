@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "engine_memory.h"
+#include "support/game_buffers.h"
 #include "platform/headless.h"
 #include "support/test_support.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/engine_memory.h"
+#include "support/game_buffers.h"
 #include "engine/camera.h"
 #include "engine/frame.h"
 #include "engine/trig.h"
@@ -18,16 +18,11 @@ namespace {
 struct celestial_fixture : ::testing::Test {
     void SetUp() override
     {
-        allocate_engine_buffers();
-        init_row_table();
-        cache_frame_segment();
-        build_trig_tables();
-        frame_dwords = FRAME_DWORDS_VIEW;
+        prepare_drawing();
         // The camera at the origin looking along +z, no turn.
         stardrifter_x = stardrifter_y = stardrifter_z = 0;
-        projection_distance = 210;
         camera_yaw = camera_pitch = camera_roll = 0;
-        update_projection_scale();
+        update_camera_trig();
         star_point_mode = 0;
         star_point_cross = 1;
         star_point_bank = 192;

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "engine/arena.h"
-#include "engine/engine_memory.h"
+#include "support/game_buffers.h"
 #include "engine/camera.h"
 #include "engine/frame.h"
 #include "engine/palette.h"
@@ -32,14 +32,7 @@ struct flight_fixture : ::testing::Test {
     void SetUp() override
     {
         headless_reset();
-        arena_reset();
-        allocate_engine_buffers();
-        cache_frame_segment();
-        texture_base = planet_map;
-        frame_dwords = FRAME_DWORDS_VIEW;
-        build_trig_tables();
-        projection_distance = 210;
-        update_projection_scale();
+        prepare_drawing();
         set_fill_mode(0);
 
         no_draw_mode = 0;

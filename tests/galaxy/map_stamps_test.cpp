@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "engine/arena.h"
-#include "galaxy_buffers.h"
+#include "support/game_buffers.h"
 #include "engine/frame.h"
 #include "engine/random.h"
 #include "galaxy/map_stamps.h"
@@ -17,7 +17,7 @@ namespace {
 struct stamp_fixture : ::testing::Test {
     void SetUp() override
     {
-        allocate_galaxy_buffers();
+        allocate_engine_buffers();
         frame_dwords = FRAME_DWORDS_MAPS;
         library_srand(1234);
     }

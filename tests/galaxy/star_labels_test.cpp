@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/arena.h"
-#include "galaxy_buffers.h"
+#include "support/game_buffers.h"
 #include "flight/game_state.h"
 #include "galaxy/star_labels.h"
 #include "galaxy/star_lattice.h"
@@ -106,7 +106,7 @@ struct labels_fixture : ::testing::Test {
     temp_game_tree tree;
     void SetUp() override
     {
-        allocate_galaxy_buffers();
+        allocate_engine_buffers();
         headless_reset();
         // Game paths are relative to the program's directory.
         std::filesystem::current_path(tree.path("bin"));

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/arena.h"
-#include "galaxy_buffers.h"
+#include "support/game_buffers.h"
 #include "engine/frame.h"
 #include "engine/numbers.h"
 #include "engine/palette.h"
@@ -28,7 +28,7 @@ constexpr double PINNED_TIME = 1.3e9; // seconds since 1984, a moment in 2025
 struct map_fixture : ::testing::Test {
     void SetUp() override
     {
-        allocate_galaxy_buffers();
+        allocate_engine_buffers();
         headless_reset();
         no_draw_mode = 1;
         frame_dwords = FRAME_DWORDS_VIEW;

@@ -24,20 +24,14 @@
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
 #include "platform/headless.h"
-#include "tests/engine/engine_memory.h"
+#include "tests/support/game_buffers.h"
 
 inline void prepare_space_frames()
 {
     headless_reset();
     headless_set_clock({2026, 3, 14, 12, 0, 0});
-    allocate_engine_buffers();
+    prepare_drawing();
     set_graphics_mode();
-    init_row_table();
-    cache_frame_segment();
-    build_trig_tables();
-    projection_distance = 210;
-    update_projection_scale();
-    frame_dwords = FRAME_DWORDS_VIEW;
 
     std::strcpy(status_line_long, "IDLE");
     std::strcpy(status_line_short, "IDLE");

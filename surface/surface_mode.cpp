@@ -6,9 +6,6 @@
 
 #include "engine/palette.h"
 
-uint8_t surface_resume;
-uint8_t surface_quit;
-uint8_t space_palette_copy[768];
 int32_t tree_count;
 
 void planet_surface_loop()

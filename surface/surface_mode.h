@@ -1,13 +1,11 @@
-// The surface mode.
+// The surface mode: a visit to a planet or moon, area by area, until the
+// player leaves, quits on foot or the local target is lost.
 #pragma once
 
 #include <cstdint>
 
-extern uint8_t surface_resume;
-extern uint8_t surface_quit;
-// The space palette as it was when the surface was entered; the frame
-// after the return fades it in.
-extern uint8_t space_palette_copy[768];
+#include "surface/surface_state.h"
+
 // Trees of the current area, counted by the surface generator.
 extern int32_t tree_count;
 

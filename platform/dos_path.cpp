@@ -117,3 +117,11 @@ FILE* dos_create_exclusive(const char* dos_path)
         close(fd);
     return f;
 }
+
+bool dos_truncate_open_file(FILE* file, long size)
+{
+    if (file == nullptr || size < 0)
+        return false;
+    std::fflush(file);
+    return ftruncate(fileno(file), static_cast<off_t>(size)) == 0;
+}

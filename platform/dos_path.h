@@ -21,3 +21,5 @@ bool dos_replace_file(const char* dos_path, const void* data, size_t size);
 
 // Creates the file only if it does not exist yet (for numbered pictures).
 FILE* dos_create_exclusive(const char* dos_path);
+// Cuts an open file back to size bytes (undoing a failed append).
+bool dos_truncate_open_file(FILE* file, long size);

@@ -1,0 +1,195 @@
+#include "surface/terrain_primitives.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/numbers.h"
+#include "engine/random.h"
+#include "surface/area_maps.h"
+
+namespace {
+
+constexpr double PI = 3.14159265358979;
+
+uint8_t low_byte_of_trunc(double v) { return trunc_to<uint8_t>(v); }
+
+// The cells of the square [c - r, c + r) that lie inside 0..side-1.
+struct span {
+    int32_t first, end;
+};
+span clipped_span(int32_t centre, int32_t r, int32_t side)
+{
+    return {std::max<int32_t>(centre - r, 0), std::min<int32_t>(centre + r, side)};
+}
+
+} // namespace
+
+void add_hill(int16_t x, int16_t z, uint16_t radius, float height, float limit, uint8_t fold)
+{
+    uint8_t* h = heightmap();
+    double k = radius / 1.5707963267949;
+    span is = clipped_span(x, radius, HEIGHTMAP_SIDE);
+    span js = clipped_span(z, radius, HEIGHTMAP_SIDE);
+    for (int32_t i = is.first; i < is.end; ++i) {
+        for (int32_t j = js.first; j < js.end; ++j) {
+            double di = i - x;
+            double dj = j - z;
+            double d = std::sqrt(di * di + dj * dj);
+            double b = std::cos(d / k) * height;
+            if (b < 0)
+                continue;
+            uint8_t& cell = h[heightmap_index(i, j)];
+            double v = cell + b;
+            if (fold) {
+                if (v > 127)
+                    v = 254 - v;
+            } else if (v > limit) {
+                v = limit;
+            }
+            cell = low_byte_of_trunc(v);
+        }
+    }
+}
+
+void smooth_heightmap(int16_t passes)
+{
+    uint8_t* h = heightmap();
+    // The last 202 cells have no full 2x2 block and keep their values.
+    constexpr int32_t last = HEIGHTMAP_BYTES - HEIGHTMAP_SIDE - 3;
+    for (int16_t p = 0; p < passes; ++p) {
+        for (int32_t k = 0; k <= last; ++k) {
+            h[k] = static_cast<uint8_t>((h[k] + h[k + 1] + h[k + HEIGHTMAP_SIDE] + h[k + HEIGHTMAP_SIDE + 1]) >> 2);
+        }
+    }
+}
+
+void make_base_heightmap(int16_t range, int16_t passes, int8_t offset)
+{
+    uint8_t* h = heightmap();
+    for (int32_t k = 0; k < HEIGHTMAP_BYTES; ++k)
+        h[k] = static_cast<uint8_t>(random_below(range));
+    smooth_heightmap(passes);
+    int32_t threshold = std::abs(static_cast<int32_t>(offset));
+    for (int32_t k = 0; k < HEIGHTMAP_BYTES; ++k) {
+        if (h[k] < threshold) {
+            h[k] = 0;
+        } else {
+            int32_t v = (h[k] + offset) & 255;
+            h[k] = static_cast<uint8_t>(std::min(v, 127));
+        }
+    }
+}
+
+void add_crater(uint8_t* map, int16_t x, int16_t z, int16_t radius, uint16_t ceiling, float depth, float power,
+                int32_t side)
+{
+    int32_t r = std::abs(static_cast<int32_t>(radius));
+    float amp = radius * depth;
+    span is = clipped_span(x, r, side);
+    span js = clipped_span(z, r, side);
+    for (int32_t i = is.first; i < is.end; ++i) {
+        for (int32_t j = js.first; j < js.end; ++j) {
+            double di = i - x;
+            double dj = j - z;
+            double d = std::sqrt(di * di + dj * dj);
+            if (d > r)
+                continue;
+            double b = std::pow(std::sin(d / r * PI) * amp, static_cast<double>(power));
+            uint8_t& cell = map[j * side + i];
+            double v = cell + b;
+            if (v < 0)
+                v = 0;
+            if (v > ceiling)
+                v = ceiling;
+            cell = low_byte_of_trunc(v);
+        }
+    }
+}
+
+void carve_random_walk(uint8_t* map, int16_t steps, int16_t dx, int16_t dz, int32_t side)
+{
+    int16_t px = random_below(static_cast<int16_t>(side));
+    int16_t pz = random_below(static_cast<int16_t>(side));
+    uint32_t cells = static_cast<uint32_t>(side) * static_cast<uint32_t>(side);
+    for (int16_t s = 0; s < steps; ++s) {
+        int16_t rx = random_below(3);
+        px = static_cast<int16_t>(px + dx + rx);
+        int16_t rz = random_below(3);
+        pz = static_cast<int16_t>(pz + dz + rz);
+        // Only the index wraps, at 16 bits: on the 256-wide texture a walk
+        // leaving one edge goes on from the other.
+        uint16_t idx = static_cast<uint16_t>(static_cast<uint32_t>(pz) * static_cast<uint32_t>(side) +
+                                             static_cast<uint32_t>(px));
+        if (idx != 0 && idx < cells)
+            map[idx] = static_cast<uint8_t>(map[idx] >> 1);
+    }
+}
+
+void cut_random_furrow(uint8_t* map, int16_t steps, int16_t dx, int16_t dz, int32_t side)
+{
+    int16_t px = random_below(static_cast<int16_t>(side));
+    int16_t pz = random_below(static_cast<int16_t>(side));
+    int16_t offset = static_cast<int16_t>(random_below(25) - 50);
+    int16_t spread = static_cast<int16_t>(random_below(10) + 2);
+    int32_t cells = side * side;
+    for (int16_t s = 0; s < steps; ++s) {
+        int16_t rx = random_below(3);
+        px = static_cast<int16_t>(px + dx + rx);
+        int16_t rz = random_below(3);
+        pz = static_cast<int16_t>(pz + dz + rz);
+        int16_t drift = random_below(spread);
+        offset = static_cast<int16_t>(offset + drift - (spread >> 1));
+        int32_t idx = static_cast<uint16_t>(static_cast<uint32_t>(pz) * static_cast<uint32_t>(side) +
+                                            static_cast<uint32_t>(px));
+        if (idx < 1 || idx > cells - 2)
+            continue;
+        uint8_t v = static_cast<uint8_t>(std::clamp(map[idx] + offset, 0, 127));
+        map[idx] = v;
+        if (idx > side)
+            map[idx - side] = v;
+        map[idx - 1] = v;
+        if (idx < cells - side)
+            map[idx + side] = v;
+        map[idx + 1] = v;
+    }
+}
+
+void draw_radial_rays(uint8_t* map, int16_t cx, int16_t cz, int16_t start, int16_t delta, int16_t rays,
+                      int16_t max_len, int32_t side)
+{
+    if (rays <= 0)
+        return;
+    // The angle is a single-precision running sum, so the number of rays can
+    // come out one more than asked for.
+    float step = static_cast<float>(2 * PI / rays);
+    for (float a = 0; a < 2 * PI; a += step) {
+        int16_t pick = random_below(1000);
+        double len = max_len * (pick / 1000.0);
+        if (len < 1)
+            continue;
+        double inc = delta / len;
+        double v = start;
+        for (double t = len; t > 0; t -= 1) {
+            int64_t px = trunc_i64(std::cos(static_cast<double>(a)) * t + cx);
+            int64_t pz = trunc_i64(std::sin(static_cast<double>(a)) * t + cz);
+            if (px > 0 && px < side && pz > 0 && pz < side)
+                map[pz * side + px] = low_byte_of_trunc(v);
+            v += inc;
+        }
+    }
+}
+
+int16_t average_height(int16_t x, int16_t z, int16_t r)
+{
+    int32_t sum = 0;
+    int32_t count = 0;
+    for (int32_t i = x - r; i < x + r; ++i) {
+        for (int32_t j = z - r; j < z + r; ++j) {
+            // A square reaching off the grid reads the border.
+            sum += heightmap_byte_at(i, j);
+            ++count;
+        }
+    }
+    return static_cast<int16_t>(sum / (count + 1));
+}

@@ -52,12 +52,9 @@ void draw_window_hud() {}
 void draw_targets_in_range() {}
 void draw_data_windows() {}
 
-// Onboard computer display.
-
-void draw_display_highlights() {}
+// Onboard computer display: the page refresh and the text drawing.
 void refresh_display_pages() {}
 void draw_display_text() {}
-void draw_3d_char(uint8_t, float, float, float, uint8_t, uint8_t) {}
 
 // Menus.
 void menu_action() {}

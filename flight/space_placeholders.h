@@ -26,12 +26,10 @@ void draw_window_hud();
 void draw_targets_in_range();
 void draw_data_windows();
 
-// Onboard computer display.
-
-void draw_display_highlights();
-void refresh_display_pages();
-void draw_display_text();
-void draw_3d_char(uint8_t character, float x, float y, float size, uint8_t colour, uint8_t fade);
+// Onboard computer display: the letters, the text model and the highlight
+// bars are built; the refresh of the pages and the drawing of the text are
+// still placeholders (space_placeholders.cpp).
+#include "flight/onboard_display.h"
 
 // Flight control and onboard devices menus.
 void menu_action();

@@ -531,10 +531,13 @@ TEST_F(space_fixture, frames_at_the_extremes_stay_inside_their_buffers)
     for (uint8_t* buffer : {sky_cell_list, support_data, planet_map, grid_a, grid_b, pv_store_memory})
         for (int i = 0; i < 4000; ++i)
             buffer[i * 7 % 20000] = static_cast<uint8_t>(i * 13);
+    // grid_a from byte 10 to 9226 is the 3D letters' glyph texture, which
+    // every letter of the display and the edge arrows rewrites.
     auto snapshot = [] {
         std::vector<uint8_t> bytes;
         for (auto [buffer, size] : {std::pair{sky_cell_list, 7340}, {support_data, 32768}, {planet_map, 65552},
-                                    {grid_a, 40000}, {grid_b, 40000}, {pv_store_memory, 20480}})
+                                    {grid_a, 10}, {grid_a + 9227, 40000 - 9227}, {grid_b, 40000},
+                                    {pv_store_memory, 20480}})
             bytes.insert(bytes.end(), buffer, buffer + size);
         return bytes;
     };

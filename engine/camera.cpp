@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/numbers.h"
-#include "flight/game_state.h"
+#include "engine/saved_state.h"
 
 float camera_x, camera_y, camera_z;
 float camera_pitch, camera_yaw, camera_roll;

@@ -3,8 +3,6 @@
 #include <cstring>
 
 char status_line_long[42] = "STANDBY";
-char status_line_short[11] = "STANDBY";
-int16_t status_line_priority = 0;
 
 void set_status_line(const char* text, int16_t priority)
 {

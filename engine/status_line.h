@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
+#include "engine/saved_state.h"
+
 extern char status_line_long[42];
-extern char status_line_short[11];
-extern int16_t status_line_priority;
 extern int32_t frame_tick_mark;
 extern uint8_t debug_log_first_call;
 

@@ -29,9 +29,6 @@ std::array<uint16_t, MAX_BODIES> body_draw_order;
 int16_t map_pair_key = MAP_REBUILD_KEY;
 int16_t map_rebuild_a = -1, map_rebuild_b = -1;
 
-int16_t landing_longitude, landing_latitude;
-uint8_t landing_site_set;
-uint8_t cloud_filter, terrain_filter;
 
 int16_t landing_night;
 int16_t landing_night_margin;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "galaxy/star_system.h"
+#include "galaxy/surface_map.h"
 
 // Storing this key forces the next view to rebuild the nearest pair's maps.
 // 53191 read as a signed 16-bit value; a real key lies in -79..6320.
@@ -38,14 +39,8 @@ extern std::array<uint16_t, MAX_BODIES> body_draw_order;
 extern int16_t map_pair_key;
 extern int16_t map_rebuild_a, map_rebuild_b;
 
-// The landing site on the local target's map: longitude 0..359, latitude
-// 1..119 (60 is the equator).
-extern int16_t landing_longitude, landing_latitude;
-// 1 while a landing site is being chosen or prepared.
-extern uint8_t landing_site_set;
-// The view filters the keyboard toggles: maps without clouds, and felisian
-// maps painted by biome.
-extern uint8_t cloud_filter, terrain_filter;
+// The landing site and the view filters are declared with the surface maps
+// (galaxy/surface_map.h), which read them.
 
 // The landing-site environment, derived for the local target within 25
 // radii while landing_site_set is 1; the surface reads it.

@@ -6,11 +6,11 @@
 
 #include "engine/numbers.h"
 #include "engine/random.h"
-#include "flight/planets_view.h"
 #include "galaxy/map_stamps.h"
 #include "galaxy/star_system.h"
-#include "surface/surface_mode.h"
+#include "galaxy/surface_map.h"
 
+int32_t tree_count;
 double biome_ice_level;
 int32_t biome_ocean_band;
 int32_t biome_forest_band;

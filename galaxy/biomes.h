@@ -23,6 +23,10 @@ constexpr int16_t TERRAIN_FOREST = 13;
 constexpr int16_t TERRAIN_FORESTBORDER = 14;
 constexpr int16_t TERRAIN_PLANET_TYPE = 16;
 
+// Trees of the current area, counted by the surface generator; the
+// terrain names read it.
+extern int32_t tree_count;
+
 // Band widths of the last felisian planet classified, and its seed.
 extern double biome_ice_level;
 extern int32_t biome_ocean_band;

@@ -5,7 +5,6 @@
 #include "engine/numbers.h"
 #include "platform/platform.h"
 
-double game_time = 0;
 int16_t epoc = 0;
 int16_t clock_calls_this_second = 1;
 int16_t clock_calls_last_second = 1;

@@ -5,10 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/saved_state.h"
+
 constexpr double EPOC_BASE = 6011;
 
-// Seconds; saved with the game state but always recomputed from the clock.
-extern double game_time;
 extern int16_t epoc;
 extern int16_t clock_calls_this_second;
 extern int16_t clock_calls_last_second;

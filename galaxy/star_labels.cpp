@@ -5,8 +5,8 @@
 
 #include "engine/arena.h"
 #include "engine/input.h"
+#include "engine/saved_state.h"
 #include "engine/video.h"
-#include "flight/game_state.h"
 #include "galaxy/star_lattice.h"
 #include "platform/dos_path.h"
 

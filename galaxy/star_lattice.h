@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/saved_state.h"
+
 constexpr int32_t STAR_CELL_SIZE = 100000;
 constexpr int32_t STAR_JITTER_MASK = 0x1FFFF;
 constexpr int32_t STAR_JITTER_BIAS = 50000;
@@ -12,7 +14,6 @@ constexpr double STAR_DENSITY_SCALE = 2.5e-9;
 constexpr double STAR_DISC_WEIGHT = 30;
 // A squared distance: typed coordinates snap to a star within ~588.6 parsis.
 constexpr double NEAREST_STAR_LIMIT = 346411.0;
-constexpr int32_t CELL_UNKNOWN = 0x7fffffff;
 
 // The star found by the last successful star_in_cell.
 extern double found_star_x, found_star_y, found_star_z;

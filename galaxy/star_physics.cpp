@@ -6,12 +6,11 @@
 #include "engine/camera.h"
 #include "engine/numbers.h"
 #include "engine/random.h"
-#include "flight/game_state.h"
+#include "engine/saved_state.h"
 #include "galaxy/game_clock.h"
 #include "galaxy/orbits.h"
 #include "galaxy/star_system.h"
 
-uint8_t temperature_model = TEMPERATURE_MODEL_NEW;
 double star_eclipse_fraction = 0;
 double nearstar_distance = 0;
 

@@ -12,9 +12,6 @@ constexpr uint8_t TEMPERATURE_MODEL_NEW = 1;
 constexpr uint8_t TEMPERATURE_MODEL_SIMPLE = 2;
 constexpr double NO_STAR_TEMPERATURE = -280.0;
 
-// The player's choice (saved); only kestro obeys it, the other programs
-// have one model built in.
-extern uint8_t temperature_model;
 // Share of the nearstar's disc hidden from the stardrifter, 0..1.
 extern double star_eclipse_fraction;
 // Distance from the stardrifter (or the observer on a surface) to the

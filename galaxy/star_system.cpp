@@ -9,18 +9,10 @@
 #include "galaxy/star_lattice.h"
 #include "galaxy/targets.h"
 
-double nearstar_x = 0, nearstar_y = 100000000, nearstar_z = 0;
-uint16_t nearstar_class = 0;
-float nearstar_radius = 1000;
-std::array<uint8_t, 3> nearstar_rgb = {0, 0, 0};
-uint8_t nearstar_variation = 0;
-int32_t nearstar_cell_x = CELL_UNKNOWN, nearstar_cell_y = CELL_UNKNOWN, nearstar_cell_z = CELL_UNKNOWN;
 double nearstar_identity = 0;
 double nearstar_orbit_mass = 0;
-int16_t nearstar_planet_count = 0;
 int16_t nearstar_body_count = 0;
 int16_t nearstar_labelled_bodies = 0;
-double nearstar_mass_cache = -1, nearstar_temperature_cache = -1, nearstar_luminosity_cache = -1;
 
 std::array<int8_t, MAX_BODIES> body_type;
 std::array<int16_t, MAX_BODIES> body_parent;

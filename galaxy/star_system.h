@@ -6,26 +6,20 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/saved_state.h"
+
 constexpr int16_t MAX_BODIES = 80;
 constexpr int16_t MAX_PLANETS = 20;
 constexpr int8_t PLANET_TYPE_COMPANION_STAR = 10;
 constexpr int PLANET_TYPE_COUNT = 11;
 
-// The nearstar record. Position, class, radius, colour, spin step, cells,
-// planet count and the three physical caches are saved with the game state.
-extern double nearstar_x, nearstar_y, nearstar_z;
-extern uint16_t nearstar_class;
-extern float nearstar_radius;
-extern std::array<uint8_t, 3> nearstar_rgb;
-extern uint8_t nearstar_variation;
-extern int32_t nearstar_cell_x, nearstar_cell_y, nearstar_cell_z;
+// The rest of the nearstar record. Position, class, radius, colour, spin
+// step, cells, planet count and the three physical caches are saved state
+// (engine/saved_state.h).
 extern double nearstar_identity;
 extern double nearstar_orbit_mass;
-extern int16_t nearstar_planet_count;
 extern int16_t nearstar_body_count;
 extern int16_t nearstar_labelled_bodies;
-// -1 = not computed yet for this system and temperature model.
-extern double nearstar_mass_cache, nearstar_temperature_cache, nearstar_luminosity_cache;
 
 // The body tables: planets first (inner ones first), then the moons grouped
 // by planet. Entries at or beyond nearstar_body_count mean nothing.

@@ -7,7 +7,6 @@
 #include "engine/numbers.h"
 #include "engine/palette.h"
 #include "engine/random.h"
-#include "flight/planets_view.h"
 #include "galaxy/biomes.h"
 #include "galaxy/game_clock.h"
 #include "galaxy/map_stamps.h"
@@ -16,6 +15,10 @@
 #include "galaxy/targets.h"
 
 int16_t landing_terrain_level;
+
+int16_t landing_longitude, landing_latitude;
+uint8_t landing_site_set;
+uint8_t cloud_filter, terrain_filter;
 
 const std::array<std::array<uint8_t, 4>, 11> planet_rgb_by_type = {{
     {60, 30, 15, 20},

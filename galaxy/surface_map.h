@@ -7,6 +7,15 @@
 #include <array>
 #include <cstdint>
 
+// The landing site on the local target's map: longitude 0..359, latitude
+// 1..119 (60 is the equator).
+extern int16_t landing_longitude, landing_latitude;
+// 1 while a landing site is being chosen or prepared.
+extern uint8_t landing_site_set;
+// The view filters the keyboard toggles: maps without clouds, and felisian
+// maps painted by biome.
+extern uint8_t cloud_filter, terrain_filter;
+
 // Twice the map cell under the landing site, before clouds, filters and
 // night; read by the surface generator.
 extern int16_t landing_terrain_level;

@@ -5,24 +5,13 @@
 
 #include "engine/numbers.h"
 #include "engine/random.h"
+#include "engine/saved_state.h"
 #include "engine/status_line.h"
-#include "flight/game_state.h"
 #include "galaxy/orbits.h"
 #include "galaxy/star_lattice.h"
 #include "galaxy/star_system.h"
 
-double remote_target_x = 0, remote_target_y = 100000000, remote_target_z = 0;
-int32_t remote_cell_x = CELL_UNKNOWN, remote_cell_y = CELL_UNKNOWN, remote_cell_z = CELL_UNKNOWN;
-int8_t remote_target_kind = 0;
-uint16_t remote_star_class = 0;
-float remote_star_radius = 1000;
-std::array<uint8_t, 3> remote_star_rgb = {0, 0, 0};
-uint8_t remote_star_variation = 0;
-uint8_t remote_target_reached = 0;
-double vimana_fix_distance = 100000000, vimana_divisor_target = 1, vimana_divisor = 1, vimana_rate = 0.01;
 
-int8_t local_target = -1;
-double approach_fix_distance = 100000000, approach_divisor_target = 1, approach_divisor = 1, approach_rate = 0.01;
 
 const std::array<const char*, STAR_CLASS_COUNT> star_class_text = {
     "medium size, yellow star, suitable for planets having indigenous lifeforms.",

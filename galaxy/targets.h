@@ -7,24 +7,11 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/saved_state.h"
+
 constexpr int STAR_CLASS_COUNT = 12;
 
-// Remote target (saved with the game state).
-extern double remote_target_x, remote_target_y, remote_target_z;
-extern int32_t remote_cell_x, remote_cell_y, remote_cell_z;
-// 0 none or out of range, 1 star, -1 a direct parsis point.
-extern int8_t remote_target_kind;
-extern uint16_t remote_star_class;
-extern float remote_star_radius;
-extern std::array<uint8_t, 3> remote_star_rgb;
-// Globe spin step in degrees per frame; 0 turns the globe with the clock.
-extern uint8_t remote_star_variation;
-extern uint8_t remote_target_reached;
-extern double vimana_fix_distance, vimana_divisor_target, vimana_divisor, vimana_rate;
-
-// The chosen planet or moon of the nearstar, -1 for none.
-extern int8_t local_target;
-extern double approach_fix_distance, approach_divisor_target, approach_divisor, approach_rate;
+// The remote and local targets themselves are saved state (engine/saved_state.h).
 
 // Per star class.
 extern const std::array<const char*, STAR_CLASS_COUNT> star_class_text;

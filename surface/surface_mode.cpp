@@ -6,8 +6,6 @@
 
 #include "engine/palette.h"
 
-int32_t tree_count;
-
 void planet_surface_loop()
 {
     std::memcpy(space_palette_copy, palette_shadow, sizeof space_palette_copy);

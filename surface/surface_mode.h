@@ -4,9 +4,7 @@
 
 #include <cstdint>
 
+#include "galaxy/biomes.h"
 #include "surface/surface_state.h"
-
-// Trees of the current area, counted by the surface generator.
-extern int32_t tree_count;
 
 void planet_surface_loop();

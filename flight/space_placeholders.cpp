@@ -60,6 +60,7 @@ void draw_display_text() {}
 void menu_action() {}
 
 // Cockpit HUD and navigation markers.
+float hud_temperature_target = 22, hud_pressure_target = 1, hud_pulse_target = 118;
 void draw_hud(uint8_t, int16_t) {}
 void draw_target_bracket(double, double, double) {}
 void draw_centre_pointer() {}

@@ -35,6 +35,8 @@ void draw_data_windows();
 void menu_action();
 
 // Cockpit HUD and navigation markers.
+// The readings the HUD eases toward.
+extern float hud_temperature_target, hud_pressure_target, hud_pulse_target;
 void draw_hud(uint8_t on_surface, int16_t bar_y);
 void draw_target_bracket(double x, double y, double z);
 void draw_centre_pointer();

@@ -52,3 +52,13 @@ void smooth_texture_pass();
 void blend_texture_seam();
 // Smooth noise, optionally streaked by random walks.
 void frost_texture(uint8_t streaks);
+
+// Steps of generate_surface that later work and the tests call on their own.
+// Object counts from the slope at each cell, counting the trees.
+void count_objects_by_slope();
+// object_detail_limit from tree_count.
+void set_object_detail_limit();
+// With sea_cells_bare, cells at height 0 lose their objects.
+void clear_bare_sea_cells();
+// light_offset from the sun's place.
+void set_light_offset();

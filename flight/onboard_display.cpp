@@ -5,11 +5,16 @@
 
 #include "engine/arena.h"
 #include "engine/camera.h"
+#include "engine/numbers.h"
 #include "engine/polygon.h"
+#include "engine/random.h"
+#include "engine/saved_state.h"
+#include "engine/status_line.h"
 #include "engine/support_pack.h"
 #include "engine/texture_mapper.h"
-#include "flight/game_state.h"
 #include "flight/main_loop.h"
+#include "flight/onboard_menus.h"
+#include "flight/onboard_options.h"
 #include "flight/space_placeholders.h"
 
 std::array<uint8_t, DISPLAY_TEXT_BYTES> display_text;
@@ -189,4 +194,117 @@ void draw_display_highlights()
 
     clip_x_min_f = saved_clip;
     fill_mode = 0;
+}
+
+namespace {
+
+constexpr std::array<const char*, MENU_COUNT> MENU_NAMES = {"flight control drive", "onboard devices", "preferences",
+                                                            "disable display", "extended"};
+constexpr std::array<const char*, MENU_COUNT> ACTIVE_MENU_NAMES = {"FLIGHT CONTROL DRIVE", "ONBOARD DEVICES",
+                                                                   "PREFERENCES", "DISABLE DISPLAY", "EXTENDED"};
+constexpr std::array<const char*, MENU_COUNT> MENU_CHANGE_STATUS = {"FCS MENU", "SELECT SUB", "PREFS MENU",
+                                                                    "SCREEN OFF", "SELECT SUB"};
+
+bool valid_menu(uint16_t menu) { return menu >= 1 && menu <= MENU_COUNT; }
+
+// Letters on the display: 30 units apart, rows 50 apart; the menu column
+// sits 50 further left, the description rows close up to 46 when shown on
+// their own.
+constexpr float LETTER_ADVANCE = 30;
+constexpr float MENU_COLUMN_SHIFT = 50;
+constexpr float ROW_PITCH = 50;
+constexpr float DESCRIPTION_PITCH = 46;
+constexpr float DESCRIPTION_SHIFT = 12;
+constexpr int32_t FIRST_ITEM_COLUMN = DISPLAY_MENU_COLUMNS - 64;
+constexpr uint8_t LETTER_COLOUR = 127;
+// Capitals pulse over six ticks, 12 intensity steps each.
+constexpr int32_t PULSE_TICKS = 6;
+constexpr int32_t PULSE_STEP = 12;
+
+// Below this charge with no lithium, the display flickers.
+constexpr int16_t DISPLAY_LOW_POWER = 15000;
+
+} // namespace
+
+void refresh_display_pages()
+{
+    clear_display_text();
+    for (int16_t n = 1; n <= MENU_COUNT; ++n)
+        set_menu_bar_row(n, MENU_NAMES[static_cast<size_t>(n - 1)]);
+    if (valid_menu(active_menu))
+        set_menu_bar_row(static_cast<int16_t>(active_menu), ACTIVE_MENU_NAMES[active_menu - 1u]);
+    if (active_menu != previous_menu && valid_menu(active_menu))
+        set_status_line(MENU_CHANGE_STATUS[active_menu - 1u], 50);
+    switch (active_menu) {
+    case 1:
+        fcs_page();
+        break;
+    case 2:
+        devices_page();
+        break;
+    case 3:
+        prefs_page();
+        break;
+    case 5:
+        extended_page();
+        break;
+    default:
+        break;
+    }
+    previous_menu = active_menu;
+}
+
+void draw_display_text()
+{
+    if (remote_pick_pending)
+        return;
+    if (fcs_power <= DISPLAY_LOW_POWER && lithium == 0) {
+        // The same k for a whole game second.
+        fast_srand(trunc_to<uint32_t>(game_time));
+        const int32_t k = static_cast<int32_t>(fast_random(3)) + 2;
+        if (frame_tick_mark % k != 0)
+            return;
+    }
+
+    const float saved_x = camera_x, saved_y = camera_y;
+    const bool always = menus_always_onscreen != 0;
+    const uint8_t capital_colour = static_cast<uint8_t>(LETTER_COLOUR - PULSE_STEP * (frame_tick_mark % PULSE_TICKS));
+    for (int32_t r = -2; r <= 2; ++r) {
+        bool rest_shown = false;
+        float rest_y = 0;
+        for (int32_t c = -64; c < 64; ++c) {
+            float x = LETTER_ADVANCE * static_cast<float>(c);
+            float y;
+            if (c < FIRST_ITEM_COLUMN) {
+                if (pointed_menu == 0 && !always)
+                    continue;
+                x -= MENU_COLUMN_SHIFT;
+                y = ROW_PITCH * static_cast<float>(r);
+            } else {
+                if (c == FIRST_ITEM_COLUMN) {
+                    if (pointed_item != 0 || always) {
+                        rest_shown = r == -2 || always;
+                        rest_y = ROW_PITCH * static_cast<float>(r);
+                    } else {
+                        rest_shown = r != -2 && pointed_description != 0;
+                        rest_y = DESCRIPTION_PITCH * static_cast<float>(r) + DESCRIPTION_SHIFT;
+                    }
+                }
+                if (!rest_shown)
+                    break;
+                y = rest_y;
+            }
+            camera_x = saved_x - x;
+            camera_y = saved_y - y;
+            uint8_t code = display_text[static_cast<size_t>((r + 2) * DISPLAY_COLUMNS + c + 64)];
+            uint8_t colour = LETTER_COLOUR;
+            if (code >= 'A' && code <= 'Z')
+                colour = capital_colour;
+            else if (code >= 'a' && code <= 'z')
+                code = static_cast<uint8_t>(code - 32);
+            draw_3d_char(code, -6, -16, 4, colour, 1);
+        }
+    }
+    camera_x = saved_x;
+    camera_y = saved_y;
 }

@@ -16,6 +16,11 @@
 uint8_t light_scaling, advanced_light_scaling;
 uint8_t roof_hud_hidden;
 int16_t goes_forwarded_char = -1, goes_forwarded_scan = -1;
+uint8_t parsis_input_active;
+uint8_t parsis_input_axis;
+uint8_t parsis_input_length;
+char parsis_input_text[3][15];
+uint8_t local_number_length;
 
 int32_t space_keyboard()
 {
@@ -37,6 +42,8 @@ int32_t space_keyboard()
 // Vimana flight (replaced by the flight step): only the star distance of
 // its star-proximity step is kept, for the space palette.
 uint8_t vimana_active;
+uint8_t local_vimana_state;
+uint8_t arrival_system_pending;
 
 void flight_step_local_part(double)
 {
@@ -48,16 +55,13 @@ void flight_step(double remote_distance) { flight_step_local_part(remote_distanc
 
 // Window HUD, data windows and targets in range.
 int16_t data_window_step;
+uint8_t targets_list_shown;
+char range_name_text[4][24];
+uint8_t range_name_count;
 void draw_window_hud() {}
 void draw_targets_in_range() {}
 void draw_data_windows() {}
 
-// Onboard computer display: the page refresh and the text drawing.
-void refresh_display_pages() {}
-void draw_display_text() {}
-
-// Menus.
-void menu_action() {}
 
 // Cockpit HUD and navigation markers.
 float hud_temperature_target = 22, hud_pressure_target = 1, hud_pulse_target = 118;

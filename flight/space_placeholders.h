@@ -13,26 +13,38 @@ extern uint8_t light_scaling, advanced_light_scaling;
 extern uint8_t roof_hud_hidden;
 extern int16_t goes_forwarded_char, goes_forwarded_scan;
 int32_t space_keyboard();
+// The text inputs the onboard devices start: typed parsis coordinates (three
+// texts of up to 14 characters) and the typed number of a local target.
+extern uint8_t parsis_input_active;
+extern uint8_t parsis_input_axis;
+extern uint8_t parsis_input_length;
+extern char parsis_input_text[3][15];
+extern uint8_t local_number_length;
 
 // Vimana flight, approach, tracking and flight power.
 extern uint8_t vimana_active;
+// In-system hop: 0 none, 2 requested, 1 flying.
+extern uint8_t local_vimana_state;
+// From the start of a flight to a remote target until the destination's
+// system is generated.
+extern uint8_t arrival_system_pending;
 // The flight step from its start, and from its local-target part on.
 void flight_step(double remote_distance);
 void flight_step_local_part(double remote_distance);
 
 // Window HUD, data windows and targets in range.
 extern int16_t data_window_step;
+// The targets-in-range box and its three names of 24 characters.
+extern uint8_t targets_list_shown;
+extern char range_name_text[4][24];
+extern uint8_t range_name_count;
 void draw_window_hud();
 void draw_targets_in_range();
 void draw_data_windows();
 
-// Onboard computer display: the letters, the text model and the highlight
-// bars are built; the refresh of the pages and the drawing of the text are
-// still placeholders (space_placeholders.cpp).
+// Onboard computer display and its menus: built.
 #include "flight/onboard_display.h"
-
-// Flight control and onboard devices menus.
-void menu_action();
+#include "flight/onboard_menus.h"
 
 // Cockpit HUD and navigation markers.
 // The readings the HUD eases toward.

@@ -56,6 +56,29 @@ uint32_t glyph_row_mask(uint8_t character, int32_t row)
     return mask;
 }
 
+// Eight mask bits spread into eight bytes of 0xFF or 0, bit k into byte k
+// (the texels run in memory order); up to 640 letters a frame rebuild
+// their glyph, so a row is written eight texels at a time.
+constexpr std::array<uint64_t, 256> make_bit_spread()
+{
+    std::array<uint64_t, 256> table{};
+    for (uint32_t bits = 0; bits < 256; ++bits)
+        for (uint32_t k = 0; k < 8; ++k)
+            if (bits >> k & 1)
+                table[bits] |= uint64_t{0xFF} << (8 * k);
+    return table;
+}
+constexpr std::array<uint64_t, 256> BIT_SPREAD = make_bit_spread();
+
+void write_glyph_row(uint8_t* texels, uint32_t mask, uint8_t intensity)
+{
+    const uint64_t fill = intensity * uint64_t{0x0101010101010101};
+    for (int32_t part = 0; part < 4; ++part) {
+        const uint64_t eight = BIT_SPREAD[mask >> (8 * part) & 0xFF] & fill;
+        std::memcpy(texels + 8 * part, &eight, sizeof eight);
+    }
+}
+
 } // namespace
 
 void clear_display_text() { display_text.fill(0); }
@@ -99,10 +122,8 @@ void draw_3d_char(uint8_t character, float x, float y, float size, uint8_t colou
 
     uint8_t* base = grid_a + LETTER_TEXTURE_OFFSET;
     for (int32_t j = 0; j < FONT_GLYPH_ROWS; ++j) {
-        const uint32_t mask = glyph_row_mask(character, j);
-        uint8_t* row = base + 256 * j + LETTER_ROW_START;
-        for (int32_t k = 0; k < 32; ++k)
-            row[k] = (mask >> k & 1) ? static_cast<uint8_t>(intensity) : 0;
+        write_glyph_row(base + 256 * j + LETTER_ROW_START, glyph_row_mask(character, j),
+                        static_cast<uint8_t>(intensity));
         base[256 * j + LETTER_ROW_GUARD] = 0;
         if (fade && intensity > 0)
             --intensity;

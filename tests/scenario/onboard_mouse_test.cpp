@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/build_variant.h"
 #include "engine/input.h"
 #include "engine/saved_state.h"
 #include "engine/status_line.h"
@@ -154,6 +155,47 @@ TEST_F(onboard_mouse, the_devices_menu_opens_a_page_and_switches_a_device)
     aim_at_display(-1680, -50);
     left_click_now();
     EXPECT_EQ(menu_page, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The restart request of a fixed program ends the loop only once no vimana
+// flight, fine approach or lift ride is under way.
+TEST_F(onboard_mouse, a_requested_restart_waits_for_flight_approach_and_lift)
+{
+    build_variant = {"kestro-of", build_temperature::old_model, build_lander::flying};
+    // Extended menu, options page, the temperature item: kestro-of's own
+    // model is the old one, so the new one asks for the restart.
+    temperature_model = 0;
+    active_menu = previous_menu = 5;
+    menu_page = 1;
+    aim_at_display(810 * 2 - 1755, -100);
+    vimana_active = 1;
+    left_click_now();
+    EXPECT_EQ(temperature_model, 1);
+    EXPECT_EQ(restart_requested, 1);
+    EXPECT_STREQ(status_line_long, "NEW");
+
+    struct busy {
+        uint8_t vimana, approach;
+        int16_t lift;
+    };
+    for (const busy& b : {busy{1, 0, 0}, busy{0, 1, 0}, busy{0, 0, -100}}) {
+        vimana_active = b.vimana;
+        fine_approach = b.approach;
+        lift_counter = b.lift;
+        remote_target_kind = 0;
+        local_target = -1;
+        EXPECT_EQ(run(1), space_frame_result::next_frame) << int(b.vimana) << int(b.approach) << b.lift;
+    }
+    vimana_active = 0;
+    fine_approach = 0;
+    lift_counter = 0;
+    observer_y = 0;
+    EXPECT_EQ(run(1), space_frame_result::leave);
+    build_variant = {"kestro", build_temperature::chosen, build_lander::chosen};
 }
 
 } // namespace

@@ -1,43 +1,15 @@
 // PLACEHOLDER: stand-ins for the steps of the frame in space that later
-// work builds (see the header). They keep the cabin running: Esc and Up
-// act on the keyboard, the star distance is kept for the palette; nothing
-// else happens.
+// work builds (see the header). They keep the cabin running: the star
+// distance is kept for the palette; nothing else happens.
 #include "flight/space_placeholders.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/input.h"
 #include "flight/game_state.h"
 #include "galaxy/star_physics.h"
 #include "galaxy/star_system.h"
-
-// Keyboard in space (replaced by the keyboard in space): Esc ends the
-// frame's keys, Up starts the lift; every other key is read and dropped.
-uint8_t light_scaling, advanced_light_scaling;
-uint8_t roof_hud_hidden;
-int16_t goes_forwarded_char = -1, goes_forwarded_scan = -1;
-uint8_t parsis_input_active;
-uint8_t parsis_input_axis;
-uint8_t parsis_input_length;
-char parsis_input_text[3][15];
-uint8_t local_number_length;
-
-int32_t space_keyboard()
-{
-    int32_t frame_key = FRAME_KEY_NONE;
-    while (key_waiting()) {
-        uint16_t key = read_key();
-        if (key == KEY_EXTENDED) {
-            uint16_t scan = read_key();
-            frame_key = FRAME_KEY_EXTENDED + scan;
-            if (scan == SCAN_UP)
-                lift_counter = -100;
-            continue;
-        }
-        frame_key = key;
-    }
-    return frame_key;
-}
 
 // Vimana flight (replaced by the flight step): only the star distance of
 // its star-proximity step is kept, for the space palette.
@@ -72,15 +44,35 @@ void draw_x_axis_pointer() {}
 void draw_y_axis_pointer() {}
 void draw_z_axis_pointer() {}
 
-// Command console.
-uint8_t landing_confirmed;
-void goes_set_cursor(uint16_t, uint16_t, uint16_t) {}
-void goes_print(uint16_t, const char*) {}
-void goes_console(float) {}
+// Cockpit HUD.
+uint8_t hud_corner_signal;
 
-// Module runner.
+// Module runner: nothing is run; the console line is noted.
+char placeholder_module_line[120];
+int32_t placeholder_module_runs;
+
+void goes_run_module(const char* format, ...)
+{
+    if (format != nullptr)
+        return;
+    std::memset(placeholder_module_line, 0, sizeof placeholder_module_line);
+    const int length = goes_command_length < 0 ? 0 : goes_command_length > 83 ? 83 : goes_command_length;
+    std::memcpy(placeholder_module_line, goes_command_line, static_cast<size_t>(length));
+    ++placeholder_module_runs;
+}
+
 void read_comm_file(uint16_t) {}
 void module_watchdog() {}
+
+// Snapshots: none is taken; the calls are counted.
+int32_t placeholder_snapshot_calls;
+uint8_t placeholder_snapshot_caption;
+
+void save_snapshot(int16_t, uint8_t caption)
+{
+    ++placeholder_snapshot_calls;
+    placeholder_snapshot_caption = caption;
+}
 
 // Help screen.
 void draw_help_screen(uint8_t) {}

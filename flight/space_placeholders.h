@@ -5,21 +5,8 @@
 
 #include <cstdint>
 
-// Keyboard in space. The frame key: an ASCII code, FRAME_KEY_EXTENDED plus
-// a scan code, or FRAME_KEY_NONE.
-constexpr int32_t FRAME_KEY_NONE = -1;
-constexpr int32_t FRAME_KEY_EXTENDED = 0x100;
-extern uint8_t light_scaling, advanced_light_scaling;
-extern uint8_t roof_hud_hidden;
-extern int16_t goes_forwarded_char, goes_forwarded_scan;
-int32_t space_keyboard();
-// The text inputs the onboard devices start: typed parsis coordinates (three
-// texts of up to 14 characters) and the typed number of a local target.
-extern uint8_t parsis_input_active;
-extern uint8_t parsis_input_axis;
-extern uint8_t parsis_input_length;
-extern char parsis_input_text[3][15];
-extern uint8_t local_number_length;
+// Keyboard in space: built.
+#include "flight/keyboard.h"
 
 // Vimana flight, approach, tracking and flight power.
 extern uint8_t vimana_active;
@@ -59,15 +46,26 @@ void draw_z_axis_pointer();
 // Dome, rescue ship and cabin light: built.
 #include "flight/dome.h"
 
-// Command console.
-extern uint8_t landing_confirmed;
-void goes_set_cursor(uint16_t window, uint16_t column, uint16_t row);
-void goes_print(uint16_t window, const char* text);
-void goes_console(float capsule_depth);
+// Command console: built.
+#include "flight/console.h"
 
-// Module runner and module requests.
+// Cockpit HUD's corner signal (replaced by the cockpit HUD).
+extern uint8_t hud_corner_signal;
+
+// Module runner and module requests. goes_run_module with no format runs
+// the console's command line.
+void goes_run_module(const char* format, ...);
+// What the stand-in was last asked to run, for the tests.
+extern char placeholder_module_line[120];
+extern int32_t placeholder_module_runs;
 void read_comm_file(uint16_t delete_after);
 void module_watchdog();
+
+// Snapshots and movie frames.
+void save_snapshot(int16_t wide_index, uint8_t caption);
+// Calls the stand-in saw, and the caption flag of the last, for the tests.
+extern int32_t placeholder_snapshot_calls;
+extern uint8_t placeholder_snapshot_caption;
 
 // Help screen.
 void draw_help_screen(uint8_t on_surface);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/numbers.h"
+#include "engine/saved_state.h"
 #include "engine/random.h"
 #include "engine/status_line.h"
 #include "flight/game_state.h"

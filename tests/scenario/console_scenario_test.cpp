@@ -1,0 +1,138 @@
+// The console and the keyboard in running frames of the main loop: keys
+// only, as a player would press them.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "flight/console.h"
+#include "flight/keyboard.h"
+#include "flight/observer.h"
+#include "flight/target_labels.h"
+#include "galaxy/star_labels.h"
+#include "support/space_fixture.h"
+#include "support/test_support.h"
+
+namespace {
+
+// A binary PPM of a captured screen through its DAC, for a person to look at.
+void write_picture(const headless_capture& shot, const std::string& name)
+{
+    std::string bytes = "P6 320 200 255\n";
+    for (uint8_t p : shot.screen)
+        for (int c = 0; c < 3; ++c) {
+            const uint8_t v = shot.dac[static_cast<size_t>(p) * 3 + static_cast<size_t>(c)];
+            bytes += static_cast<char>(v << 2 | v >> 4);
+        }
+    if (FILE* f = std::fopen(test_output_path(name).c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
+struct console_scenario : space_fixture {
+    temp_game_tree tree;
+    void SetUp() override
+    {
+        space_fixture::SetUp();
+        std::filesystem::current_path(tree.path("bin"));
+        for (auto& w : goes_window_text)
+            w.fill(0);
+        std::memset(goes_command_line, 0, sizeof goes_command_line);
+        goes_command_line[0] = '_';
+        goes_command_length = 0;
+        goes_forwarded_char = goes_forwarded_scan = -1;
+        star_label_input = body_label_input = 0;
+        landing_site_set = 0;
+        capsule_counter = capsule_motion = 0;
+        capsule_away = 0;
+    }
+    // Standing at the console, facing screen s.
+    static void stand_at_screen(int s)
+    {
+        observer_x = CONSOLE_X;
+        observer_y = 0;
+        observer_z = -1935.0f - 810.0f * static_cast<float>(s);
+        observer_yaw = -90;
+        observer_pitch = 0;
+    }
+    static int32_t tick() { return static_cast<int32_t>(plat_tick_count()); }
+    static void keys_at(int32_t frame, const std::string& text)
+    {
+        for (char c : text)
+            headless_key(frame, static_cast<uint8_t>(c));
+    }
+};
+
+TEST_F(console_scenario, boot_lines_then_typing_shows_on_the_command_screen)
+{
+    onboard_countdown = BOOT_AT_START;
+    stand_at_screen(0);
+    run(50);
+    EXPECT_EQ(std::string(goes_window_text[0].data(), 21), "G.O.E.S. COMMAND NET:");
+    EXPECT_EQ(std::string(goes_window_text[0].data() + 21, 21), "REVISION ID 6011/0200");
+    EXPECT_EQ(goes_panel, 0);
+
+    // One key a frame reaches the line; the keyboard step takes none.
+    keys_at(tick() + 1, "dir a*");
+    run(8);
+    EXPECT_STREQ(goes_command_line, "DIR A*_");
+    EXPECT_EQ(active_menu, 4);
+    EXPECT_EQ(std::string(goes_window_text[0].data() + 63, 7), "DIR A*_");
+    ASSERT_FALSE(headless_captures().empty());
+    write_picture(headless_captures().back(), "console_command_screen.ppm");
+
+    // Esc typed at the console is handed on and ends the loop.
+    headless_key(tick() + 1, 27);
+    EXPECT_EQ(run(2), space_frame_result::leave);
+}
+
+TEST_F(console_scenario, keys_reach_the_keyboard_away_from_the_console)
+{
+    onboard_countdown = 0;
+    observer_x = 0;
+    observer_z = -500;
+    observer_yaw = 0;
+    keys_at(tick() + 1, "2");
+    run(3);
+    EXPECT_EQ(active_menu, 2);
+    EXPECT_STREQ(goes_command_line, "_");
+}
+
+TEST_F(console_scenario, a_site_chosen_on_the_map_sends_the_capsule_down_and_back)
+{
+    onboard_countdown = 0;
+    nearstar_body_count = nearstar_planet_count = 1;
+    body_parent[0] = -1;
+    body_type[0] = 5;
+    local_target = 0;
+    landing_site_set = 1;
+    landing_longitude = 358;
+    landing_latitude = 2;
+    stand_at_screen(2);
+    run(2);
+    ASSERT_EQ(goes_panel, 2);
+    headless_extended_key(tick() + 1, SCAN_RIGHT);
+    headless_extended_key(tick() + 2, SCAN_RIGHT);
+    headless_extended_key(tick() + 3, SCAN_RIGHT);
+    headless_extended_key(tick() + 4, SCAN_UP);
+    headless_extended_key(tick() + 5, SCAN_UP);
+    run(7);
+    EXPECT_EQ(landing_longitude, 1);
+    EXPECT_EQ(landing_latitude, 1);
+    EXPECT_STREQ(status_line_long, "T5 LQ 001:001");
+    write_picture(headless_captures().back(), "console_landing_map.ppm");
+
+    headless_key(tick() + 1, 13);
+    run(3);
+    EXPECT_EQ(capsule_away, 1);
+    EXPECT_EQ(landing_site_set, 0);
+    // Down, the surface (which returns at once) and the climb back.
+    for (int i = 0; i < 200 && capsule_away; ++i)
+        run(1);
+    EXPECT_EQ(capsule_away, 0);
+    EXPECT_EQ(capsule_counter, 0);
+    EXPECT_STREQ(status_line_long, "LQ 001:001");
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -375,6 +376,41 @@ TEST_F(generator_test, seam_blend_mixes_the_last_rows_with_the_first)
     EXPECT_EQ(planet_map[1], 40);
     EXPECT_EQ(planet_map[2], 80);
     EXPECT_EQ(planet_map[65535], 0);
+}
+
+TEST_F(generator_test, frost_is_smoothed_noise_with_optional_streaks_in_draw_order)
+{
+    // Without streaks: R(16) + 16 as the noise range, 65535 noise draws,
+    // R(3) + 1 smoothing passes, then the two seam blends; scale 32.
+    library_srand(606);
+    texture_scale = 99;
+    frost_texture(0);
+    reference_draws ref(606);
+    int32_t range = ref.below(16) + 16;
+    ref.skip(65535);
+    ref.below(3);
+    EXPECT_EQ(library_random_state, ref.state);
+    EXPECT_EQ(texture_scale, 32);
+    // The noise lies below the range and the smoothing keeps it there.
+    EXPECT_LT(*std::max_element(planet_map + 1, planet_map + 65536), range);
+
+    // With streaks: the scale from R(48) + 16, then R(250) walks, each
+    // drawing dx, then steps R(200) + 100, then its own 2 + 2 x steps draws.
+    library_srand(607);
+    frost_texture(1);
+    reference_draws streaked(607);
+    streaked.below(16);
+    streaked.skip(65535);
+    streaked.below(3);
+    int32_t scale = streaked.below(48) + 16;
+    int32_t walks = streaked.below(250);
+    for (int32_t w = 0; w < walks; ++w) {
+        streaked.below(2);
+        int32_t steps = streaked.below(200) + 100;
+        streaked.skip(2 + 2 * steps);
+    }
+    EXPECT_EQ(texture_scale, scale);
+    EXPECT_EQ(library_random_state, streaked.state);
 }
 
 } // namespace

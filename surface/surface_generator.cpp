@@ -205,7 +205,7 @@ void run_recipe()
     // PLACEHOLDER: the recipes of the lifeless planet types and of the
     // felisian terrain types come later; every area gets the same plain
     // rolling relief in the meantime.
-    make_base_heightmap(100, 2, 0);
+    make_base_heightmap(30, 4, 0);
 }
 
 // Step 6: up to four furrows, then one five-point pass over the inner rows.

@@ -212,6 +212,33 @@ TEST_F(terrain_test, every_order_visits_each_covered_cell_once_far_lines_first_t
     }
 }
 
+TEST_F(terrain_test, the_ground_height_lies_on_the_triangle_drawn_over_the_point)
+{
+    // Cell (100, 100) with corners 10, 20 / 30, 50 is not planar: over the
+    // two triangles the planes part by thousands of units. Looking straight
+    // down from 150 above the reported height, the centre pixel shows the
+    // triangle under the point; from 150 below it, that face turns away and
+    // nothing shows there.
+    std::memset(grid_a, 10, 40000);
+    height(101, 100) = 20;
+    height(100, 101) = 30;
+    height(101, 101) = 50;
+    for (auto [fx, fz] : {std::pair{4096, 8192}, std::pair{12288, 8192}, std::pair{2000, 13000},
+                          std::pair{15000, 9000}}) {
+        int32_t x = 100 * 16384 + fx, z = 100 * 16384 + fz;
+        float ground = surface_height_at(x, z);
+        for (float offset : {-150.0f, 150.0f}) {
+            place_camera(static_cast<float>(x), ground + offset, static_cast<float>(z), 0, 90);
+            std::memset(frame, 7, 64000);
+            draw_terrain_cell(100, 100);
+            if (offset < 0)
+                EXPECT_NE(pixel(158, 100), 7) << fx << "," << fz;
+            else
+                EXPECT_EQ(pixel(158, 100), 7) << fx << "," << fz;
+        }
+    }
+}
+
 TEST_F(terrain_test, cells_beyond_90_steps_or_64_cells_of_distance_are_not_touched)
 {
     // Only a processed cell seeds the shade generator from its index. The

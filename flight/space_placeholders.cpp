@@ -78,6 +78,7 @@ void save_snapshot(int16_t, uint8_t caption)
 void draw_help_screen(uint8_t) {}
 
 // Cockpit readings.
+float exertion;
 void add_seconds_to_speed_statistics(int32_t) {}
 void update_cockpit_readings() {}
 void show_pulse() {}

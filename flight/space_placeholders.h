@@ -71,6 +71,7 @@ extern uint8_t placeholder_snapshot_caption;
 void draw_help_screen(uint8_t on_surface);
 
 // Cockpit readings.
+extern float exertion;
 void add_seconds_to_speed_statistics(int32_t seconds);
 void update_cockpit_readings();
 void show_pulse();

@@ -1,0 +1,133 @@
+// PLACEHOLDER: stand-ins for the surface steps that other work builds; see
+// the header for what replaces each.
+#include "surface/surface_placeholders.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/arena.h"
+#include "engine/frame.h"
+#include "engine/input.h"
+#include "engine/numbers.h"
+#include "engine/palette.h"
+#include "flight/game_state.h"
+#include "flight/observer.h"
+#include "surface/surface_mode.h"
+
+namespace {
+
+const uint8_t* heightmap_bytes() { return grid_a; }
+
+} // namespace
+
+int16_t camera_cell_x, camera_cell_z;
+uint8_t mirror_pass;
+uint8_t glass_plane;
+
+uint8_t moving_sun = 1, mouselook = 0, flying_lander = 1;
+
+float area_temperature, area_pressure;
+
+float cruise_speed, observer_key_sidestep;
+int16_t surface_brightness = 63;
+int16_t hopper_finder_mode;
+uint8_t hide_debris;
+
+float surface_corner_height(int32_t i, int32_t j)
+{
+    i = std::clamp(i, 0, 199);
+    j = std::clamp(j, 0, 199);
+    return -2048.0f * heightmap_bytes()[j * 200 + i];
+}
+
+float surface_height_at(int32_t x, int32_t z) { return surface_corner_height(x >> 14, z >> 14); }
+
+void generate_surface() {}
+
+void draw_terrain(int16_t) {}
+
+void setup_surface_palette(uint8_t atmosphere)
+{
+    for (int bank = 0; bank < 4; ++bank)
+        for (int i = 0; i < 64; ++i)
+            for (int c = 0; c < 3; ++c)
+                surface_palette[(bank * 64 + i) * 3 + c] = static_cast<uint8_t>(i);
+    area_temperature = 15;
+    area_pressure = atmosphere ? 1.0f : 0.0f;
+}
+
+void quake_step(int16_t* frames)
+{
+    if (*frames > 0)
+        *frames = static_cast<int16_t>(*frames - 1);
+}
+
+void surface_keys()
+{
+    while (key_waiting()) {
+        uint16_t key = read_key();
+        if (key == KEY_EXTENDED) {
+            read_key();
+            continue;
+        }
+        if (key == KEY_ESC) {
+            if (pod_parked)
+                quit_on_foot();
+            return;
+        }
+    }
+}
+
+void draw_surface_panels() {}
+
+void pod_vertical_motion()
+{
+    surface_state& s = surface_visit;
+    observer_y += s.vertical_speed;
+    if (observer_y > s.ground_y) {
+        // Parks where it first touches the ground.
+        int32_t x = trunc_to<int32_t>(observer_x), z = trunc_to<int32_t>(observer_z);
+        pod_position[0] = x >> 14;
+        pod_position[1] = z >> 14;
+        pod_position[2] = x - pod_position[0] * AREA_CELL;
+        pod_position[3] = z - pod_position[1] * AREA_CELL;
+        observer_y = s.ground_y;
+        pod_height = trunc_to<int32_t>(observer_y);
+        s.vertical_speed = 0;
+        pod_parked = 1;
+        pod_motion = 0;
+        lander_state = -1;
+    } else {
+        s.vertical_speed += surface_gravity * 0.16f;
+    }
+}
+
+void pod_boarding_and_call() {}
+
+void pod_departure()
+{
+    surface_state& s = surface_visit;
+    if (s.boarding_step < 0) {
+        departure_counter = static_cast<int16_t>(departure_counter + s.boarding_step);
+        if (departure_counter <= 0)
+            departure_counter = s.boarding_step = 0;
+    }
+}
+
+void draw_pod_interior() {}
+
+void setup_critters() {}
+
+void plant_wind_step() {}
+
+void sky_and_water_step()
+{
+    // One sky colour: the middle of the sky ramp.
+    uint16_t saved = frame_dwords;
+    clear_frame(frame_buffer, 64 + 32);
+    frame_dwords = saved;
+}
+
+void swell_rings_step() {}
+void wake_flares_wind_step() {}
+void weather_step() {}

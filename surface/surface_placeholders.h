@@ -1,0 +1,68 @@
+// PLACEHOLDER: the surface steps that other work builds, as the surface mode
+// and its frame loop call them. Each group names what replaces it; when that
+// lands, its entries here go and the callers include the real header.
+#pragma once
+
+#include <cstdint>
+
+// Terrain generator and renderer (being built beside the surface mode).
+// PLACEHOLDER: the height of the nearest grid corner at or before the point
+// (the border repeated), not yet the plane of the drawn triangle.
+float surface_height_at(int32_t x, int32_t z);
+// PLACEHOLDER: any corner's height, the border row and column repeated.
+float surface_corner_height(int32_t i, int32_t j);
+// PLACEHOLDER: the area's maps are left as they are.
+void generate_surface();
+// PLACEHOLDER: no terrain is drawn.
+void draw_terrain(int16_t rows_behind);
+extern int16_t camera_cell_x, camera_cell_z;
+extern uint8_t mirror_pass;
+// A mirror-like glass plane at level 0.
+extern uint8_t glass_plane;
+
+// Game-state options, until the game-state work declares them.
+// PLACEHOLDER: defaults of the saved record.
+extern uint8_t moving_sun, mouselook, flying_lander;
+
+// Surface palette, climate, clouds and earthquakes.
+// The area's base readings, jittered by the frame loop.
+extern float area_temperature, area_pressure;
+// PLACEHOLDER: a grey ramp in each colour bank, 15 degrees and (with air)
+// one atmosphere; no clouds.
+void setup_surface_palette(uint8_t atmosphere);
+// PLACEHOLDER: the ground does not shake; the counter runs down.
+void quake_step(int16_t* frames);
+
+// Surface keys, panels and pictures: the globals they share with the frame
+// loop, and the keys.
+extern float cruise_speed, observer_key_sidestep;
+extern int16_t surface_brightness; // 13..113, 63 neutral
+extern int16_t hopper_finder_mode;
+extern uint8_t hide_debris;
+// PLACEHOLDER: of the surface keys only Esc acts (on foot it writes the
+// position file and quits). Returns after all waiting keys are read.
+void surface_keys();
+// PLACEHOLDER: no panels are drawn.
+void draw_surface_panels();
+
+// Landing pod and flying lander.
+// PLACEHOLDER: the arriving craft falls straight and parks at its first
+// touchdown; the player on foot cannot call, board or leave in it.
+void pod_vertical_motion();
+void pod_boarding_and_call();
+void pod_departure();
+void draw_pod_interior();
+
+// Animal population.
+// PLACEHOLDER: no animals are placed.
+void setup_critters();
+
+// Surface sky, water and weather.
+// PLACEHOLDER: the plants' wind vector stays still.
+void plant_wind_step();
+// PLACEHOLDER: the view is cleared to one sky colour; no stars, suns, water
+// plane or waves.
+void sky_and_water_step();
+void swell_rings_step();
+void wake_flares_wind_step();
+void weather_step();

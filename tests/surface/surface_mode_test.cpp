@@ -1,0 +1,419 @@
+// The surface mode around its frame loop: the edge crossing, the area
+// set-up's values, the moving sun, placement and the way back to space.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/model_store.h"
+#include "engine/model_file.h"
+#include "engine/random.h"
+#include "engine/support_pack.h"
+#include "galaxy/game_clock.h"
+#include "galaxy/orbits.h"
+#include "surface/surface_file.h"
+#include "surface_mode_fixture.h"
+
+namespace {
+
+struct surface_mode : surface_fixture {};
+
+TEST_F(surface_mode, crossing_an_edge_addresses_the_neighbour_and_mirrors_observer_and_pod)
+{
+    constexpr float C = 1638400.0f;
+    struct {
+        const char* what;
+        int16_t longitude, latitude;
+        float x, z, yaw;
+        uint8_t parked;
+        int16_t new_longitude, new_latitude;
+        float new_x, new_z, new_yaw;
+        int32_t pod_cell_x, pod_cell_z, pod_offset_x, pod_offset_z;
+        uint8_t motion;
+    } cases[] = {
+        // East from 359: 0.98 x 1300100 = 1274098 and 1.1 x 1300100 =
+        // 1430110 behind the centre; the pod at 208290 = 12 x 16384 + 11682,
+        // and at the observer's z, 1638400 = 100 x 16384.
+        {"east at 359", 359, 60, C + 1300100, C, 30, 1, 0, 60, C - 1274098, C, 30, 12, 100, 11682, 0, 1},
+        {"west at 0", 0, 60, C - 1300100, C + 5000, 30, 1, 359, 60, C + 1274098, C + 5000, 30, 187, 100, 4702,
+         5000, 1},
+        // North over the pole at 119: the latitude stays, the longitude
+        // goes half round, the view turns and the observer stays on the
+        // same edge; the pod lies beyond it at 3068510 = 187 x 16384 + 4702.
+        {"over the pole at 119", 10, 119, C, C + 1300100, 30, 1, 190, 119, C, C + 1274098, -150, 100, 187, 0,
+         4702, 1},
+        {"over the pole at 1", 300, 1, C - 700, C - 1300100, -170, 1, 120, 1, C - 700, C - 1274098, 10, 99, 12,
+         16384 - 700, 11682, 1},
+        {"a corner", 50, 60, C + 1300100, C - 1300100, 0, 1, 51, 59, C - 1274098, C + 1274098, 0, 12, 187, 11682,
+         4702, 1},
+        // Aboard, the pod is not called.
+        {"aboard", 359, 60, C + 1300100, C, 30, 0, 0, 60, C - 1274098, C, 30, 12, 100, 11682, 0, 0},
+        // An overshoot that would mirror both off the heightmap: both are
+        // kept on the inner cells, from 16384 on.
+        {"overshoot", 20, 60, C + 2000000, C, 0, 1, 21, 60, 16384, C, 0, 1, 100, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        landing_longitude = c.longitude;
+        landing_latitude = c.latitude;
+        observer_x = c.x;
+        observer_z = c.z;
+        observer_yaw = c.yaw;
+        pod_parked = c.parked;
+        pod_motion = 0;
+        surface_resume = 1;
+        surface_visit.pass_over = 0;
+        ASSERT_TRUE(test_area_edge());
+        EXPECT_EQ(landing_longitude, c.new_longitude);
+        EXPECT_EQ(landing_latitude, c.new_latitude);
+        EXPECT_NEAR(observer_x, c.new_x, 0.5);
+        EXPECT_NEAR(observer_z, c.new_z, 0.5);
+        EXPECT_FLOAT_EQ(observer_yaw, c.new_yaw);
+        EXPECT_EQ(pod_position[0], c.pod_cell_x);
+        EXPECT_EQ(pod_position[1], c.pod_cell_z);
+        EXPECT_NEAR(pod_position[2], c.pod_offset_x, 1);
+        EXPECT_NEAR(pod_position[3], c.pod_offset_z, 1);
+        EXPECT_EQ(pod_motion, c.motion);
+        EXPECT_EQ(surface_visit.pass_kind, surface_pass::edge_crossing);
+        EXPECT_EQ(surface_visit.pass_over, 1);
+        EXPECT_EQ(surface_resume, 0);
+    }
+}
+
+TEST_F(surface_mode, inside_the_edges_nothing_is_crossed)
+{
+    for (float d : {-1300000.0f, 0.0f, 1300000.0f}) {
+        observer_x = 1638400.0f + d;
+        observer_z = 1638400.0f - d;
+        EXPECT_FALSE(test_area_edge());
+        EXPECT_EQ(surface_visit.pass_over, 0);
+        EXPECT_EQ(landing_longitude, 100);
+    }
+}
+
+TEST_F(surface_mode, the_sun_moves_on_no_sooner_than_twenty_seconds_after_the_entry)
+{
+    game_time = 5000;
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    const double entry = game_time;
+    const double due = surface_visit.reentry_time;
+    // game_time + 20 + fast_random(63).
+    EXPECT_GE(due, entry + 20);
+    EXPECT_LE(due, entry + 83);
+
+    surface_visit.fade_level = 67;
+    surface_visit.crossfade_weight = -1;
+    game_time = due;
+    test_moving_sun();
+    EXPECT_EQ(surface_visit.pass_over, 0);
+    // While the fade-in or a cross-fade runs, the sun waits.
+    game_time = due + 1;
+    surface_visit.fade_level = 65;
+    test_moving_sun();
+    EXPECT_EQ(surface_visit.pass_over, 0);
+    surface_visit.fade_level = 67;
+    surface_visit.crossfade_weight = 3;
+    test_moving_sun();
+    EXPECT_EQ(surface_visit.pass_over, 0);
+    surface_visit.crossfade_weight = -1;
+    moving_sun = 0;
+    test_moving_sun();
+    EXPECT_EQ(surface_visit.pass_over, 0);
+    moving_sun = 1;
+    surface_resume = 1;
+    test_moving_sun();
+    EXPECT_EQ(surface_visit.pass_over, 1);
+    EXPECT_EQ(surface_visit.pass_kind, surface_pass::moving_sun);
+    EXPECT_EQ(surface_resume, 0);
+}
+
+// The seeds, the life level and the walkers, re-derived by hand from the
+// seeding the area set-up describes.
+TEST_F(surface_mode, area_seeds_life_and_walkers_follow_the_planet_and_the_site)
+{
+    body_type[planet] = 3;
+    landing_terrain_level = 40;
+    struct {
+        int16_t longitude, latitude;
+    } sites[] = {{100, 60}, {7, 3}, {250, 118}, {0, 110}};
+    for (const auto& site : sites) {
+        SCOPED_TRACE(site.latitude);
+        landing_longitude = site.longitude;
+        landing_latitude = site.latitude;
+        surface_visit.pass_kind = surface_pass::first_entry;
+        set_up_area();
+
+        // (0.5 + 1000 + 0.4) x 4112, truncated.
+        const int32_t base = static_cast<int32_t>(std::trunc((0.5 + 1000.0 + 0.4) * 4112));
+        EXPECT_EQ(planet_seed_base, base);
+        library_srand(static_cast<uint16_t>(base + site.longitude));
+        const int16_t jitter = random_below(5);
+        const double polar = std::abs(site.latitude - 60) * 1.5;
+        const int32_t seed = (base % 15 + jitter + 25 < polar) ? base + 1 : base;
+        EXPECT_EQ(planet_seed, seed);
+        EXPECT_FLOAT_EQ(latitude_angle, static_cast<float>(polar));
+
+        fast_srand(static_cast<uint32_t>(base));
+        int32_t life = -4192, walkers = 0;
+        for (int k = 0; k < 8; ++k)
+            life += static_cast<int32_t>(fast_random(1023)) + 1;
+        for (int k = 0; k < 8; ++k)
+            walkers += static_cast<int32_t>(fast_random(1023)) + 1;
+        int32_t expected_life = life > 0 ? std::min(life / 364, 20) : 0;
+        if (expected_life > 0) {
+            const int cut[15] = {0, 3, 1, 4, 4, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0};
+            expected_life = std::max(0, expected_life - (terrain_type < 15 ? cut[terrain_type] : 0));
+        }
+        EXPECT_EQ(life_level, expected_life);
+        const int16_t variant = walkers < 2048 ? 1 : walkers < 4096 ? 2 : walkers < 6144 ? 0 : 3;
+        EXPECT_EQ(walker_variant, variant);
+        if (variant == 0)
+            EXPECT_FLOAT_EQ(walker_variant_scale, static_cast<float>((walkers - 4096) / 2048.0));
+        else
+            EXPECT_EQ(walker_variant_scale, 1.0f);
+    }
+}
+
+TEST_F(surface_mode, polar_areas_of_a_felisian_planet_take_the_next_seed)
+{
+    body_type[planet] = 3;
+    // At latitude 1 the polar angle is 88.5, beyond any (seed mod 15) + 29;
+    // at the equator it is 0, below every threshold.
+    const int32_t base = static_cast<int32_t>(std::trunc((0.5 + 1000.0 + 0.4) * 4112));
+    landing_latitude = 1;
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    EXPECT_EQ(planet_seed, base + 1);
+    landing_latitude = 60;
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    EXPECT_EQ(planet_seed, base);
+    // Other planets never bump.
+    body_type[planet] = 2;
+    landing_latitude = 1;
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    EXPECT_EQ(planet_seed, base);
+}
+
+TEST_F(surface_mode, the_sky_darkens_toward_the_zenith_and_by_half_at_night)
+{
+    landing_sky_level = {40, 7};
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    // type 2 by day: 63 - 31 x 0 = 63 in every byte, then row r of the
+    // upper 120 rows becomes trunc(63 r / 120).
+    EXPECT_EQ(landing_sky_level[0], 63);
+    EXPECT_EQ(aux_map[0 * 360 + 5], 0);
+    EXPECT_EQ(aux_map[1 * 360 + 5], 0);   // 0.525
+    EXPECT_EQ(aux_map[2 * 360 + 359], 1); // 1.05
+    EXPECT_EQ(aux_map[119 * 360], 62);    // 62.475
+    EXPECT_EQ(aux_map[120 * 360], 63);
+    EXPECT_EQ(aux_map[179 * 360 + 359], 63);
+
+    landing_night = 1;
+    body_type[planet] = 5; // the level is kept as the planets view left it
+    landing_sky_level = {50, 7};
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    EXPECT_EQ(aux_map[119 * 360], 24);  // 50 x 119 / 120 / 2 = 24.79
+    EXPECT_EQ(aux_map[60 * 360 + 1], 12); // 12.5
+    EXPECT_EQ(aux_map[150 * 360], 50);
+
+    body_type[planet] = 4; // no air: a black sky
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    EXPECT_EQ(landing_sky_level[0], 0);
+    EXPECT_EQ(surface_visit.has_atmosphere, 0);
+    EXPECT_EQ(aux_map[150 * 360], 0);
+}
+
+TEST_F(surface_mode, a_companion_star_is_the_second_sun_and_a_moon_of_one_swaps_the_suns)
+{
+    const int16_t companion = add_planet(50000, 2.0, 300, 10);
+    game_time = 0;
+    body_distance[companion] = 49000;
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    EXPECT_EQ(surface_visit.has_second_sun, 1);
+    EXPECT_FLOAT_EQ(second_sun_distance, 49000);
+    EXPECT_FLOAT_EQ(second_sun_radius, 300);
+    // Both on flat orbits through the nearstar's plane: no elevation.
+    EXPECT_FLOAT_EQ(second_sun_elevation, 0);
+    // The planet at (sin 0.4, 0, cos 0.4) x 1000 from the nearstar at the
+    // origin: 1000 away, plus 1.
+    EXPECT_NEAR(sun_distance, 1001, 1e-3);
+    EXPECT_FLOAT_EQ(sun_radius, 1);
+
+    // A companion beyond 1e9 does not count.
+    body_distance[companion] = 2e9f;
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    EXPECT_EQ(surface_visit.has_second_sun, 0);
+
+    // A moon of the companion: the companion lights it, the nearstar is the
+    // second sun.
+    const int16_t moon = add_moon(companion, 800, 0, 0.2, 2);
+    local_target = moon;
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    EXPECT_EQ(surface_visit.has_second_sun, 1);
+    EXPECT_FLOAT_EQ(sun_distance, 2e9f);
+    EXPECT_FLOAT_EQ(sun_radius, 300);
+    EXPECT_FLOAT_EQ(second_sun_radius, 1);
+}
+
+TEST_F(surface_mode, the_sun_stands_by_the_night_margin_and_the_latitude)
+{
+    // h = 30 x 0.7826 = 23.478 degrees; p = 90 - |30 - 60| x 1.5 = 45.
+    landing_latitude = 30;
+    landing_night_margin = 30;
+    landing_night_side = -1;
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    const double d = sun_distance;
+    const double h = 23.478 * 3.14159265358979323846 / 180;
+    const double p = 45 * 3.14159265358979323846 / 180;
+    EXPECT_NEAR(sun_x, d * std::cos(h), 1e-3 * d);
+    EXPECT_NEAR(sun_y, -d * std::sin(h) * std::sin(p), 1e-3 * d);
+    EXPECT_NEAR(sun_z, d * std::sin(h) * std::cos(p), 1e-3 * d);
+}
+
+TEST_F(surface_mode, the_first_entry_drops_the_pod_over_the_centre_and_a_crossing_aboard_hovers)
+{
+    height_byte(100, 100) = 10;
+    observer_x = observer_z = 3;
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    EXPECT_EQ(observer_x, 1638400.0f);
+    EXPECT_EQ(observer_z, 1638400.0f);
+    EXPECT_EQ(observer_y, -20480.0f - 320000.0f);
+    EXPECT_EQ(surface_visit.boarding_step, -1);
+    // The ground under the observer is the new area's, taken at placement.
+    EXPECT_EQ(surface_visit.ground_y, -20480.0f);
+    EXPECT_EQ(surface_visit.fade_level, 1);
+    EXPECT_EQ(surface_visit.crossfade_weight, -1);
+
+    // A crossing aboard starts 30000 above the ground under the observer;
+    // the pod's height is that of the ground under it.
+    height_byte(20, 30) = 4;
+    height_byte(50, 60) = 2;
+    observer_x = 20 * 16384.0f;
+    observer_z = 30 * 16384.0f;
+    pod_parked = 0;
+    pod_position = {50, 60, 0, 0};
+    surface_visit.pass_kind = surface_pass::edge_crossing;
+    set_up_area();
+    EXPECT_EQ(observer_y, -8192.0f - 30000.0f);
+    EXPECT_EQ(pod_height, -4096);
+    EXPECT_EQ(surface_visit.ground_y, -8192.0f);
+}
+
+TEST_F(surface_mode, a_resume_takes_the_pose_and_the_pods_place_from_the_file)
+{
+    height_byte(17, 180) = 6;
+    surface_bin_record r{};
+    r.landing_longitude = 100;
+    r.landing_latitude = 60;
+    r.pod_position = {17, 180, 0, 0};
+    r.observer_x = 1000000;
+    r.observer_y = -7000;
+    r.observer_z = 1200000;
+    r.observer_pitch = 20;
+    r.observer_yaw = -90;
+    r.hud_bar_slide = 0;
+    r.hud_bar_position = 120;
+    r.hud_bar_lowered = 0;
+    uint8_t bytes[SURFACE_FILE_BYTES];
+    encode_surface_record(r, bytes);
+    tree.write("data/Surface.BIN", std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
+    surface_resume = 1;
+    pod_parked = 0;
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    EXPECT_EQ(observer_x, 1000000.0f);
+    EXPECT_EQ(observer_y, -7000.0f);
+    EXPECT_EQ(observer_z, 1200000.0f);
+    EXPECT_EQ(observer_pitch, 20.0f);
+    EXPECT_EQ(observer_yaw, -90.0f);
+    EXPECT_EQ(pod_position[0], 17);
+    EXPECT_EQ(pod_position[1], 180);
+    EXPECT_EQ(pod_height, -6 * 2048);
+    EXPECT_EQ(pod_parked, 1);
+    EXPECT_EQ(departure_counter, 0);
+    EXPECT_EQ(surface_visit.hud_bar_position, 120);
+    EXPECT_EQ(surface_visit.hud_bar_lowered, 0);
+    EXPECT_EQ(surface_visit.travel_yaw, -90.0f);
+
+    // A damaged position: the first-entry placement.
+    r.observer_pitch = 80;
+    encode_surface_record(r, bytes);
+    tree.write("data/Surface.BIN", std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    EXPECT_EQ(observer_x, 1638400.0f);
+    EXPECT_EQ(surface_visit.boarding_step, -1);
+}
+
+TEST_F(surface_mode, leaving_puts_the_player_back_in_the_cabin_and_space_back_in_memory)
+{
+    // A pack whose blocks are recognisable: a one-triangle hull, the font,
+    // sky-cell and globe blocks a pattern.
+    std::string pack(SUPPORT_PACK_BYTES, '\0');
+    for (size_t k = 0; k < pack.size(); ++k)
+        if (k < FONT_MASKS_BYTES || k >= SUPPORT_PACK_BYTES - 29926)
+            pack[k] = static_cast<char>((k * 7 + 3) & 0xFF);
+    const std::string hull = model_file({{3, {2, 4, 2, 0}, {0, 0, 1, 0}, {0, 0, 0, 0}, 9}});
+    pack.replace(SUPPORT_PACK_BYTES - 35782, hull.size(), hull);
+    tree.write("data/supports.qxt", pack);
+
+    stardrifter_x = 11;
+    stardrifter_y = 22;
+    stardrifter_z = 33;
+    starfield_amplifier = 1;
+    begin_surface_visit();
+    EXPECT_EQ(stardrifter_x, 0);
+    EXPECT_EQ(starfield_amplifier, 0);
+    EXPECT_FLOAT_EQ(surface_gravity, 0.5f * 2000);
+    EXPECT_FLOAT_EQ(hud_gravity_target, 0.5f * 38.26f);
+    EXPECT_FLOAT_EQ(surface_visit.vertical_speed, 0.5f * 10000);
+    map_pair_key = 7;
+    observer_x = 123;
+    observer_speed = 5;
+    surface_visit.pass_kind = surface_pass::first_entry;
+    surface_visit.fade_level = 20;
+    end_area_pass();
+    restore_space_after_surface();
+
+    EXPECT_EQ(observer_x, 0.0f);
+    EXPECT_EQ(observer_y, 0.0f);
+    EXPECT_EQ(observer_z, -3100.0f);
+    EXPECT_EQ(observer_pitch, 0.0f);
+    EXPECT_EQ(observer_yaw, 0.0f);
+    EXPECT_EQ(observer_speed, 100.0f);
+    EXPECT_EQ(observer_sidestep, 0.0f);
+    // The landing site is prepared again: the stardrifter stands at the
+    // body once more.
+    body_position(planet);
+    EXPECT_DOUBLE_EQ(stardrifter_x, body_pos_x);
+    EXPECT_DOUBLE_EQ(stardrifter_z, body_pos_z);
+    EXPECT_EQ(starfield_amplifier, 1);
+    EXPECT_EQ(map_pair_key, static_cast<int16_t>(53191 - 65536));
+    // An unsettled fade-in ends at full level.
+    EXPECT_EQ(surface_visit.fade_level, 67);
+    // The hull at scale 15 in slot 0, and as a speck (scale 1e-6, pushed
+    // 0.00305 along z) in slot 1.
+    EXPECT_FLOAT_EQ(pv_vertex(0, 0, 1, 0), 60);
+    EXPECT_FLOAT_EQ(pv_vertex(0, 0, 2, 1), 15);
+    EXPECT_FLOAT_EQ(pv_vertex(1, 0, 1, 0), 4e-6f);
+    EXPECT_FLOAT_EQ(pv_vertex(1, 0, 0, 2), 0.00305f);
+    for (size_t k = 0; k < GLOBE_POINT_LIST_BYTES; ++k)
+        ASSERT_EQ(support_data[k], static_cast<uint8_t>(pack[SUPPORT_PACK_BYTES - 22586 + k])) << k;
+    for (size_t k = 0; k < SKY_CELL_LIST_BYTES; ++k)
+        ASSERT_EQ(sky_cell_list[k], static_cast<uint8_t>(pack[SUPPORT_PACK_BYTES - 29926 + k])) << k;
+    for (size_t k = 0; k < FONT_MASKS_BYTES; ++k)
+        ASSERT_EQ(support_data[FONT_MASKS_BYTE + k], static_cast<uint8_t>(pack[k])) << k;
+}
+
+} // namespace

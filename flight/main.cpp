@@ -23,6 +23,7 @@
 #include "galaxy/surface_map.h"
 #include "galaxy/targets.h"
 #include "platform/dos_path.h"
+#include "surface/surface_file.h"
 #include "surface/surface_mode.h"
 
 std::array<uint16_t, 200> grid_row_offset;
@@ -36,7 +37,6 @@ std::array<std::array<char, PLANET_TYPE_NAME_BYTES>, 11> planet_type_name_copy;
 
 namespace {
 
-const char* const SURFACE_FILE = "..\\DATA\\Surface.BIN";
 const char* const RESTART_MARKER = "..\\data\\restart.txt";
 
 bool allocate_buffers()
@@ -72,23 +72,20 @@ void after_surface()
 // Returns true when the player quit on foot (shut-down keeps Surface.BIN).
 bool surface_resume_step()
 {
-    FILE* file = dos_fopen(SURFACE_FILE, "rb");
-    if (!file)
+    surface_bin_record record;
+    surface_file_verdict verdict = read_surface_file(record);
+    if (verdict == surface_file_verdict::missing)
         return false;
-    if (local_target == -1) {
-        std::fclose(file);
-        dos_remove(SURFACE_FILE);
+    if (verdict == surface_file_verdict::bad_site) {
+        // Nowhere to resume: the run starts in space.
+        dos_remove(SURFACE_FILE_PATH);
         after_surface();
         return surface_quit != 0;
     }
-    uint8_t bytes[4] = {};
-    size_t got = std::fread(bytes, 1, 4, file);
-    std::fclose(file);
-    // A short file leaves the landing site as it was.
-    if (got == 4) {
-        landing_longitude = static_cast<int16_t>(bytes[0] | bytes[1] << 8);
-        landing_latitude = static_cast<int16_t>(bytes[2] | bytes[3] << 8);
-    }
+    // A damaged position still lands on the site; the surface mode reads
+    // the file again and puts the pod down at the area's centre.
+    landing_longitude = record.landing_longitude;
+    landing_latitude = record.landing_latitude;
     update_remote_label();
     update_local_label();
     prepare_landing_site(1);
@@ -101,7 +98,7 @@ bool surface_resume_step()
 void shut_down(bool keep_surface_file)
 {
     if (!keep_surface_file)
-        dos_remove(SURFACE_FILE);
+        dos_remove(SURFACE_FILE_PATH);
     set_text_mode();
     if (restart_requested) {
         if (FILE* marker = dos_fopen(RESTART_MARKER, "w")) {

@@ -215,6 +215,9 @@ TEST_F(space_fixture, landing_with_a_local_target_returns_into_the_same_frame)
     landing_confirmed = 1;
     landing_longitude = 12;
     landing_latitude = 60;
+    // The capsule reaches the ground in frame 43; the window is closed
+    // while the pod still falls, which ends the visit aboard at once.
+    headless_quit_at(70);
     run(43);
     // Back aboard in the frame of arrival: the end-of-frame step ran again,
     // so the capsule has already climbed once; presented at once.

@@ -1,0 +1,206 @@
+// Whole surface visits on the headless backend: the palette fades, the
+// pod's fall, walking over an area's edge, Esc on foot and the resume, and
+// quit requests.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "galaxy/game_clock.h"
+#include "platform/headless.h"
+#include "surface/surface_file.h"
+#include "surface/surface_fixture.h"
+
+namespace {
+
+constexpr int32_t MAP_BYTES = 40000;
+
+struct surface_visit_scenario : surface_fixture {
+    void SetUp() override
+    {
+        surface_fixture::SetUp();
+        // A plain space palette: every component 63, so that an upload's
+        // entry 63 shows the fade factor.
+        std::memset(palette_shadow, 63, sizeof palette_shadow);
+        pod_parked = 0;
+        // The game clock as the main loop leaves it. The headless clock
+        // stands still, which makes the clock's sub-second steps run away:
+        // the sun stays put here (its re-entry has tests of its own).
+        update_game_time();
+        moving_sun = 0;
+    }
+    // Red of entry 63 in every DAC upload since mark.
+    static std::vector<int> uploaded_levels(size_t mark)
+    {
+        std::vector<int> levels;
+        const auto& uploads = headless_dac_uploads();
+        for (size_t k = mark; k < uploads.size(); ++k)
+            if (uploads[k].size() == 768)
+                levels.push_back(uploads[k][63 * 3]);
+        return levels;
+    }
+};
+
+TEST_F(surface_visit_scenario, a_landing_fades_space_out_and_the_surface_in_one_tick_a_step)
+{
+    // The pod falls from 320000 above the ground (about 37 frames at 5000
+    // a frame plus 160 a frame); well after it parks, Esc quits on foot.
+    headless_key(120, KEY_ESC);
+    const size_t mark = headless_dac_uploads().size();
+    const size_t captures = headless_captures().size();
+    planet_surface_loop();
+    EXPECT_EQ(surface_quit, 1);
+    EXPECT_EQ(pod_parked, 1);
+
+    const std::vector<int> expected = {63, 60, 56, 52, 48, 44, 40, 36, 32, 28, 24, 20, 16, 12, 8, 4, 0,
+                                       1,  5,  9,  13, 17, 21, 25, 29, 33, 37, 41, 45, 49, 53, 57, 61, 63};
+    EXPECT_EQ(uploaded_levels(mark), expected);
+    // Each fade-out step is shown for one tick of its own.
+    const auto& shots = headless_captures();
+    size_t first = captures;
+    while (first < shots.size() && shots[first].dac[63 * 3] != 63)
+        ++first;
+    ASSERT_LE(first + 17, shots.size());
+    for (size_t k = 1; k < 17; ++k) {
+        EXPECT_EQ(shots[first + k].dac[63 * 3], expected[k]) << k;
+        EXPECT_EQ(shots[first + k].tick, shots[first + k - 1].tick + 1) << k;
+    }
+    // Esc leaves no fade-out behind it, and the file holds the position.
+    EXPECT_EQ(tree.read("data/Surface.BIN").size(), 45u);
+}
+
+TEST_F(surface_visit_scenario, leaving_after_the_fade_in_fades_the_surface_out)
+{
+    // The local target is lost on foot: a leaving pass, faded out.
+    headless_key(200, KEY_ESC);
+    surface_resume = 0;
+    const size_t mark = headless_dac_uploads().size();
+    // Lose the lock once the surface is shown: run frames by hand.
+    begin_surface_visit();
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    for (int k = 0; k < 30; ++k)
+        surface_frame();
+    local_target = -1;
+    surface_frame();
+    EXPECT_EQ(surface_visit.pass_over, 1);
+    EXPECT_EQ(surface_visit.pass_kind, surface_pass::first_entry);
+    EXPECT_STREQ(status_line_long, "LOST PLANET LOCK!");
+    const size_t before_end = headless_dac_uploads().size();
+    end_area_pass();
+    std::vector<int> out = uploaded_levels(before_end);
+    const std::vector<int> expected = {63, 60, 56, 52, 48, 44, 40, 36, 32, 28, 24, 20, 16, 12, 8, 4, 0};
+    EXPECT_EQ(out, expected);
+    EXPECT_GT(before_end, mark);
+}
+
+TEST_F(surface_visit_scenario, walking_east_over_the_edge_enters_the_next_longitude)
+{
+    // Facing east (+x) once parked; the mouse pushed forward hard.
+    observer_yaw = -90;
+    for (int f = 60; f < 400; ++f)
+        headless_mouse(f, 0, -1000, 0);
+    headless_key(400, KEY_ESC);
+    landing_longitude = 359;
+    std::vector<uint8_t> heights_seen;
+    begin_surface_visit();
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    const int32_t first_seed = area_seed;
+    surface_frame_loop();
+    ASSERT_EQ(surface_visit.pass_kind, surface_pass::edge_crossing);
+    EXPECT_EQ(landing_longitude, 0);
+    EXPECT_EQ(landing_latitude, 60);
+    // Just inside the west edge, the pod behind the crossing line and
+    // called.
+    EXPECT_LT(observer_x, 1638400 - 1274000);
+    EXPECT_GT(observer_x, 0);
+    EXPECT_EQ(pod_motion, 1);
+    EXPECT_LT(pod_position[0] * 16384 + pod_position[2], observer_x);
+    end_area_pass();
+    set_up_area();
+    const int32_t crossed_seed = area_seed;
+    const int32_t crossed_life = life_level;
+    std::vector<uint8_t> crossed_heights(grid_a, grid_a + MAP_BYTES);
+    std::vector<uint8_t> crossed_objects(grid_b, grid_b + MAP_BYTES);
+    std::vector<uint8_t> crossed_texture(planet_map, planet_map + 65536);
+    EXPECT_NE(crossed_seed, first_seed);
+
+    // Landing at longitude 0 makes the same area.
+    landing_longitude = 0;
+    prepare_landing_site(1);
+    begin_surface_visit();
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    EXPECT_EQ(area_seed, crossed_seed);
+    EXPECT_EQ(life_level, crossed_life);
+    EXPECT_EQ(std::vector<uint8_t>(grid_a, grid_a + MAP_BYTES), crossed_heights);
+    EXPECT_EQ(std::vector<uint8_t>(grid_b, grid_b + MAP_BYTES), crossed_objects);
+    EXPECT_EQ(std::vector<uint8_t>(planet_map, planet_map + 65536), crossed_texture);
+}
+
+TEST_F(surface_visit_scenario, escape_on_foot_saves_the_place_that_the_next_visit_resumes)
+{
+    observer_yaw = 33;
+    for (int f = 60; f < 70; ++f)
+        headless_mouse(f, 30, -40, 0);
+    headless_key(90, KEY_ESC);
+    planet_surface_loop();
+    ASSERT_EQ(surface_quit, 1);
+    surface_bin_record saved;
+    ASSERT_EQ(read_surface_file(saved), surface_file_verdict::good);
+    const std::array<int32_t, 4> pod = saved.pod_position;
+    // It walked and turned from the centre.
+    EXPECT_NE(saved.observer_x, 1638400.0f);
+    EXPECT_NE(saved.observer_yaw, 33.0f);
+
+    // The next visit resumes: Esc in its first frame writes back what it
+    // found.
+    observer_x = observer_y = observer_z = observer_yaw = observer_pitch = 0;
+    pod_position = {0, 0, 0, 0};
+    height_byte(pod[0], pod[1]) = 3;
+    // A fresh start: nothing moves yet.
+    observer_speed = observer_sidestep = observer_yaw_rate = observer_pitch_rate = 0;
+    surface_resume = 1;
+    headless_key(headless_captures().back().tick + 20, KEY_ESC);
+    planet_surface_loop();
+    ASSERT_EQ(surface_quit, 1);
+    EXPECT_EQ(pod_position, pod);
+    surface_bin_record again;
+    ASSERT_EQ(read_surface_file(again), surface_file_verdict::good);
+    EXPECT_EQ(again.observer_x, saved.observer_x);
+    EXPECT_EQ(again.observer_z, saved.observer_z);
+    EXPECT_EQ(again.observer_yaw, saved.observer_yaw);
+    EXPECT_EQ(again.observer_pitch, saved.observer_pitch);
+    // The pod's height came from the ground under it, which is now 3 up.
+    EXPECT_EQ(pod_height, -3 * 2048);
+}
+
+TEST_F(surface_visit_scenario, a_quit_request_ends_the_visit_within_a_frame)
+{
+    // On foot: as Esc, the position saved.
+    headless_quit_at(100);
+    planet_surface_loop();
+    EXPECT_EQ(surface_quit, 1);
+    EXPECT_TRUE(tree.exists("data/Surface.BIN"));
+    EXPECT_EQ(observer_z, -3100.0f);
+}
+
+TEST_F(surface_visit_scenario, a_quit_request_aboard_leaves_without_fading)
+{
+    headless_quit_at(25);
+    const size_t mark = headless_dac_uploads().size();
+    planet_surface_loop();
+    EXPECT_EQ(surface_quit, 0);
+    EXPECT_FALSE(tree.exists("data/Surface.BIN"));
+    EXPECT_EQ(observer_z, -3100.0f);
+    EXPECT_EQ(observer_speed, 100.0f);
+    // The fade-out of space (17) and a few fade-in steps; nothing after.
+    std::vector<int> levels = uploaded_levels(mark);
+    ASSERT_GE(levels.size(), 17u);
+    EXPECT_NE(levels.back(), 0);
+    EXPECT_LE(levels.size(), 17u + 17u);
+}
+
+} // namespace

@@ -21,6 +21,7 @@
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
 #include "platform/platform.h"
+#include "surface/area_maps.h"
 #include "surface/surface_mode.h"
 #include "surface/surface_placeholders.h"
 
@@ -355,10 +356,10 @@ void follow_ground_tilt(int32_t x, int32_t z, float scale)
 {
     int32_t c = x >> 14, r = z >> 14;
     int32_t fx = x & 16383, fz = z & 16383;
-    float h00 = surface_corner_height(c, r);
-    float h10 = surface_corner_height(c + 1, r);
-    float h11 = surface_corner_height(c + 1, r + 1);
-    float h01 = surface_corner_height(c, r + 1);
+    float h00 = static_cast<float>(corner_height(c, r));
+    float h10 = static_cast<float>(corner_height(c + 1, r));
+    float h11 = static_cast<float>(corner_height(c + 1, r + 1));
+    float h01 = static_cast<float>(corner_height(c, r + 1));
     float x0 = static_cast<float>(static_cast<int64_t>(c) * AREA_CELL);
     float z0 = static_cast<float>(static_cast<int64_t>(r) * AREA_CELL);
     constexpr float S = AREA_CELL;

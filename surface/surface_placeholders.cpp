@@ -14,14 +14,6 @@
 #include "flight/observer.h"
 #include "surface/surface_mode.h"
 
-namespace {
-
-const uint8_t* heightmap_bytes() { return grid_a; }
-
-} // namespace
-
-int16_t camera_cell_x, camera_cell_z;
-uint8_t mirror_pass;
 uint8_t glass_plane;
 
 uint8_t moving_sun = 1, mouselook = 0, flying_lander = 1;
@@ -32,15 +24,6 @@ float cruise_speed, observer_key_sidestep;
 int16_t surface_brightness = 63;
 int16_t hopper_finder_mode;
 uint8_t hide_debris;
-
-float surface_corner_height(int32_t i, int32_t j)
-{
-    i = std::clamp(i, 0, 199);
-    j = std::clamp(j, 0, 199);
-    return -2048.0f * heightmap_bytes()[j * 200 + i];
-}
-
-float surface_height_at(int32_t x, int32_t z) { return surface_corner_height(x >> 14, z >> 14); }
 
 void generate_surface() {}
 

@@ -5,20 +5,13 @@
 
 #include <cstdint>
 
-// Terrain generator and renderer (being built beside the surface mode).
-// PLACEHOLDER: the height of the nearest grid corner at or before the point
-// (the border repeated), not yet the plane of the drawn triangle.
-float surface_height_at(int32_t x, int32_t z);
-// PLACEHOLDER: any corner's height, the border row and column repeated.
-float surface_corner_height(int32_t i, int32_t j);
-// PLACEHOLDER: the area's maps are left as they are.
-void generate_surface();
-// PLACEHOLDER: no terrain is drawn.
-void draw_terrain(int16_t rows_behind);
-extern int16_t camera_cell_x, camera_cell_z;
-extern uint8_t mirror_pass;
-// A mirror-like glass plane at level 0.
-extern uint8_t glass_plane;
+// Terrain generator and renderer (being built beside the surface mode):
+// declared in surface/surface_generator.h and surface/terrain_renderer.h.
+// PLACEHOLDER until the generator lands: generate_surface leaves the maps
+// as they are, and glass_plane is 0.
+// PLACEHOLDER until the renderer lands: draw_terrain draws nothing.
+#include "surface/surface_generator.h"
+#include "surface/terrain_renderer.h"
 
 // Game-state options, until the game-state work declares them.
 // PLACEHOLDER: defaults of the saved record.

@@ -211,13 +211,26 @@ TEST_F(space_fixture, capsule_descent_without_a_local_target_loses_the_lock_and_
 TEST_F(space_fixture, landing_with_a_local_target_returns_into_the_same_frame)
 {
     nearstar_planet_count = nearstar_body_count = 1;
+    // A planet with air, far out from the star, so that the visit does not
+    // depend on what earlier tests left in the body tables.
+    body_type[0] = 2;
+    body_parent[0] = -1;
+    body_radius[0] = 0.5;
+    body_orbit_radius[0] = 1e6;
+    body_orbit_angle[0] = 0.4;
+    body_orbit_tilt[0] = 0;
+    body_orbit_squash[0] = 1;
+    body_ring_radius[0] = 0;
+    body_seed[0] = 1000;
     local_target = 0;
     landing_confirmed = 1;
     landing_longitude = 12;
     landing_latitude = 60;
     // The capsule reaches the ground in frame 43; the window is closed
-    // while the pod still falls, which ends the visit aboard at once.
-    headless_quit_at(70);
+    // once the surface has faded in (17 ticks of fading out space, 17
+    // frames of fading in) while the pod still falls, which ends the
+    // visit aboard at once.
+    headless_quit_at(85);
     run(43);
     // Back aboard in the frame of arrival: the end-of-frame step ran again,
     // so the capsule has already climbed once; presented at once.
@@ -226,14 +239,16 @@ TEST_F(space_fixture, landing_with_a_local_target_returns_into_the_same_frame)
     EXPECT_EQ(capsule_away, 1);
     EXPECT_EQ(screen_hold, 0);
     EXPECT_EQ(space_fade_level, 1);
-    // The next frame fades the saved palette in, 16 steps.
+    // The next frame fades the saved palette in, 16 steps; before them the
+    // planet's map, rebuilt after the visit, loaded its palette section
+    // (entries 192-255, sent with everything below them).
     const size_t uploads = headless_dac_uploads().size();
     run(1);
     EXPECT_EQ(space_fade_level, 65);
     size_t whole = 0;
     for (size_t i = uploads; i < headless_dac_uploads().size(); ++i)
         whole += headless_dac_uploads()[i].size() == 768;
-    EXPECT_EQ(whole, 16u);
+    EXPECT_EQ(whole, 1u + 16u);
     run(42);
     EXPECT_EQ(capsule_counter, 0);
     EXPECT_STREQ(status_line_long, "LQ 012:060");

@@ -10,7 +10,7 @@
 #include "galaxy/game_clock.h"
 #include "platform/headless.h"
 #include "surface/surface_file.h"
-#include "surface/surface_fixture.h"
+#include "surface/surface_mode_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/status_line.h"
-#include "flight/game_state.h"
+#include "engine/saved_state.h"
 #include "flight/planets_view.h"
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"

@@ -12,7 +12,7 @@
 #include "engine/small_text.h"
 #include "engine/status_line.h"
 #include "engine/video.h"
-#include "flight/game_state.h"
+#include "engine/saved_state.h"
 #include "flight/main_loop.h"
 #include "flight/observer.h"
 #include "flight/space_placeholders.h"

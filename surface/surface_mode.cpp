@@ -13,7 +13,7 @@
 #include "engine/status_line.h"
 #include "engine/support_pack.h"
 #include "engine/video.h"
-#include "flight/game_state.h"
+#include "engine/saved_state.h"
 #include "flight/main_loop.h"
 #include "flight/observer.h"
 #include "flight/planets_view.h"

@@ -10,13 +10,9 @@
 #include "engine/input.h"
 #include "engine/numbers.h"
 #include "engine/palette.h"
-#include "flight/game_state.h"
+#include "engine/saved_state.h"
 #include "flight/observer.h"
 #include "surface/surface_mode.h"
-
-uint8_t glass_plane;
-
-uint8_t moving_sun = 1, mouselook = 0, flying_lander = 1;
 
 float area_temperature, area_pressure;
 
@@ -24,10 +20,6 @@ float cruise_speed, observer_key_sidestep;
 int16_t surface_brightness = 63;
 int16_t hopper_finder_mode;
 uint8_t hide_debris;
-
-void generate_surface() {}
-
-void draw_terrain(int16_t) {}
 
 void setup_surface_palette(uint8_t atmosphere)
 {

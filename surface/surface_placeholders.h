@@ -5,17 +5,8 @@
 
 #include <cstdint>
 
-// Terrain generator and renderer (being built beside the surface mode):
-// declared in surface/surface_generator.h and surface/terrain_renderer.h.
-// PLACEHOLDER until the generator lands: generate_surface leaves the maps
-// as they are, and glass_plane is 0.
-// PLACEHOLDER until the renderer lands: draw_terrain draws nothing.
 #include "surface/surface_generator.h"
 #include "surface/terrain_renderer.h"
-
-// Game-state options, until the game-state work declares them.
-// PLACEHOLDER: defaults of the saved record.
-extern uint8_t moving_sun, mouselook, flying_lander;
 
 // Surface palette, climate, clouds and earthquakes.
 // The area's base readings, jittered by the frame loop.

@@ -282,37 +282,36 @@ TEST_F(surface_mode, the_sun_stands_by_the_night_margin_and_the_latitude)
 
 TEST_F(surface_mode, the_first_entry_drops_the_pod_over_the_centre_and_a_crossing_aboard_hovers)
 {
-    height_byte(100, 100) = 10;
+    // The heights come from the area the set-up generates; every place
+    // used here is a grid corner, where the ground is -2048 x its byte.
     observer_x = observer_z = 3;
     surface_visit.pass_kind = surface_pass::first_entry;
     set_up_area();
+    const float centre_ground = -2048.0f * height_byte(100, 100);
     EXPECT_EQ(observer_x, 1638400.0f);
     EXPECT_EQ(observer_z, 1638400.0f);
-    EXPECT_EQ(observer_y, -20480.0f - 320000.0f);
+    EXPECT_EQ(observer_y, centre_ground - 320000.0f);
     EXPECT_EQ(surface_visit.boarding_step, -1);
     // The ground under the observer is the new area's, taken at placement.
-    EXPECT_EQ(surface_visit.ground_y, -20480.0f);
+    EXPECT_EQ(surface_visit.ground_y, centre_ground);
     EXPECT_EQ(surface_visit.fade_level, 1);
     EXPECT_EQ(surface_visit.crossfade_weight, -1);
 
     // A crossing aboard starts 30000 above the ground under the observer;
     // the pod's height is that of the ground under it.
-    height_byte(20, 30) = 4;
-    height_byte(50, 60) = 2;
     observer_x = 20 * 16384.0f;
     observer_z = 30 * 16384.0f;
     pod_parked = 0;
     pod_position = {50, 60, 0, 0};
     surface_visit.pass_kind = surface_pass::edge_crossing;
     set_up_area();
-    EXPECT_EQ(observer_y, -8192.0f - 30000.0f);
-    EXPECT_EQ(pod_height, -4096);
-    EXPECT_EQ(surface_visit.ground_y, -8192.0f);
+    EXPECT_EQ(observer_y, -2048.0f * height_byte(20, 30) - 30000.0f);
+    EXPECT_EQ(pod_height, -2048 * height_byte(50, 60));
+    EXPECT_EQ(surface_visit.ground_y, -2048.0f * height_byte(20, 30));
 }
 
 TEST_F(surface_mode, a_resume_takes_the_pose_and_the_pods_place_from_the_file)
 {
-    height_byte(17, 180) = 6;
     surface_bin_record r{};
     r.landing_longitude = 100;
     r.landing_latitude = 60;
@@ -339,7 +338,8 @@ TEST_F(surface_mode, a_resume_takes_the_pose_and_the_pods_place_from_the_file)
     EXPECT_EQ(observer_yaw, -90.0f);
     EXPECT_EQ(pod_position[0], 17);
     EXPECT_EQ(pod_position[1], 180);
-    EXPECT_EQ(pod_height, -6 * 2048);
+    // The pod's height is recomputed from the ground at its corner.
+    EXPECT_EQ(pod_height, -2048 * height_byte(17, 180));
     EXPECT_EQ(pod_parked, 1);
     EXPECT_EQ(departure_counter, 0);
     EXPECT_EQ(surface_visit.hud_bar_position, 120);

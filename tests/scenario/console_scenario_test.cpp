@@ -105,6 +105,7 @@ TEST_F(console_scenario, a_site_chosen_on_the_map_sends_the_capsule_down_and_bac
     nearstar_body_count = nearstar_planet_count = 1;
     body_parent[0] = -1;
     body_type[0] = 5;
+    body_radius[0] = 0.5;
     local_target = 0;
     landing_site_set = 1;
     landing_longitude = 358;
@@ -124,10 +125,14 @@ TEST_F(console_scenario, a_site_chosen_on_the_map_sends_the_capsule_down_and_bac
     write_picture(headless_captures().back(), "console_landing_map.ppm");
 
     headless_key(tick() + 1, 13);
+    // The capsule takes 43 frames down; on the surface the space palette
+    // fades out (17 ticks) and the surface in (17 frames) while the pod
+    // falls. The window is closed then, which ends the visit aboard at once.
+    headless_quit_at(tick() + 1 + 43 + 17 + 22);
     run(3);
     EXPECT_EQ(capsule_away, 1);
     EXPECT_EQ(landing_site_set, 0);
-    // Down, the surface (which returns at once) and the climb back.
+    // Down, the surface and the climb back.
     for (int i = 0; i < 200 && capsule_away; ++i)
         run(1);
     EXPECT_EQ(capsule_away, 0);

@@ -10,6 +10,9 @@
 #include "flight/observer.h"
 #include "flight/target_labels.h"
 #include "galaxy/star_labels.h"
+#include "galaxy/star_lattice.h"
+#include "flight/onboard_display.h"
+#include "flight/onboard_menus.h"
 #include "support/space_fixture.h"
 #include "support/test_support.h"
 
@@ -138,6 +141,49 @@ TEST_F(console_scenario, a_site_chosen_on_the_map_sends_the_capsule_down_and_bac
     EXPECT_EQ(capsule_away, 0);
     EXPECT_EQ(capsule_counter, 0);
     EXPECT_STREQ(status_line_long, "LQ 001:001");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(console_scenario, a_star_label_is_written_through_the_devices_menu_by_keys)
+{
+    // A header only: the player's label file as installed.
+    tree.write("data/starmap3.map", std::string("\1\0\0\0\0\0\0\0\0\0", 10));
+    onboard_countdown = 0;
+    observer_x = 0;
+    observer_z = -500;
+    observer_yaw = 0;
+    // The ship is at the star it also targets.
+    remote_target_kind = 1;
+    remote_target_x = nearstar_x = 2500000;
+    remote_target_y = nearstar_y = -700000;
+    remote_target_z = nearstar_z = 1300000;
+    remote_cell_x = nearstar_cell_x = 25;
+    remote_cell_y = nearstar_cell_y = -7;
+    remote_cell_z = nearstar_cell_z = 13;
+    nearstar_identity = static_cast<double>(star_identity(nearstar_x, nearstar_y, nearstar_z));
+    nearstar_class = 2;
+    nearstar_planet_count = 0;
+    nearstar_body_count = 0;
+    remote_label_loaded_key = 54321.0;
+    update_remote_label();
+
+    // Devices, galactic cartography, "label star as...", a name, Enter.
+    keys_at(tick() + 1, "286sirius b\r");
+    run(3);
+    EXPECT_STREQ(status_line_long, "WROTE IT");
+    std::string expected("\1\0\0\0\0\0\0\0\0\0", 10);
+    expected += static_cast<char>(0xC8);
+    expected += std::string("\xFE\xFF\xFF\xFF", 4);
+    expected += "SIRIUS B            ";
+    expected += std::string("\x19\0\0\0\xF9\xFF\xFF\xFF\x0D\0\0\0", 12);
+    expected += std::string("\x02\0", 2); // class 2, no planets, no moons
+    expected += std::string(4, '\0');
+    EXPECT_EQ(tree.read("data/starmap3.map"), expected);
+    devices_page();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(menu_item_labels), 17), "remove star label");
 }
 
 } // namespace

@@ -273,8 +273,6 @@ key_result parsis_key(uint16_t key)
             parsis_input_active = 0;
             retarget_remote_star();
         }
-    } else {
-        return key_result::kept;
     }
     if (parsis_input_axis <= 2)
         set_status_line(parsis_input_text[parsis_input_axis], 100);

@@ -410,6 +410,10 @@ TEST_F(parsis_input_test, three_axes_with_y_upward)
     EXPECT_EQ(remote_target_y, -500);
     type("-70\b1");
     EXPECT_STREQ(status_line_long, "-71");
+    // Any other key shows the text again.
+    std::strcpy(status_line_long, "IDLE");
+    type("q");
+    EXPECT_STREQ(status_line_long, "-71");
     type("\r");
     EXPECT_EQ(remote_target_z, -71);
     EXPECT_EQ(parsis_input_active, 0);

@@ -368,6 +368,29 @@ TEST_F(terrain_test, grass_relief_fades_with_the_level_and_stops_at_16)
     EXPECT_EQ(texture_step_v, 512);
 }
 
+TEST_F(terrain_test, border_cells_shade_against_the_border_not_the_next_row)
+{
+    // Sun at +x: cell (199, 50) compares with its right neighbour, which is
+    // off the grid; the border repeats, so the shade is 0 + level / 2. Read
+    // as one run of bytes it would be the first cell of the next row, 30
+    // lower. The grass relief shows the shade: at level 15 it is s + 2.
+    std::memset(grid_a, 40, 40000);
+    height(0, 51) = 10;
+    light_offset = 1;
+    ground_fill_mode = GROUND_FILL_GRASS;
+    place_camera(199.5f * 16384, -300000, 50.5f * 16384, 0, 0);
+    observer_x = 183.5f * 16384; // 16 cells: level 15, shade 0 + 7
+    draw_terrain_cell(199, 50);
+    EXPECT_EQ(relief_offset, 7 + 32 - 30);
+    // The same on the first column with the sun at -x: no wrap to row 49.
+    height(199, 49) = 0;
+    light_offset = -1;
+    place_camera(0.5f * 16384, -300000, 50.5f * 16384, 0, 0);
+    observer_x = 16.5f * 16384;
+    draw_terrain_cell(0, 50);
+    EXPECT_EQ(relief_offset, 7 + 32 - 30);
+}
+
 TEST_F(terrain_test, texturing_is_half_width_beyond_4_cells_except_on_desert)
 {
     std::memset(grid_a, 10, 40000);

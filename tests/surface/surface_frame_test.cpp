@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "engine/random.h"
+#include "galaxy/game_clock.h"
 #include "platform/headless.h"
 #include "surface_mode_fixture.h"
 
@@ -343,6 +345,85 @@ TEST_F(surface_frame_steps, the_camera_sways_toward_the_ground_normal)
     for (int32_t p : {-5, 3276800, 2147483647}) {
         follow_ground_tilt(p, p, 300);
         EXPECT_TRUE(std::isfinite(ground_tilt_x) && std::isfinite(ground_tilt_y) && std::isfinite(ground_tilt_z));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Whole frames at the places, pitches and yaws the mouse, a crossing or a
+// file can reach: nothing is read or written outside the buffers (the
+// sanitizer build watches), and every frame ends.
+TEST_F(surface_frame_steps, frames_at_the_borders_and_the_limits_stay_inside_the_buffers)
+{
+    moving_sun = 0;
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    const float low = 16384, high = 3276800 - 16385;
+    const float edge_low = 1638400 - 1300000, edge_high = 1638400 + 1300000;
+    const float places[][2] = {{low, low},          {high, high},        {low, high},
+                               {edge_low, edge_high}, {edge_high, 1638400}, {1638400, 1638400}};
+    const float pitches[] = {-54.3f, 52.9f, 0};
+    const float yaws[] = {-180, 180, 45, -135};
+    int frames = 0;
+    for (uint8_t parked : {0, 1})
+        for (const auto& p : places)
+            for (float pitch : pitches)
+                for (float yaw : yaws) {
+                    pod_parked = parked;
+                    pod_position = {199, 0, 16383, 0};
+                    observer_x = p[0];
+                    observer_z = p[1];
+                    observer_y = surface_height_at(static_cast<int32_t>(p[0]), static_cast<int32_t>(p[1]));
+                    observer_pitch = pitch;
+                    observer_yaw = yaw;
+                    observer_speed = observer_sidestep = 0;
+                    observer_pitch_rate = observer_yaw_rate = 0;
+                    surface_visit.pass_over = 0;
+                    surface_frame();
+                    ++frames;
+                    EXPECT_GE(observer_pitch, -54.3f);
+                    EXPECT_LE(observer_pitch, 52.9f);
+                    EXPECT_GE(observer_yaw, -180.0f);
+                    EXPECT_LE(observer_yaw, 180.0f);
+                }
+    EXPECT_EQ(frames, 2 * 6 * 3 * 4);
+}
+
+} // namespace
+
+namespace {
+
+// The readings the HUD eases toward, jittered by the fast sequence seeded
+// from the game clock, re-derived draw by draw.
+TEST_F(surface_frame_steps, the_readings_jitter_around_the_areas_values)
+{
+    moving_sun = 0;
+    begin_surface_visit();
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    for (uint8_t parked : {0, 1}) {
+        pod_parked = parked;
+        observer_y = -4000;
+        exertion = 0.5f;
+        surface_frame();
+        // The frame read the clock; the same seconds seed the same draws.
+        fast_srand(static_cast<uint32_t>(std::trunc(game_time / 2)));
+        const float e = 0.5f * 0.9977f;
+        float pulse = (1 + e) * 118;
+        pulse = static_cast<float>(pulse + fast_random_unit() * 8);
+        pulse = static_cast<float>(pulse - fast_random_unit() * 8);
+        const double pa = fast_random_unit(), pb = fast_random_unit();
+        // The grey stand-in for the surface palette: 1 atm and 15 degrees.
+        float pressure = static_cast<float>(1.0f * (1 + pa * 0.005) / (1 + pb * 0.005));
+        if (parked)
+            pressure = static_cast<float>(pressure * std::exp(-4000.0 * surface_gravity / 1e8));
+        const double ta = fast_random_unit(), tb = fast_random_unit();
+        const double t = ((15.0f + 273.15) + -4000.0f * 2.5e-5) * (1 + ta * 0.005) / (1 + tb * 0.005) - 273.15;
+        EXPECT_FLOAT_EQ(hud_pulse_target, pulse);
+        EXPECT_FLOAT_EQ(hud_pressure_target, pressure);
+        EXPECT_FLOAT_EQ(hud_temperature_target, static_cast<float>(t));
     }
 }
 

@@ -35,8 +35,12 @@ int16_t debug_log(int16_t show, const char* format, ...)
     FILE* log = dos_fopen(debug_log_file, mode);
     bool written = false;
     if (log) {
-        // Lines end as they did on disk under DOS.
-        written = std::fprintf(log, "%s\r\n", message) >= 0;
+        // Written as a text-mode file was under DOS: every line feed, those
+        // inside the message too, goes to disk as CR LF.
+        written = true;
+        for (const char* c = message; *c; ++c)
+            written = (*c == '\n' ? std::fputs("\r\n", log) : std::fputc(*c, log)) != EOF && written;
+        written = std::fputs("\r\n", log) != EOF && written;
         written = std::fclose(log) == 0 && written;
     }
     if (!written) {

@@ -1,6 +1,6 @@
 #include "engine/random.h"
 
-#include <cstdlib>
+#include <cctype>
 
 uint32_t fast_random_seed;
 uint32_t library_random_state = 1;
@@ -55,8 +55,19 @@ double random_spread(int16_t n)
 
 int32_t parse_long(const char* text)
 {
-    // atol's reading, without its undefined behaviour on overflow: values
-    // beyond 32 bits keep their low 32 bits.
-    long long v = std::strtoll(text, nullptr, 10);
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(v)));
+    // atol's reading, without its undefined behaviour on overflow: the
+    // digits are gathered in 32 bits, so longer numbers keep their low 32
+    // bits, however long they are.
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (std::isspace(*p))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    uint32_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = value * 10u + static_cast<uint32_t>(*p - '0');
+    if (negative)
+        value = 0u - value;
+    return static_cast<int32_t>(value);
 }

@@ -65,6 +65,15 @@ inline int32_t texture_coordinate(double numerator, int32_t step, double inverse
     return round_to<int32_t>(numerator * step * inverse_w);
 }
 
+// The coordinates live in 16-bit registers: the difference is taken there,
+// wrapping, and only then shifted (arithmetically) to a per-pixel step. A
+// chunk that crosses more than half the texture's span steps backwards.
+inline uint16_t chunk_step(int32_t from, int32_t to)
+{
+    const auto difference = static_cast<int16_t>(static_cast<uint16_t>(to) - static_cast<uint16_t>(from));
+    return static_cast<uint16_t>(difference >> 4);
+}
+
 template <texel_rule RULE, bool HALF>
 void map_texels(const row_context& c, uint8_t* p, int32_t count, uint16_t u, uint16_t v, uint16_t du, uint16_t dv)
 {
@@ -132,8 +141,8 @@ void map_row(const row_context& c, const texture_plane& pl, int32_t left, int32_
         inverse_w = projection_factor / nw;
         int32_t u1 = texture_coordinate(nu, texture_step_u, inverse_w);
         int32_t v1 = texture_coordinate(nv, texture_step_v, inverse_w);
-        auto du = static_cast<uint16_t>(narrow<int32_t>(static_cast<uint32_t>(u1) - static_cast<uint32_t>(u0)) >> 4);
-        auto dv = static_cast<uint16_t>(narrow<int32_t>(static_cast<uint32_t>(v1) - static_cast<uint32_t>(v0)) >> 4);
+        const uint16_t du = chunk_step(u0, u1);
+        const uint16_t dv = chunk_step(v0, v1);
         int32_t count = CHUNK_TEXELS;
         if (remaining < chunk) {
             if constexpr (HALF) {
@@ -276,7 +285,10 @@ void draw_textured_polygon(float* x, float* y, float* z, uint8_t count, uint8_t 
             continue;
         int32_t top = sy[k] < sy[j] ? k : j;
         int32_t bottom = top == k ? j : k;
-        double slope = static_cast<double>(sx[bottom] - sx[top]) / static_cast<double>(sy[bottom] - sy[top]);
+        // Screen coordinates reach 2^30 either way: their differences are
+        // taken wide.
+        double slope = (static_cast<double>(sx[bottom]) - static_cast<double>(sx[top])) /
+                       (static_cast<double>(sy[bottom]) - static_cast<double>(sy[top]));
         int32_t start;
         double edge_x;
         if (sy[top] < clip_y_min) {

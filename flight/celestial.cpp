@@ -119,12 +119,14 @@ void blit_sky_cells(uint16_t source_start, uint8_t* frame_buffer_, const uint8_t
         }
         uint8_t colour = map_byte(source_paragraph, cursor);
         cursor = narrow<uint16_t>(cursor + 1);
-        // A cell reaching past the frame block's end is cut off there.
-        uint32_t top_left = static_cast<uint32_t>(frame_offset) + entry;
+        // The offset and the entry are 16-bit words and their sum wraps: the
+        // surface passes negative offsets and the cell list is made for it.
+        // Whatever a cell has outside the picture is cut off.
+        const uint32_t top_left = narrow<uint16_t>(frame_offset + entry);
         for (uint32_t row = 0; row < 5; ++row)
             for (uint32_t col = 0; col < 5; ++col) {
-                uint32_t at = top_left + row * FRAME_WIDTH + col;
-                if (at < FRAME_BUFFER_BYTES)
+                const uint32_t at = top_left + row * FRAME_WIDTH + col;
+                if (at < static_cast<uint32_t>(FRAME_BYTES))
                     frame_buffer_[at] = colour;
             }
     }

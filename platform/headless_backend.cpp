@@ -21,7 +21,7 @@ struct scripted_event {
 
 struct headless_state {
     plat_video_mode mode = plat_video_mode::text;
-    std::array<uint8_t, PLAT_SCREEN_BYTES> video{};
+    std::array<uint8_t, PLAT_VIDEO_SEGMENT_BYTES> video{};
     std::array<uint8_t, 768> dac{};
     std::deque<scripted_event> script;
     int32_t tick = 0;
@@ -65,12 +65,14 @@ void capture_if_changed()
         return;
     if (!hl.captures.empty()) {
         const headless_capture& last = hl.captures.back();
-        if (last.screen == hl.video && last.dac == hl.dac)
+        if (std::equal(last.screen.begin(), last.screen.end(), hl.video.begin()) && last.dac == hl.dac)
             return;
     }
     if (hl.captures.size() == MAX_CAPTURES)
         hl.captures.erase(hl.captures.begin());
-    hl.captures.push_back({hl.tick, hl.video, hl.dac});
+    headless_capture shot{hl.tick, {}, hl.dac};
+    std::copy_n(hl.video.begin(), PLAT_SCREEN_BYTES, shot.screen.begin());
+    hl.captures.push_back(shot);
 }
 
 void pump()

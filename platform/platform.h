@@ -39,7 +39,10 @@ void plat_hold_text_screen();
 // palette into the DAC, text clears the text screen.
 void plat_set_video_mode(plat_video_mode mode);
 plat_video_mode plat_current_video_mode();
-// The 64000 bytes of the mode 13h screen.
+// The video segment of mode 13h: 65536 bytes, of which the first 64000 are
+// the screen. A whole-frame routine run on it with a longer extent than the
+// screen's stays inside the segment.
+constexpr int PLAT_VIDEO_SEGMENT_BYTES = 65536;
 uint8_t* plat_video_memory();
 // Writes 6-bit RGB triplets into the DAC from entry 0 on: bytes/3 entries.
 void plat_dac_upload(const uint8_t* rgb, int bytes);

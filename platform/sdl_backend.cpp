@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -34,7 +35,7 @@ struct sdl_state {
     SDL_Texture* screen_texture = nullptr;
     SDL_Texture* text_texture = nullptr;
     plat_video_mode mode = plat_video_mode::text;
-    std::array<uint8_t, PLAT_SCREEN_BYTES> video{};
+    std::array<uint8_t, PLAT_VIDEO_SEGMENT_BYTES> video{};
     std::array<uint8_t, 768> dac{};
     std::array<uint32_t, PLAT_SCREEN_BYTES> rgba{};
     std::array<uint32_t, TEXT_WIDTH * TEXT_HEIGHT> text_rgba{};
@@ -203,14 +204,15 @@ void refresh_window()
     }
     SDL_RenderPresent(sdl.renderer);
     sdl.last_refresh = std::chrono::steady_clock::now();
-    sdl.shown_video = sdl.video;
+    std::copy_n(sdl.video.begin(), PLAT_SCREEN_BYTES, sdl.shown_video.begin());
     sdl.shown_dac = sdl.dac;
     sdl.shown_valid = true;
 }
 
 bool screen_changed()
 {
-    return !sdl.shown_valid || sdl.shown_video != sdl.video || sdl.shown_dac != sdl.dac;
+    return !sdl.shown_valid || !std::equal(sdl.shown_video.begin(), sdl.shown_video.end(), sdl.video.begin()) ||
+           sdl.shown_dac != sdl.dac;
 }
 
 // Every poll and wait of the program passes through here: the events are

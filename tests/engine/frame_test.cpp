@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/frame.h"
+#include "engine/video.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -231,6 +233,21 @@ TEST_F(frame_fixture, copy_and_clear_cover_exactly_four_bytes_per_dword)
     copy_frame(copy.data(), b);
     EXPECT_EQ(copy[4 * FRAME_DWORDS_VIEW - 1], 9);
     EXPECT_EQ(copy[4 * FRAME_DWORDS_VIEW], 1);
+}
+
+TEST(video_memory, holds_a_whole_segment_so_the_stamping_extent_stays_off_the_palette)
+{
+    set_graphics_mode();
+    const std::vector<uint8_t> dac(plat_dac(), plat_dac() + 768);
+    // 16200 dwords, the extent used while maps are stamped: 64800 bytes.
+    frame_dwords = 16200;
+    clear_frame(video_memory, 0x5A);
+    frame_dwords = FRAME_DWORDS_FULL;
+    EXPECT_EQ(video_memory[64799], 0x5A);
+    EXPECT_EQ(std::vector<uint8_t>(plat_dac(), plat_dac() + 768), dac);
+    // The rest of the segment is there to be written.
+    video_memory[65535] = 1;
+    EXPECT_EQ(video_memory[65535], 1);
 }
 
 TEST(row_table, rows_are_320_bytes_apart)

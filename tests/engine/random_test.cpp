@@ -161,8 +161,12 @@ TEST(parse_long, reads_like_the_library_conversion)
     } cases[] = {
         {"123", 123},   {"-42abc", -42}, {"  7", 7},        {"+15", 15},
         {"", 0},        {"abc", 0},      {"2147483647", 2147483647},
-        // Past 32 bits the low 32 bits are kept.
+        // Past 32 bits the low 32 bits are kept, however long the number:
+        // 12345678901234567890 = 2874452364 * 2^32 + 3944680146.
         {"4294967297", 1},
+        {"12345678901234567890", -350287150},
+        {"-12345678901234567890", 350287150},
+        {" \t-2147483648", INT32_MIN},
     };
     for (const auto& c : cases)
         EXPECT_EQ(parse_long(c.text), c.value) << '"' << c.text << '"';

@@ -83,6 +83,10 @@ TEST_F(debug_log_fixture, first_report_truncates_and_later_ones_append)
     headless_key(0, 'z');
     debug_log(1, "third");
     EXPECT_EQ(tree.read("ZEBdebug.log"), "third\r\n");
+    // A line feed inside a message (the model copy's report ends with one)
+    // reaches the disk as CR LF too.
+    debug_log(0, "two\nlines\n");
+    EXPECT_EQ(tree.read("ZEBdebug.log"), "third\r\ntwo\r\nlines\r\n\r\n");
 }
 
 TEST_F(debug_log_fixture, an_extended_key_ends_the_wait_and_leaves_its_scan_code)

@@ -121,6 +121,65 @@ TEST_F(texture_mapper_test, square_at_repeat_16_shows_the_texture_once_right_way
     EXPECT_EQ(pixel(226, 167), 64);
 }
 
+// Squeezed into a few pixels, one chunk of 16 pixels crosses more texels
+// than a 16-bit coordinate can hold. The walk along a row, read from the
+// description of the mapper: exact 8.8 coordinates at the row start and
+// every 16 pixels, the difference taken in 16 bits and shifted right
+// arithmetically by 4, the column the high byte of a 16-bit sum.
+std::vector<int32_t> minified_row_columns(int32_t x0, int32_t x1, double repeat)
+{
+    const double g = (x0 + x1) / 2.0;
+    const double s0 = g + (x0 - g) * 1.125, s1 = g + (x1 - g) * 1.125;
+    auto exact_u = [&](int32_t x) {
+        // The pixel is sampled where its right neighbour lies.
+        double u = (x + 1 - s0) / (s1 - s0) * 16 * repeat * 256;
+        double fraction = u - std::floor(u);
+        EXPECT_GT(std::fabs(fraction - 0.5), 1e-6) << "a tie the test cannot decide";
+        return static_cast<int64_t>(std::floor(u + 0.5));
+    };
+    std::vector<int32_t> columns;
+    for (int32_t x = x0; x < x1; x += 16) {
+        const int64_t u0 = exact_u(x), u1 = exact_u(x + 16);
+        int32_t difference = static_cast<int32_t>(((u1 - u0) % 65536 + 65536) % 65536);
+        if (difference >= 32768)
+            difference -= 65536;
+        const int32_t step = difference >= 0 ? difference / 16 : -((-difference + 15) / 16);
+        int32_t u = static_cast<int32_t>((u0 % 65536 + 65536) % 65536);
+        for (int32_t k = 0; k < 16 && x + k < x1; ++k) {
+            columns.push_back(u / 256);
+            u = ((u + step) % 65536 + 65536) % 65536;
+        }
+    }
+    return columns;
+}
+
+TEST_F(texture_mapper_test, minified_textures_step_in_sixteen_bits)
+{
+    // Each texel shows its own column number.
+    uint8_t* o = origin();
+    for (int32_t r = 0; r < 256; ++r)
+        for (int32_t c = 0; c < 256; ++c)
+            o[r * 256 + c] = static_cast<uint8_t>(c);
+    struct squeeze {
+        int32_t width;
+        int32_t repeat;
+    };
+    const squeeze cases[] = {{8, 16}, {12, 16}, {17, 16}, {23, 16}, {28, 16}, {8, 8}, {13, 8}, {20, 8}, {28, 8}};
+    for (const squeeze& c : cases) {
+        texture_repeat_u = texture_repeat_v = c.repeat;
+        update_texture_scale();
+        clear(0);
+        const int32_t x0 = 100, x1 = 100 + c.width;
+        square(static_cast<float>(x0), 40, static_cast<float>(x1), 60, 0);
+        const std::vector<int32_t> columns = minified_row_columns(x0, x1, c.repeat);
+        ASSERT_EQ(columns.size(), static_cast<size_t>(c.width));
+        for (int32_t y = 40; y <= 60; ++y)
+            for (int32_t x = x0; x < x1; ++x)
+                ASSERT_EQ(pixel(x, y), columns[static_cast<size_t>(x - x0)])
+                    << c.width << " pixels at repeat " << c.repeat << ", pixel (" << x << "," << y << ")";
+    }
+}
+
 TEST_F(texture_mapper_test, repeat_32_shows_the_texture_twice)
 {
     block_texture();
@@ -209,6 +268,30 @@ TEST_F(texture_mapper_test, rows_end_at_the_window_but_pairs_and_copies_may_pass
     EXPECT_EQ(pixel(150, 190), 7);
     EXPECT_EQ(pixel(150, 191), 7);
     EXPECT_EQ(pixel(150, 192), 0);
+}
+
+TEST_F(texture_mapper_test, a_triangle_reaching_far_off_screen_keeps_its_rows)
+{
+    // Corners at x -2e9 and 2e9 project to the screen's limits of -2^30
+    // and 2^30. The long edge from (-2^30, 100) to (2^30, 160) crosses
+    // x = 0 at row 130 and is tens of millions of pixels off the window on
+    // every other row; the short edges run along row 100 and from (158, 100)
+    // out to the right. So rows 100..130 are covered from the window's left
+    // edge (row 100 only up to 157) and nothing below.
+    uniform_texture(7);
+    textured({{-2e9f, 100}, {2e9f, 160}, {158, 100}}, 0);
+    for (int32_t y = 0; y < FRAME_HEIGHT; ++y) {
+        const bool covered = y >= 100 && y <= 130;
+        EXPECT_EQ(pixel(5, y), covered ? 7 : 0) << y;
+        EXPECT_EQ(pixel(310, y), covered && y > 100 ? 7 : 0) << y;
+    }
+    EXPECT_EQ(pixel(157, 100), 7);
+    EXPECT_EQ(pixel(158, 100), 0);
+    // The flat fill covers the same rows.
+    clear(0);
+    polygon({{-2e9f, 100}, {2e9f, 160}, {158, 100}}, 9);
+    for (int32_t y = 0; y < FRAME_HEIGHT; ++y)
+        EXPECT_EQ(pixel(200, y) != 0, y >= 100 && y <= 130) << y;
 }
 
 TEST_F(texture_mapper_test, polygons_above_or_below_the_window_draw_nothing)

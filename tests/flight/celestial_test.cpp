@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -274,6 +275,65 @@ TEST_F(celestial_fixture, sky_cells_fill_five_by_five_and_skip)
         for (int x = 10; x < 15; ++x)
             EXPECT_EQ(at(x, y), 10);
     EXPECT_EQ(changed(0).size(), 50u);
+}
+
+TEST_F(celestial_fixture, sky_cells_wrap_the_surface_offsets_in_sixteen_bits)
+{
+    const uint8_t source[] = {11, 12, 13};
+    std::memcpy(aux_map, source, sizeof source);
+    // The list's first cell (row 6, column 0, plus the 643 that the view at
+    // rest takes off), its last (row 190, column 315, plus 643), and a
+    // cell whose sum wraps to 65000, past the picture.
+    const uint16_t list[] = {2563, 61758, 100};
+    std::memcpy(sky_cell_list, list, sizeof list);
+
+    // At rest the surface's frame offset is -643.
+    fill(0);
+    blit_sky_cells(0, frame_buffer, aux_map, sky_cell_list, sizeof list, static_cast<uint16_t>(-643));
+    std::vector<int> expected;
+    for (int y = 6; y <= 10; ++y)
+        for (int x = 0; x <= 4; ++x)
+            expected.push_back(y * 320 + x);
+    for (int y = 190; y <= 194; ++y)
+        for (int x = 315; x <= 319; ++x)
+            expected.push_back(y * 320 + x);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(changed(0), expected);
+    EXPECT_EQ(at(2, 8), 11);
+    EXPECT_EQ(at(317, 192), 12);
+
+    // At -2247 the first cell's top-left lands on byte 316 of row 0: its
+    // rows run over into the next row's first pixel.
+    fill(0);
+    blit_sky_cells(0, frame_buffer, aux_map, sky_cell_list, sizeof list, static_cast<uint16_t>(-2247));
+    expected.clear();
+    for (int r = 0; r < 5; ++r)
+        for (int k = 0; k < 5; ++k)
+            expected.push_back(316 + 320 * r + k);
+    // The last cell: 61758 - 2247 = 59511, row 185, column 311.
+    for (int y = 185; y <= 189; ++y)
+        for (int x = 311; x <= 315; ++x)
+            expected.push_back(y * 320 + x);
+    // The third: 100 - 2247 wraps to 63389, row 198, column 29; two of its
+    // rows lie in the picture.
+    for (int y = 198; y <= 199; ++y)
+        for (int x = 29; x <= 33; ++x)
+            expected.push_back(y * 320 + x);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(changed(0), expected);
+    EXPECT_EQ(at(0, 1), 11);
+    EXPECT_EQ(at(311, 185), 12);
+    EXPECT_EQ(at(33, 199), 13);
+
+    // A cell that reaches below the picture keeps only its first row.
+    fill(0);
+    const uint16_t low[] = {63900};
+    std::memcpy(sky_cell_list, low, sizeof low);
+    blit_sky_cells(2, frame_buffer, aux_map, sky_cell_list, sizeof low, 1);
+    EXPECT_EQ(changed(0), (std::vector<int>{63901, 63902, 63903, 63904, 63905}));
+    EXPECT_EQ(at(221, 199), 13);
+    for (int i = FRAME_BYTES; i < static_cast<int>(FRAME_BUFFER_BYTES); ++i)
+        ASSERT_EQ(frame_buffer[i], 0) << i;
 }
 
 // A lattice star straight ahead of the ship, 50000 away.

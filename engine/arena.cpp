@@ -22,7 +22,7 @@ constexpr size_t GUARD_BYTES = 65536 + 4096;
 
 constexpr size_t round_up16(size_t n) { return (n + 15) & ~static_cast<size_t>(15); }
 
-constexpr size_t arena_bytes()
+size_t arena_bytes()
 {
     size_t total = 16;
     for (size_t size : arena_buffer_size)

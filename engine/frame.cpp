@@ -11,13 +11,6 @@ uint8_t* frame_segment;
 
 namespace {
 
-inline uint32_t load32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
 inline uint8_t intensity(uint8_t b) { return b & 63; }
 
 // One byte of blur_frame from the four column sums of its 4x4 block. The
@@ -56,7 +49,16 @@ void tint_frame(uint8_t* buffer, uint8_t bank)
         buffer[i] = static_cast<uint8_t>((buffer[i] & 63) + bank);
 }
 
-__attribute__((target_clones("avx2", "default"))) void blur_frame(uint8_t* buffer)
+// The blur runs on every frame and gains from wide registers where the
+// processor has them. Clang 14 does not give the cloned function the name the
+// other files call, so there it is built once.
+#if defined(__GNUC__) && !defined(__clang__)
+#define BLUR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define BLUR_CLONES
+#endif
+
+BLUR_CLONES void blur_frame(uint8_t* buffer)
 {
     int32_t count = 4 * static_cast<int32_t>(frame_dwords) - 1280;
     // The blur runs in place in ascending order, so a byte sees the new row

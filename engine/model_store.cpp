@@ -116,13 +116,18 @@ bool model_tables_sound(const pv_slot& s, const char** reason)
             *reason = "a vertex count other than 3 or 4";
             return false;
         }
-        for (uint32_t k = 0; k < count; ++k)
-            if (!std::isfinite(get_float(s.x, 4 * i + k)) || !std::isfinite(get_float(s.y, 4 * i + k)) ||
-                !std::isfinite(get_float(s.z, 4 * i + k))) {
-                *reason = "a coordinate that is not a number";
-                return false;
-            }
     }
+    return true;
+}
+
+// Checked once the load scale is applied: a coordinate that is finite in
+// the file can overflow at the hull's scale of 15.
+bool model_coordinates_finite(const pv_slot& s)
+{
+    for (uint32_t v = 0; v < 4u * s.polygon_count; ++v)
+        if (!std::isfinite(get_float(s.x, v)) || !std::isfinite(get_float(s.y, v)) ||
+            !std::isfinite(get_float(s.z, v)))
+            return false;
     return true;
 }
 
@@ -259,6 +264,11 @@ int8_t pv_load(int16_t slot, int16_t handle, float sx, float sy, float sz, float
         put_float(s.x, v, get_float(s.x, v) * sx + ox);
         put_float(s.y, v, get_float(s.y, v) * sy + oy);
         put_float(s.z, v, get_float(s.z, v) * sz + oz);
+    }
+    if (!model_coordinates_finite(s)) {
+        debug_log(0, "Model data refused: a coordinate that is not a finite number at its scale.");
+        pv_used = s.start;
+        return PV_NOT_LOADED;
     }
     for (uint32_t i = 0; i < n; ++i)
         pv_store_memory[s.colours + i] = static_cast<uint8_t>(pv_store_memory[s.colours + i] + colour_add);

@@ -88,7 +88,11 @@ bool surface_resume_step()
     landing_latitude = record.landing_latitude;
     update_remote_label();
     update_local_label();
-    prepare_landing_site(1);
+    if (!prepare_landing_site(1)) {
+        // The preparation said why in the debug log; the file stays as it
+        // is for a look at it, and the game goes on in space.
+        return false;
+    }
     surface_resume = 1;
     planet_surface_loop();
     after_surface();
@@ -128,8 +132,10 @@ int kestro_main()
     }
     // 5.
     bool buffers = allocate_buffers();
-    // 6.
-    enter_program_directory();
+    // 6. Carrying on elsewhere would delete the watchdog files and the
+    // restart marker of whatever tree the current directory belongs to.
+    if (!enter_program_directory())
+        return 1;
     check_game_tree();
     // 7.
     dos_remove("..\\data\\xbuff.txt");

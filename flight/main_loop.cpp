@@ -401,7 +401,11 @@ space_frame_result end_of_frame(double remote_distance)
             capsule_counter = CAPSULE_LANDED;
             capsule_motion = -2;
             save_game_state();
-            prepare_landing_site(1);
+            if (!prepare_landing_site(1)) {
+                // A target outside the system is no lock either.
+                set_status_line("LOST PLANET LOCK!", 500);
+                return space_frame_result::next_frame;
+            }
             surface_resume = 0;
             planet_surface_loop();
             if (surface_quit)

@@ -399,13 +399,14 @@ void draw_planets()
     planet_map = planet_map_block;
 }
 
-void prepare_landing_site(uint8_t no_draw)
+bool prepare_landing_site(uint8_t no_draw)
 {
     // The local target comes from the game-state file or the console; a
-    // body that is not in the system cannot be landed on.
+    // body that is not in the system cannot be landed on, and the caller
+    // must not enter the surface.
     if (local_target < 0 || local_target >= nearstar_body_count) {
         debug_log(0, "landing site not prepared: no body %d in the system", local_target);
-        return;
+        return false;
     }
     clamp_landing_site();
 
@@ -429,8 +430,15 @@ void prepare_landing_site(uint8_t no_draw)
     map_pair_key = MAP_REBUILD_KEY;
     map_rebuild_a = map_rebuild_b = -1;
     landing_site_set = 1;
+    // A body pick still pending (it is kept in the game state) would let
+    // the view pick whichever body lies nearest the screen's centre and
+    // land there: the preparation picks nothing, and the pick stays pending.
+    const uint8_t pick_pending = local_pick_pending;
+    local_pick_pending = 0;
     draw_planets();
+    local_pick_pending = pick_pending;
     landing_site_set = 0;
     no_draw_mode = 0;
     terrain_filter = 0;
+    return true;
 }

@@ -56,7 +56,9 @@ extern std::array<uint8_t, 2> landing_sky_level;
 void draw_planets();
 // 180 degrees of body i's ring from angle start, with reduction layers fewer.
 void draw_ring_half(int16_t body, double x, double y, double z, int16_t start, int16_t reduction);
-void prepare_landing_site(uint8_t no_draw);
+// False, with a debug-log line, when there is no local target in the
+// system to land on: the caller stays in space.
+bool prepare_landing_site(uint8_t no_draw);
 
 // The seed of a body's surface map.
 double body_map_seed(int16_t body);

@@ -53,8 +53,12 @@ uint8_t labels_reader_refill()
     uint8_t* buffer = grid_a;
     uint32_t unread = labels_reader_fill - labels_reader_position;
     std::memmove(buffer, buffer + labels_reader_position, unread);
+    // Once the end is reached nothing more is read until a seek that lands
+    // inside the file clears the flag: after a seek before the start the
+    // stream is still where it was, and reading on would hand out bytes
+    // from there under the logical position.
     size_t got = 0;
-    if (labels_reader_file && unread < LABELS_READER_BUFFER_BYTES)
+    if (labels_reader_file && !labels_reader_at_end && unread < LABELS_READER_BUFFER_BYTES)
         got = std::fread(buffer + unread, 1, LABELS_READER_BUFFER_BYTES - unread, labels_reader_file);
     labels_reader_fill = unread + static_cast<uint32_t>(got);
     labels_reader_position = 0;

@@ -217,7 +217,8 @@ const std::vector<pose_pivot>& critter1_pivots()
     return pivots;
 }
 
-void check_model_polygons(const pack_model& model, colour_rule rule, pack_problems& problems)
+void check_model_polygons(const pack_model& model, colour_rule rule, model_load_scale scale,
+                          pack_problems& problems)
 {
     for (size_t i = 0; i < model.polygons.size(); ++i) {
         const pack_polygon& p = model.polygons[i];
@@ -225,11 +226,15 @@ void check_model_polygons(const pack_model& model, colour_rule rule, pack_proble
             problems.push_back(where(model, i) + format(": %d vertices (3 or 4 allowed)", p.count));
             continue;
         }
+        // The game multiplies in single precision as it loads.
         bool finite = true;
         for (int k = 0; k < p.count; ++k)
-            finite = finite && std::isfinite(p.x[k]) && std::isfinite(p.y[k]) && std::isfinite(p.z[k]);
+            finite = finite && std::isfinite(p.x[k] * scale.x) && std::isfinite(p.y[k] * scale.y) &&
+                     std::isfinite(p.z[k] * scale.z);
         if (!finite) {
-            problems.push_back(where(model, i) + ": a coordinate is not a finite number");
+            problems.push_back(where(model, i) + format(": a coordinate is not a finite number at the load scale "
+                                                        "(%g, %g, %g)",
+                                                        scale.x, scale.y, scale.z));
             continue;
         }
         // The subdivided style draws intensities c - 2 .. c + 1, which must
@@ -302,7 +307,7 @@ void check_walker(const pack_model& walker, pack_problems& problems)
     const size_t n = walker.polygons.size();
     if (2 + 50 * n > WALKER_MODEL_SPAN)
         problems.push_back(format("walker: %zu polygons do not fit its %u-byte block", n, WALKER_MODEL_SPAN));
-    check_model_polygons(walker, colour_rule::first_bank, problems);
+    check_model_polygons(walker, colour_rule::first_bank, WALKER_LOAD_SCALE, problems);
     check_pose_addresses(walker, walker_pose_lists(), walker_pivots(), problems);
 }
 
@@ -310,13 +315,13 @@ void check_flier(const pack_model& flier, pack_problems& problems)
 {
     if (flier.polygons.size() != 20)
         problems.push_back(format("flier: %zu polygons (its block holds exactly 20)", flier.polygons.size()));
-    check_model_polygons(flier, colour_rule::first_bank, problems);
+    check_model_polygons(flier, colour_rule::first_bank, FLIER_LOAD_SCALE, problems);
     check_pose_addresses(flier, flier_pose_lists(), flier_pivots(), problems);
 }
 
 void check_critter1(const pack_model& critter1, const pack_model& walker, pack_problems& problems)
 {
-    check_model_polygons(critter1, colour_rule::first_bank, problems);
+    check_model_polygons(critter1, colour_rule::first_bank, CRITTER1_LOAD_SCALE, problems);
     check_pose_addresses(critter1, critter1_pose_lists(), critter1_pivots(), problems);
     // It is posed in the work slot, which is sized for the walker.
     if (critter1.polygons.size() > walker.polygons.size())
@@ -359,7 +364,7 @@ void check_hull(const pack_model& hull, pack_problems& problems)
     const size_t n = hull.polygons.size();
     if (2 + 50 * n > STARDRIFTER_MODEL_BYTES)
         problems.push_back(format("stardrifter: %zu polygons (its block holds 116)", n));
-    check_model_polygons(hull, colour_rule::any_bank, problems);
+    check_model_polygons(hull, colour_rule::any_bank, HULL_LOAD_SCALE, problems);
 
     // The hull is drawn 15 times its size in the cabin; these spaces, in
     // cabin units, must stay open.

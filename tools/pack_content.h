@@ -61,8 +61,21 @@ enum class colour_rule : uint8_t {
     first_bank,   // the animals: a bank is added when they are loaded
 };
 
-// Vertex counts, finite coordinates, planar convex polygons, colours.
-void check_model_polygons(const pack_model& model, colour_rule rule, pack_problems& problems);
+// The largest scale on each axis that the game loads a model with: the
+// hull at 15 in the cabin, the animals stretched per area (the walkers and
+// critter1 up to 1.0 in y and 1.25 in z, the fliers up to 1.3 and 1.75).
+struct model_load_scale {
+    float x, y, z;
+};
+constexpr model_load_scale HULL_LOAD_SCALE = {15, 15, 15};
+constexpr model_load_scale WALKER_LOAD_SCALE = {1, 1.0f, 1.25f};
+constexpr model_load_scale FLIER_LOAD_SCALE = {1, 1.3f, 1.75f};
+constexpr model_load_scale CRITTER1_LOAD_SCALE = WALKER_LOAD_SCALE;
+
+// Vertex counts, coordinates finite at the load scale, planar convex
+// polygons, colours.
+void check_model_polygons(const pack_model& model, colour_rule rule, model_load_scale scale,
+                          pack_problems& problems);
 // Every polygon and vertex a list or pivot names exists.
 void check_pose_addresses(const pack_model& model, const std::vector<pose_list>& lists,
                           const std::vector<pose_pivot>& pivots, pack_problems& problems);

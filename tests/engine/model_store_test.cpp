@@ -310,6 +310,14 @@ TEST_F(model_store_test, damaged_model_files_are_refused_without_harm)
         EXPECT_EQ(pv_used, used) << c.what;
     }
     EXPECT_NE(log().find("Model data refused"), std::string::npos);
+    // A coordinate of 4e37 is finite in the file; at the hull's scale of 15
+    // it is 6e38, past the largest float (3.4e38).
+    tree.write("data/big.qxc", model_file({{4, {0, 1, 1, 0}, {0, 0, 4e37f, 1}, {0, 0, 0, 0}, 20}}));
+    EXPECT_EQ(pv_load_file(2, "..\\data\\big.qxc", 15, 15, 15, 0, 0, 0, 0, 1), PV_NOT_LOADED);
+    EXPECT_EQ(pv_slots[2].size, 0);
+    EXPECT_EQ(pv_used, used);
+    EXPECT_EQ(pv_load_file(2, "..\\data\\big.qxc", 1, 1, 1, 0, 0, 0, 0, 1), PV_LOADED);
+    pv_unload(2);
     // More polygons than the store holds.
     headless_key(0, 13);
     EXPECT_EQ(load(2, squares(500)), PV_NOT_LOADED);

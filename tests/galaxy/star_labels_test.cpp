@@ -318,6 +318,27 @@ TEST_F(star_labels_reader_test, seeks_relative_to_the_logical_position)
     labels_reader_close();
 }
 
+TEST_F(star_labels_reader_test, a_seek_before_the_start_reads_nothing_until_a_valid_seek)
+{
+    // The first fill leaves the stream 40000 bytes in, with more behind.
+    labels_reader_open(pattern_file(100000));
+    uint8_t b[4] = {};
+    ASSERT_EQ(labels_reader_read(b, 1, 4), 4u);
+    labels_reader_seek(-5);
+    EXPECT_EQ(labels_reader_eof(), 1);
+    EXPECT_EQ(labels_reader_read(b, 1, 1), 0u);
+    EXPECT_EQ(labels_reader_read(b, 4, 1), 0u);
+    EXPECT_EQ(labels_reader_eof(), 1);
+    // From the logical position 4, back to byte 2 of the file.
+    labels_reader_seek(-2);
+    EXPECT_EQ(labels_reader_eof(), 0);
+    EXPECT_EQ(labels_reader_tell(), 2);
+    ASSERT_EQ(labels_reader_read(b, 1, 2), 2u);
+    EXPECT_EQ(b[0], byte_at(2));
+    EXPECT_EQ(b[1], byte_at(3));
+    labels_reader_close();
+}
+
 using star_labels_bad_file_test = labels_fixture;
 
 TEST_F(star_labels_bad_file_test, missing_empty_or_headerless_files_hold_nothing)

@@ -3,6 +3,8 @@
 // DAC, and the site's values are read off the unmarked map.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -98,17 +100,40 @@ TEST_F(landing_site, preparation_draws_nothing_and_derives_the_site_from_the_fre
     EXPECT_EQ(landing_night, night ? 1 : 0);
 }
 
-TEST_F(landing_site, without_a_local_target_nothing_is_prepared)
+TEST_F(landing_site, without_a_local_target_nothing_is_prepared_and_the_caller_is_told)
 {
+    ASSERT_EQ(0, chdir(tree.path("bin").c_str()));  // the debug log lands in the tree
     add_planet(1000, 0, 0.5);
     local_target = -1;
     put_ship(1, 2, 3);
-    prepare_landing_site(1);
+    EXPECT_FALSE(prepare_landing_site(1));
     EXPECT_EQ(stardrifter_x, 1);
     EXPECT_EQ(no_draw_mode, 0);
     local_target = 5;   // beyond the system's bodies
-    prepare_landing_site(1);
+    EXPECT_FALSE(prepare_landing_site(1));
     EXPECT_EQ(stardrifter_z, 3);
+    EXPECT_EQ(tree.read("ZEBdebug.log"), "landing site not prepared: no body -1 in the system\r\n"
+                                         "landing site not prepared: no body 5 in the system\r\n");
+    local_target = 0;
+    EXPECT_TRUE(prepare_landing_site(1));
+}
+
+TEST_F(landing_site, a_pending_pick_does_not_move_the_landing_to_another_body)
+{
+    // At game time 0 the far planet lies straight ahead of the view from
+    // the target's centre (both on the +z axis), where a pick would take it.
+    headless_set_clock({1984, 1, 1, 0, 0, 0});
+    add_planet(3000, 0, 0.5);
+    const int16_t target = add_planet(1000, 0, 0.5);
+    local_target = target;
+    local_pick_pending = 1;
+    fill_frame(64);
+    ASSERT_TRUE(prepare_landing_site(1));
+    EXPECT_EQ(local_target, target);
+    EXPECT_EQ(stardrifter_z, 1000);
+    EXPECT_EQ(pixels_other_than(64), 0);
+    // The pick is still pending for the view in space.
+    EXPECT_EQ(local_pick_pending, 1);
 }
 
 TEST_F(landing_site, two_planets_within_25_radii_both_get_their_maps_in_draw_order)

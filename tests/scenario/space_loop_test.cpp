@@ -7,6 +7,7 @@
 #include "engine/numbers.h"
 #include "flight/planets_view.h"
 #include "support/space_fixture.h"
+#include "surface/surface_state.h"
 
 namespace {
 
@@ -206,6 +207,22 @@ TEST_F(space_fixture, capsule_descent_without_a_local_target_loses_the_lock_and_
     EXPECT_EQ(capsule_away, 0);
     // The climb's "LQ" message could not replace the lock message.
     EXPECT_STREQ(status_line_long, "LOST PLANET LOCK!");
+}
+
+TEST_F(space_fixture, landing_on_a_target_outside_the_system_stays_in_space)
+{
+    // The target names a body the system does not have: the preparation
+    // refuses, the surface is not entered, and the capsule climbs back.
+    nearstar_planet_count = nearstar_body_count = 1;
+    local_target = 3;
+    surface_resume = 7;
+    landing_confirmed = 1;
+    run(43);
+    EXPECT_EQ(surface_resume, 7);
+    EXPECT_STREQ(status_line_long, "LOST PLANET LOCK!");
+    EXPECT_EQ(capsule_motion, -2);
+    EXPECT_EQ(capsule_counter, 86);
+    EXPECT_EQ(local_target, 3);
 }
 
 TEST_F(space_fixture, landing_with_a_local_target_returns_into_the_same_frame)

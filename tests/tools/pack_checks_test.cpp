@@ -116,14 +116,35 @@ TEST(pack_tool, refuses_broken_polygons)
         m.name = "m";
         m.polygons = {square, c.polygon};
         pack_problems problems;
-        check_model_polygons(m, c.rule, problems);
+        check_model_polygons(m, c.rule, HULL_LOAD_SCALE, problems);
         EXPECT_TRUE(mentions(problems, c.problem)) << c.problem << ": " << all(problems);
     }
     pack_model fine;
     fine.polygons = {square, quad({0, 1, 1, 0}, {0, 0, 1, 1}, {0, 0, 0, 0}, 84)};
     pack_problems none;
-    check_model_polygons(fine, colour_rule::any_bank, none);
+    check_model_polygons(fine, colour_rule::any_bank, HULL_LOAD_SCALE, none);
     EXPECT_TRUE(none.empty()) << all(none);
+
+    // 4e37 is a finite float; times 15 it is 6e38, past the largest (3.4e38).
+    pack_model wide;
+    wide.name = "wide";
+    wide.polygons = {quad({0, 4e37f, 4e37f, 0}, {0, 0, 4e37f, 4e37f}, {0, 0, 0, 0}, 20)};
+    pack_problems at_one;
+    check_model_polygons(wide, colour_rule::any_bank, {1, 1, 1}, at_one);
+    EXPECT_TRUE(at_one.empty()) << all(at_one);
+    pack_problems at_hull;
+    check_model_polygons(wide, colour_rule::any_bank, HULL_LOAD_SCALE, at_hull);
+    EXPECT_TRUE(mentions(at_hull, "not a finite number at the load scale")) << all(at_hull);
+    // Along z the walkers are stretched up to 1.25 times and the fliers up
+    // to 1.75: 2.2e38 becomes 2.75e38 and 3.85e38.
+    pack_model long_one;
+    long_one.name = "long";
+    long_one.polygons = {quad({0, 1e38f, 1e38f, 0}, {0, 0, 0, 0}, {0, 0, 2.2e38f, 2.2e38f}, 20)};
+    pack_problems as_walker, as_flier;
+    check_model_polygons(long_one, colour_rule::first_bank, WALKER_LOAD_SCALE, as_walker);
+    check_model_polygons(long_one, colour_rule::first_bank, FLIER_LOAD_SCALE, as_flier);
+    EXPECT_TRUE(as_walker.empty()) << all(as_walker);
+    EXPECT_TRUE(mentions(as_flier, "not a finite")) << all(as_flier);
 }
 
 TEST(pack_tool, refuses_models_the_poses_cannot_address)
@@ -221,6 +242,13 @@ TEST(pack_tool, refuses_a_hull_that_closes_the_cabin_or_its_block)
         check_hull(hull, problems);
         EXPECT_TRUE(mentions(problems, c.problem)) << c.problem << ": " << all(problems);
     }
+    // A hull corner that only the cabin's scale of 15 takes past the float range.
+    pack_model far = s.hull;
+    far.polygons[0].x[1] = 4e37f;
+    pack_problems far_problems;
+    check_hull(far, far_problems);
+    EXPECT_TRUE(mentions(far_problems, "not a finite number")) << all(far_problems);
+
     pack_model big = s.hull;
     big.polygons.resize(117, big.polygons[0]);
     pack_problems problems;

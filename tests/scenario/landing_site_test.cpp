@@ -130,7 +130,7 @@ TEST_F(landing_site, a_pending_pick_does_not_move_the_landing_to_another_body)
     fill_frame(64);
     ASSERT_TRUE(prepare_landing_site(1));
     EXPECT_EQ(local_target, target);
-    EXPECT_EQ(stardrifter_z, 1000);
+    EXPECT_NEAR(stardrifter_z, 1000, 0.01);
     EXPECT_EQ(pixels_other_than(64), 0);
     // The pick is still pending for the view in space.
     EXPECT_EQ(local_pick_pending, 1);

@@ -44,6 +44,8 @@ struct sdl_state {
     std::array<uint8_t, 768> shown_dac{};
     bool shown_valid = false;
     int32_t mickeys_x = 0, mickeys_y = 0;
+    // The modifiers as the last key event carried them.
+    Uint16 key_event_mod = 0;
     bool mouse_present = true;
     std::chrono::steady_clock::time_point start;
     std::chrono::steady_clock::time_point last_refresh;
@@ -104,6 +106,7 @@ uint8_t extended_scan(SDL_Keycode key, bool ctrl, bool shift, bool alt)
     return 0;
 }
 
+// Translates a key-down with the modifiers it carries.
 void handle_key_down(const SDL_KeyboardEvent& event)
 {
     SDL_Keycode key = event.keysym.sym;
@@ -124,8 +127,10 @@ void handle_key_down(const SDL_KeyboardEvent& event)
     case SDLK_TAB: key_buffer_push(9); return;
     default: break;
     }
-    if (ctrl && key >= SDLK_a && key <= SDLK_z)
+    if (ctrl && key >= SDLK_a && key <= SDLK_z) {
         key_buffer_push(static_cast<uint8_t>(key - SDLK_a + 1));
+        return;
+    }
     if (!keypad_text) {
         // Keypad cursor keys with Num Lock off.
         static const struct { SDL_Keycode key; uint8_t scan; } keypad[] = {
@@ -133,16 +138,24 @@ void handle_key_down(const SDL_KeyboardEvent& event)
             {SDLK_KP_7, 0x47}, {SDLK_KP_1, 0x4F}, {SDLK_KP_9, 0x49}, {SDLK_KP_3, 0x51},
             {SDLK_KP_0, 0x52}, {SDLK_KP_PERIOD, 0x53}};
         for (const auto& k : keypad)
-            if (k.key == key)
+            if (k.key == key) {
                 key_buffer_push_extended(k.scan);
+                return;
+            }
     }
 }
 
+// The window delivers a key's character as a text event right behind its
+// key-down. A text event is judged by the modifiers of the key events
+// before it in the queue, not by those at the time it is handled: when a
+// slow frame leaves a burst of events to be handled together, Ctrl or Alt
+// may already be released (a stray '+' after Ctrl with keypad +, a letter
+// after Alt with it) or pressed (a letter typed just before Ctrl lost).
+// Ctrl and Alt combinations came as key-downs; keys translated without
+// them (Esc, Enter, Backspace, Tab) type no printable text.
 void handle_text(const char* text)
 {
-    // Printable ASCII only; Ctrl and Alt combinations came as key events.
-    SDL_Keymod mod = SDL_GetModState();
-    if (mod & (KMOD_CTRL | KMOD_ALT))
+    if (sdl.key_event_mod & (KMOD_CTRL | KMOD_ALT))
         return;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
         if (*p >= 32 && *p < 127)
@@ -228,7 +241,11 @@ void pump(bool force_refresh = false)
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_QUIT: request_quit_once(); break;
-        case SDL_KEYDOWN: handle_key_down(event.key); break;
+        case SDL_KEYDOWN:
+            sdl.key_event_mod = event.key.keysym.mod;
+            handle_key_down(event.key);
+            break;
+        case SDL_KEYUP: sdl.key_event_mod = event.key.keysym.mod; break;
         case SDL_TEXTINPUT: handle_text(event.text.text); break;
         case SDL_MOUSEMOTION:
             if (SDL_GetRelativeMouseMode()) {

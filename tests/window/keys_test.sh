@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The window's key translation under a real X server: a scripted burst of
+# keys is typed while the program is busy, so that each burst reaches it as
+# one batch of events, and the DOS bytes it receives are compared with the
+# codes each key stands for.
+set -u
+program="$1"
+[ -x "$program" ] || { echo "no program at $program"; exit 1; }
+
+display=""
+for n in $(seq 141 190); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "no free X display"; exit 1; }
+
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+out=$(mktemp)
+echo_pid=""
+cleanup() { [ -n "$echo_pid" ] && kill "$echo_pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -f "$out"; }
+trap cleanup EXIT
+export DISPLAY="$display"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+SDL_AUDIODRIVER=dummy "$program" >"$out" 2>/dev/null &
+echo_pid=$!
+window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Kestro$' 2>/dev/null | head -n 1)
+[ -n "$window" ] || { echo "FAIL: the window did not appear"; exit 1; }
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+sleep 0.5
+
+# Each line of keys is typed in one go, well within the program's busy
+# spell; the pause between lines lets it take the batch.
+xdotool key --delay 20 a b shift+a ctrl+KP_Add ctrl+KP_Subtract ctrl+KP_Multiply
+sleep 0.6
+xdotool key --delay 20 Up F1 Delete Return BackSpace c ctrl+a alt+x shift+z
+sleep 0.6
+xdotool key Escape
+for _ in $(seq 50); do kill -0 "$echo_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$echo_pid" 2>/dev/null; then echo "FAIL: Escape did not end the key echo"; cat "$out"; exit 1; fi
+echo_pid=""
+
+# a b A, Ctrl with keypad + - * (0 and the scan code, no stray character),
+# Up, F1, Delete, Enter, Backspace, c, Ctrl+A, Alt+X (0 and X's scan code,
+# no letter), Z, Esc.
+expected="ready 97 98 65 0 144 0 142 0 150 0 72 0 59 0 83 13 8 99 1 0 45 90 27"
+got=$(tr '\n' ' ' <"$out" | sed 's/ $//')
+echo "bytes: $got"
+if [ "$got" != "$expected" ]; then
+  echo "FAIL: expected $expected"; exit 1
+fi
+echo "key test passed"

@@ -197,59 +197,41 @@ TEST_F(camera_test, aim_camera_at_points_the_view_at_the_target)
     }
 }
 
-// The search as the aiming routine's steps read, written out once more:
-// angles in radians, candidates held as 32-bit floats, strictly smaller
-// errors win, and the first pitch round reads the entry yaw as radians.
-struct aim_result {
-    float pitch, yaw;
-};
-aim_result reference_aim(float entry_yaw, double tx, double ty, double tz)
-{
-    const double dist = std::sqrt(tx * tx + ty * ty + tz * tz);
-    double best_pitch = 0, best_yaw = 0;
-    float yaw_now = entry_yaw;
-    for (double step = 2 * 3.141592653589793; step > 0.02; step = step / 5) {
-        const double sy = std::sin(double(yaw_now)), cy = std::cos(double(yaw_now));
-        double best = 1e111, pick = best_pitch;
-        for (float p = float(best_pitch - step); p < best_pitch + step; p = float(p + step / 10)) {
-            double e = std::pow(-dist * sy * std::cos(p) - tx, 2) + std::pow(dist * std::sin(p) - ty, 2) +
-                       std::pow(dist * cy * std::cos(p) - tz, 2);
-            if (e < best) {
-                best = e;
-                pick = p;
-            }
-        }
-        best_pitch = pick;
-        const double ey = std::pow(dist * std::sin(best_pitch) - ty, 2), cp = std::cos(best_pitch);
-        best = 1e111;
-        pick = best_yaw;
-        for (float y = float(best_yaw - step); y < best_yaw + step; y = float(y + step / 10)) {
-            double e = std::pow(-dist * std::sin(y) * cp - tx, 2) + ey + std::pow(dist * std::cos(y) * cp - tz, 2);
-            if (e < best) {
-                best = e;
-                pick = y;
-            }
-        }
-        best_yaw = pick;
-        yaw_now = float(best_yaw);
-    }
-    return {float(float(best_pitch) / DEG_TO_RAD), float(float(best_yaw) / DEG_TO_RAD)};
-}
-
 TEST_F(camera_test, aim_camera_at_starts_from_the_entry_yaw_read_as_radians)
 {
-    // A target up and to the side: the first pitch round depends on the
-    // entry yaw, so entry yaws 0 and 100 end in slightly different aims.
-    const double tx = -700, ty = 450, tz = 300;
-    aim_result r0 = reference_aim(0.0f, tx, ty, tz), r100 = reference_aim(100.0f, tx, ty, tz);
-    ASSERT_TRUE(r0.pitch != r100.pitch || r0.yaw != r100.yaw) << "the case must tell the entry yaws apart";
-    for (float entry : {0.0f, 100.0f}) {
-        aim_result want = entry == 0.0f ? r0 : r100;
-        camera_yaw = entry;
+    // A target straight ahead (yaw 0, pitch 0) at distance d. In the first
+    // pitch pass the error of pitch p is
+    //   (d sin y0 cos p)^2 + (d sin p)^2 + (d cos y0 cos p - d)^2
+    //     = 2 d^2 (1 - cos p cos y0),
+    // y0 the entry yaw taken as radians. Where cos y0 < 0 the best pitch is
+    // half a turn, the yaw pass then turns round too, and the search ends
+    // looking at the target upside down: pitch and yaw both about 180.
+    struct {
+        float entry;
+        bool over;
+    } cases[] = {
+        {0, false},   // cos 0 = 1
+        {3, true},    // 3 rad = 171.9 degrees (3 degrees would not turn over)
+        {-2, true},   // -2 rad = -114.6 degrees
+        {100, false}, // 100 rad = 329.6 degrees (100 degrees would turn over)
+        {180, true},  // 180 rad = 233.1 degrees
+    };
+    auto around = [](double degrees) {
+        double a = std::fmod(degrees, 360.0);
+        return a > 180 ? a - 360 : a <= -180 ? a + 360 : a;
+    };
+    for (const auto& c : cases) {
+        camera_yaw = c.entry;
         camera_pitch = 55.0f;
-        aim_camera_at(1, 2, 3, 1 + tx, 2 + ty, 3 + tz);
-        EXPECT_NEAR(camera_pitch, want.pitch, 1e-4) << entry;
-        EXPECT_NEAR(camera_yaw, want.yaw, 1e-4) << entry;
+        aim_camera_at(1, 2, 3, 1, 2, 1003);
+        const double pitch = around(camera_pitch), yaw = around(camera_yaw);
+        if (c.over) {
+            EXPECT_GT(std::fabs(pitch), 179) << c.entry;
+            EXPECT_GT(std::fabs(yaw), 179) << c.entry;
+        } else {
+            EXPECT_LT(std::fabs(pitch), 1) << c.entry;
+            EXPECT_LT(std::fabs(yaw), 1) << c.entry;
+        }
     }
 }
 

@@ -46,15 +46,20 @@ TEST_F(palette_fixture, channel_factors_scale_with_a_truncating_division_and_cap
     EXPECT_EQ(palette_shadow[17 - 3], 0);         // entry 4 untouched
 }
 
-TEST_F(palette_fixture, the_product_is_sixteen_bits_wide)
+TEST_F(palette_fixture, the_product_of_two_bytes_is_taken_in_sixteen_unsigned_bits)
 {
-    // 63 * 127 = 8001 fits; a byte value above 63 from a careless source
-    // shows the 16-bit product: 255 * 127 = 32385, / 63 = 514 -> 63.
-    const uint8_t source[3] = {255, 63, 1};
-    set_palette_range(source, 0, 1, 127, 127, 127);
-    EXPECT_EQ(palette_shadow[0], 63);
-    EXPECT_EQ(palette_shadow[1], 63);
-    EXPECT_EQ(palette_shadow[2], 127 / 63);
+    // Bytes above 63 from a careless source, with the largest factors: the
+    // products need all sixteen bits, read without a sign (a signed 16-bit
+    // product would turn 200 * 200 = 40000 negative, an 8-bit one would
+    // keep 40000 mod 256 = 64 and give 1).
+    const uint8_t source[6] = {200, 255, 3, 255, 63, 1};
+    set_palette_range(source, 0, 2, 200, 255, 200);
+    EXPECT_EQ(palette_shadow[0], 63);           // 40000 / 63 = 634 -> 63
+    EXPECT_EQ(palette_shadow[1], 63);           // 65025 / 63 = 1032 -> 63
+    EXPECT_EQ(palette_shadow[2], 600 / 63);     // 9
+    EXPECT_EQ(palette_shadow[3], 63);           // 255 * 200 = 51000 / 63 = 809 -> 63
+    EXPECT_EQ(palette_shadow[4], 63);           // 63 * 255 / 63 = 255 -> 63
+    EXPECT_EQ(palette_shadow[5], 200 / 63);     // 3
 }
 
 TEST_F(palette_fixture, a_range_uploads_every_entry_below_it_too)

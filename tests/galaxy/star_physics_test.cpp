@@ -1,10 +1,13 @@
 // Star masses and temperatures, and the three temperature models.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/camera.h"
 #include "engine/random.h"
 #include "galaxy/game_clock.h"
+#include "galaxy/orbits.h"
 #include "galaxy/star_physics.h"
 #include "galaxy/star_system.h"
 #include "galaxy_state.h"
@@ -247,13 +250,13 @@ class companion_flux : public ::testing::Test {
     // 10003^2 = 100060009 ends in binary 001, so the mask draw is 1 (divide
     // by u + 1); the seed becomes 100070012, whose square 0x2393AFC3FEAC10
     // gives lo 0xC3FEAC10 with 0xAF added to its low byte: u = 0x2CBF.
-    double companion_alone()
+    double companion_alone() { return companion_alone(2, 10000 - 1000); }
+    static double companion_alone(double r, double D)
     {
-        double D = 10000 - 1000;
         double u = 0x2CBF * 3.0518e-05;
-        float m = static_cast<float>(1.0f * (0.0041887902047863905 * 2 * 2 * 2) / (u + 1));
+        float m = static_cast<float>(1.0f * (0.0041887902047863905 * r * r * r) / (u + 1));
         float T = static_cast<float>(1229 * static_cast<double>(m) + 2350);
-        double L = 5.67 * 2 * 2 * std::pow(T + 273.15, 4);
+        double L = 5.67 * r * r * std::pow(T + 273.15, 4);
         return L / (D * D) * 8.30907794242843e-11;
     }
     double nearstar_alone(double d) { return yellow_star_flux(d); }
@@ -280,6 +283,51 @@ TEST_F(companion_flux, a_body_behind_the_ship_hides_nothing)
 {
     body_orbit_radius[1] = 800; // 200 behind, within ten radii
     expect_reading(nearstar_alone(1000) + companion_alone());
+}
+
+TEST_F(companion_flux, a_partial_eclipse_takes_its_share_with_the_apparent_size_held_to_1_through_66)
+{
+    // The companion (radius 20) straight ahead on the z axis, so that the
+    // aim at it is exact; the occluder (body 1) near the line of sight.
+    // Apparent sizes: s = 105 x 20 / D held to 1..66, o = 105 x r / E;
+    // the occluder's offset on screen is 210 x its sideways distance over
+    // its distance ahead; v = (sep + s - o) / 2s.
+    struct {
+        const char* what;
+        double ship_z;                        // the ship on the axis
+        double occluder_radius, orbit, angle; // body 1
+    } cases[] = {
+        // D = 9000: s = 0.23, raised to 1; the occluder about 25 to the
+        // side and 200 ahead: sep 26.2, o 26.0, v about 0.6.
+        {"raised to 1", 1000, 50, 1200.26, 0.020832},
+        // D = 30: s = 70, held to 66; the occluder 20 ahead on the axis:
+        // o = 26.25, v = (66 - 26.25) / 132 = 0.301 (0.3125 unheld).
+        {"held to 66", 9970, 5, 9990, 0},
+    };
+    projection_distance = 210;
+    update_projection_scale();
+    for (const auto& c : cases) {
+        body_radius[0] = 20;
+        body_radius[1] = static_cast<float>(c.occluder_radius);
+        body_orbit_radius[1] = c.orbit;
+        body_orbit_angle[1] = c.angle;
+        stardrifter_z = c.ship_z;
+        stardrifter_x = nearstar_x;
+        body_position(1);
+        const double dx = body_pos_x - stardrifter_x, dz = body_pos_z - stardrifter_z;
+        const double E = std::sqrt(dx * dx + dz * dz) + 0.001;
+        const double D = 10000 - c.ship_z;
+        const double s = std::min(66.0, std::max(1.0, 105 * 20 / D));
+        const double o = std::min(66.0, 105 * c.occluder_radius / E);
+        const double sep = 210 * std::fabs(dx) / dz;
+        const double v = (sep + s - o) / (2 * s);
+        ASSERT_GT(v, 0.2) << c.what;
+        ASSERT_LT(v, 0.8) << c.what;
+        // The aim lands on its search grid within a millionth of a radian,
+        // which moves sep by a few ten-thousandths of a pixel.
+        const double expected = nearstar_alone(1000) + companion_alone(20, D) * v - 273.15;
+        EXPECT_NEAR(planet_temperature_new_model(1000), expected, companion_alone(20, D) * 1e-3) << c.what;
+    }
 }
 
 TEST_F(companion_flux, substellar_bodies_shine_as_brown_dwarfs)

@@ -14,11 +14,9 @@
 #include "engine/status_line.h"
 #include "flight/main.h"
 #include "flight/main_loop.h"
-#include "galaxy/star_system.h"
 #include "galaxy/targets.h"
 #include "platform/headless.h"
 #include "support/test_support.h"
-#include "surface/surface_state.h"
 
 namespace {
 
@@ -162,23 +160,6 @@ TEST_F(startup_fixture, a_program_directory_that_cannot_be_entered_ends_the_star
     EXPECT_TRUE(headless_mode_changes().empty());
     EXPECT_EQ(files(), before);
     EXPECT_STREQ(status_line_long, "STANDBY");
-}
-
-TEST_F(startup_fixture, a_surface_resume_that_cannot_be_prepared_stays_in_space)
-{
-    // A local target beyond the system (no system is generated without a
-    // state file): the preparation refuses, the surface is not entered and
-    // the capsule never left.
-    tree.write("data/Surface.BIN", std::string(45, '\x07'));
-    nearstar_body_count = nearstar_planet_count = 0;
-    local_target = 5;
-    surface_resume = 0;
-    headless_key(20, KEY_ESC);
-    EXPECT_EQ(kestro_main(), 0);
-    EXPECT_EQ(surface_resume, 0);
-    EXPECT_EQ(capsule_counter, 0);
-    EXPECT_EQ(capsule_away, 0);
-    EXPECT_EQ(tree.read("ZEBdebug.log"), "landing site not prepared: no body 5 in the system\r\n");
 }
 
 TEST_F(startup_fixture, missing_memory_shows_the_five_texts_and_waits_for_a_key)

@@ -2,6 +2,7 @@
 // hub halves and the cabin light's glow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -104,65 +105,69 @@ TEST_F(dome, beacon_lights_show_only_above_signal_1_and_leave_the_pen_at_0)
     EXPECT_NE(frames[1], frames[2]);
 }
 
-// The dome lines with the beacon, drawn straight from the dome's recipe:
-// per meridian its segments in the current pen, then its light on the full
-// (unsquashed) dome at polar angle 72 x signal / 63, after which the pen is 0.
-void dome_lines_by_hand(double vscale, int8_t signal)
+TEST_F(dome, beacon_lights_sit_on_the_full_dome_at_72_degrees_times_the_signal)
 {
-    const double deg = 0.017453292519943295;
-    auto at = [&](double a, double t, double vs, double& x, double& y, double& z) {
-        x = 1800 * std::sin(t * deg) * std::cos(a * deg);
-        y = -1667 * vs * std::cos(t * deg);
-        z = 1800 * std::sin(t * deg) * std::sin(a * deg);
+    // Camera at (0, 0, -5000) looking along +z. A light at polar angle t
+    // on longitude a lies at (1800 sin t cos a, -1667 cos t, 1800 sin t
+    // sin a), whatever vscale; its flare centre is X = trunc(1 + 210 x /
+    // depth), Y = trunc(1 + 210 y / depth) from (158, 100).
+    // Signal 63, t = 72: y = -515.1, r = 1711.9: a = 270 (depth 3288.1)
+    // at (159, 69); a = 90 (depth 6711.9) at (159, 85); a = 0 and 180
+    // (depth 5000) at (230, 80) and (88, 80).
+    // Signal 20, t = 22.86: y = -1536.0, r = 699.3: a = 270 (depth 4300.7)
+    // at (159, 26); a = 90 (depth 5699.3) at (159, 45); a = 0 and 180 at
+    // (188, 37) and (130, 37).
+    // With vscale -1 the lines lie below the centre row, the lights above.
+    struct spot {
+        int x, y;
     };
-    for (int a = 0; a <= 342; a += 18) {
-        for (int t = 9; t < 72; t += 9) {
-            double x0, y0, z0, x1, y1, z1, x2, y2, z2;
-            at(a, t, vscale, x0, y0, z0);
-            at(a, t + 9, vscale, x1, y1, z1);
-            at(a + 18, t, vscale, x2, y2, z2);
-            draw_line_3d(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(z0),
-                         static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(z1));
-            draw_line_3d(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(z0),
-                         static_cast<float>(x2), static_cast<float>(y2), static_cast<float>(z2));
-        }
-        if (signal > 1) {
-            double x, y, z;
-            at(a, 72.0 * signal / 63, 1, x, y, z);
-            draw_flare(camera_x, camera_y, camera_z, x, y, z, -50000, 10, 1, 0, 1, 1);
-            set_fill_mode(0);
-        }
+    const spot at_63[] = {{159, 69}, {159, 85}, {230, 80}, {88, 80}};
+    const spot at_20[] = {{159, 26}, {159, 45}, {188, 37}, {130, 37}};
+    // A flare's rays all cross its centre: the pixels around it reach 62.
+    auto bright_around = [](spot p) {
+        int n = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                n += pixel(p.x + dx, p.y + dy) == 62;
+        return n;
+    };
+    look_ahead_from(0, 0, -5000);
+    for (const int8_t signal : {int8_t(63), int8_t(20)}) {
+        fill_frame(30);
+        set_fill_mode(0);
+        help_signal = signal;
+        draw_dome_lines(-1, 8);
+        for (const spot& p : signal == 63 ? at_63 : at_20)
+            EXPECT_GE(bright_around(p), 3) << int(signal) << ": " << p.x << "," << p.y;
+        for (const spot& p : signal == 63 ? at_20 : at_63)
+            EXPECT_EQ(bright_around(p), 0) << int(signal) << ": " << p.x << "," << p.y;
     }
 }
 
-TEST_F(dome, beacon_lights_ride_the_meridians_of_the_full_dome_and_reset_the_pen_after_the_first)
+TEST_F(dome, after_the_first_light_the_lines_are_drawn_with_pen_0)
 {
-    look_ahead_from(0, 400, -4000);
-    struct {
-        int8_t signal;
-        uint8_t pen;
-        float vscale;
-    } cases[] = {{63, 0, 1}, {63, 2, 1}, {20, 2, 1}, {2, 2, 0.5f}, {40, 2, -1}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.signal) << " " << int(c.pen) << " " << c.vscale);
+    // Longitude 0 is drawn first: its meridian and its parallel toward 18
+    // degrees lie right of the centre column. After its light the pen is 0,
+    // so with lights a darkening pen changes only that right-hand part;
+    // without lights it changes every meridian.
+    look_ahead_from(0, 0, -5000);
+    auto lines = [&](uint8_t pen, int8_t signal) {
         fill_frame(30);
-        set_fill_mode(c.pen);
-        dome_lines_by_hand(c.vscale, 0);
-        const std::vector<uint8_t> without_lights = frame_copy();
-        fill_frame(30);
-        set_fill_mode(c.pen);
-        dome_lines_by_hand(c.vscale, c.signal);
-        const std::vector<uint8_t> expected = frame_copy();
-        // The lights are in view, so the comparison below sees them.
-        EXPECT_NE(expected, without_lights);
-
-        fill_frame(30);
-        set_fill_mode(c.pen);
-        help_signal = c.signal;
-        draw_dome_lines(c.vscale, 8);
-        EXPECT_EQ(frame_copy(), expected);
-        EXPECT_EQ(fill_mode, 0);
-    }
+        set_fill_mode(pen);
+        help_signal = signal;
+        draw_dome_lines(1, 8);
+        return frame_copy();
+    };
+    auto leftmost_difference = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int leftmost = FRAME_WIDTH;
+        for (int i = 0; i < FRAME_BYTES; ++i)
+            if (a[i] != b[i])
+                leftmost = std::min(leftmost, i % FRAME_WIDTH);
+        return leftmost;
+    };
+    EXPECT_GE(leftmost_difference(lines(2, 63), lines(0, 63)), 158);
+    EXPECT_LT(leftmost_difference(lines(2, 63), lines(0, 63)), FRAME_WIDTH);
+    EXPECT_LT(leftmost_difference(lines(2, 0), lines(0, 0)), 100);
 }
 
 TEST_F(dome, the_shell_covers_the_dome_above_or_below_and_keeps_the_fill_mode)
@@ -483,3 +488,4 @@ TEST_F(dome, the_cabin_light_glows_only_when_switched_on_with_the_systems_runnin
 }
 
 } // namespace
+

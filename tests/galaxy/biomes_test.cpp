@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -109,6 +110,27 @@ TEST_F(biome_test, polar_areas_take_the_next_seed)
     };
     for (const polar_case& c : cases)
         EXPECT_EQ(polar_adjusted_seed(c.seed, c.row, 17), c.next ? c.seed + 1 : c.seed) << c.seed << " " << c.row;
+
+    // On the boundary: q = 5 + random_below(5) + 25 after srand(P + longitude)
+    // (low 16 bits); a longitude whose q is a multiple of 3 puts polar = q
+    // exactly on a whole row (q / 1.5 rows from the equator): not below q,
+    // so the seed stays; one row further it moves on.
+    int16_t longitude = 0;
+    int32_t q = 0;
+    for (;; ++longitude) {
+        library_srand(static_cast<uint16_t>(SEED_418910 + longitude));
+        q = 5 + random_below(5) + 25;
+        if (q % 3 == 0)
+            break;
+    }
+    const int16_t rows = static_cast<int16_t>(q * 2 / 3);
+    for (int16_t sign : {int16_t(-1), int16_t(1)}) {
+        EXPECT_EQ(polar_adjusted_seed(SEED_418910, static_cast<int16_t>(60 + sign * rows), longitude), SEED_418910)
+            << "q " << q;
+        EXPECT_EQ(polar_adjusted_seed(SEED_418910, static_cast<int16_t>(60 + sign * (rows + 1)), longitude),
+                  SEED_418910 + 1)
+            << "q " << q;
+    }
 }
 
 TEST_F(biome_test, map_values_fall_into_bands_at_the_equator)
@@ -168,6 +190,52 @@ TEST_F(biome_test, poles_are_ice_and_the_cold_world_freezes_further)
     // The same body elsewhere, or another body there, is not that world.
     EXPECT_EQ(classify_terrain(124, 2, nullptr, 60, 10, 0), TERRAIN_DESERT);
     EXPECT_GT(biome_ice_level, 0.0);
+}
+
+TEST_F(biome_test, ice_comes_in_stages_toward_the_poles)
+{
+    // Step by step from the description: the area seed from the polar-
+    // adjusted planet seed, the omen draw (and its second draw), then the
+    // ice stages in order, each drawn only when its bound lies below polar.
+    // Five planets, so that the ice levels fall differently against the
+    // polar angles' steps of 1.5.
+    int icy = 0, staged_icy = 0, staged_not = 0;
+    for (int16_t body = 0; body < 5; ++body) {
+        const int32_t P = planet_seed_of(body);
+        const int32_t I = trunc_to<int32_t>(bands_for(P).ice * 60);
+        for (int16_t longitude = 0; longitude < 360; longitude += 9)
+            for (int16_t row = 0; row <= 120; ++row) {
+                const float polar = static_cast<float>(std::abs(row - 60) * 1.5f);
+                const int32_t area = surface_location_seed(polar_adjusted_seed(P, row, longitude), longitude,
+                                                           static_cast<int8_t>(row));
+                library_srand(static_cast<uint16_t>(area));
+                if (random_below(100) <= 5)
+                    random_below(4);
+                bool ice = I + 20 < polar;
+                const bool staged = !ice && I - 10 < polar;
+                struct stage {
+                    int32_t bound;
+                    int16_t n;
+                    bool on_zero;
+                } stages[] = {{I - 10, 6, true}, {I - 5, 5, true},  {I, 4, true},
+                              {I + 5, 3, true},  {I + 10, 2, true}, {I + 15, 3, false}};
+                for (const stage& st : stages) {
+                    if (ice || !(st.bound < polar))
+                        continue;
+                    const int16_t draw = random_below(st.n);
+                    ice = st.on_zero ? draw == 0 : draw > 0;
+                }
+                icy += ice;
+                if (staged)
+                    (ice ? staged_icy : staged_not) += 1;
+                ASSERT_EQ(classify_terrain(124, body, nullptr, row, longitude, 0), ice ? TERRAIN_ICE : TERRAIN_DESERT)
+                    << "body " << body << " row " << row << " longitude " << longitude << " ice level " << I;
+            }
+    }
+    // The stages were really drawn both ways.
+    EXPECT_GT(staged_icy, 0);
+    EXPECT_GT(staged_not, 0);
+    EXPECT_GT(icy, staged_icy);
 }
 
 TEST_F(biome_test, the_filter_map_paints_rows_0_to_120_by_biome)

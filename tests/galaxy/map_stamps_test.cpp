@@ -187,26 +187,44 @@ using map_crater_field_test = stamp_fixture;
 
 TEST_F(map_crater_field_test, draws_its_parameters_in_order_before_each_crater)
 {
-    library_srand(777);
-    map_crater_field(3);
-    std::vector<uint8_t> field(planet_map, planet_map + MAP_CELLS);
-    uint32_t state = library_random_state;
+    // Radii are drawn from n + 1 - i + 2 down, taken 10 lower while above
+    // 20; a crater above radius 15 is followed by a 2x2 smoothing. With 40
+    // craters the radii 15 and 16 (both sides of that threshold) and radii
+    // above 20 all come up.
+    int sizes_15 = 0, sizes_16 = 0, reduced = 0;
+    for (int16_t n : {int16_t(3), int16_t(40)}) {
+        std::memset(planet_map, 0, MAP_CELLS);
+        library_srand(777);
+        map_crater_field(n);
+        std::vector<uint8_t> field(planet_map, planet_map + MAP_CELLS);
+        uint32_t state = library_random_state;
 
-    // The same by hand: shift, chance, then per crater column, size, row.
-    std::memset(planet_map, 0, MAP_CELLS);
-    library_srand(777);
-    int16_t shift = random_below(3);
-    int16_t chance = static_cast<int16_t>(random_below(3) * 2);
-    for (int16_t i = 0; i < 3; ++i) {
-        int16_t cx = random_below(360);
-        int16_t size = random_below(static_cast<int16_t>(4 - i));
-        int32_t r = size + 2;
-        int16_t row = random_below(static_cast<int16_t>(178 - 2 * r));
-        map_crater(cx, row + r, r, shift, chance);
+        // The same by hand: shift, chance, then per crater column, size, row.
+        std::memset(planet_map, 0, MAP_CELLS);
+        library_srand(777);
+        int16_t shift = random_below(3);
+        int16_t chance = static_cast<int16_t>(random_below(3) * 2);
+        for (int16_t i = 0; i < n; ++i) {
+            int16_t cx = random_below(360);
+            int16_t size = random_below(static_cast<int16_t>(n + 1 - i));
+            int32_t r = size + 2;
+            reduced += r > 20;
+            while (r > 20)
+                r -= 10;
+            sizes_15 += r == 15;
+            sizes_16 += r == 16;
+            int16_t row = random_below(static_cast<int16_t>(178 - 2 * r));
+            map_crater(cx, row + r, r, shift, chance);
+            if (r > 15)
+                map_smooth_2x2(planet_map);
+        }
+        EXPECT_EQ(library_random_state, state) << n;
+        EXPECT_EQ(0, std::memcmp(field.data(), planet_map, MAP_CELLS)) << n;
+        EXPECT_GT(changed_cells(0), 0) << n;
     }
-    EXPECT_EQ(library_random_state, state);
-    EXPECT_EQ(0, std::memcmp(field.data(), planet_map, MAP_CELLS));
-    EXPECT_GT(changed_cells(0), 0);
+    EXPECT_GT(sizes_15, 0);
+    EXPECT_GT(sizes_16, 0);
+    EXPECT_GT(reduced, 0);
 }
 
 using map_crease_walk_test = stamp_fixture;

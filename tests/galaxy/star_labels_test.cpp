@@ -493,13 +493,30 @@ TEST_F(targets_in_range_test, lists_each_live_star_in_the_box_once)
     collect_targets_in_range();
     EXPECT_EQ(range_target_count, expected);
     EXPECT_EQ(range_scan_active, 0);
+}
 
-    // One parsis closer, b is inside.
-    stardrifter_x = b.x - 899999;
-    range_scan_active = 1;
-    collect_targets_in_range();
-    EXPECT_EQ(range_target_count, expected + 1);
-    EXPECT_EQ(range_target_cell_x[expected], b.cx);
+TEST_F(targets_in_range_test, the_box_is_open_at_900000_on_each_axis_and_either_side)
+{
+    const found_star b = stars_near_origin(1).at(0);
+    write_labels(header(1) + star_record(LIVE, "B", b.cx, b.cy, b.cz, 0));
+    struct {
+        int axis;       // 0 x, 1 y, 2 z
+        double offset;  // stardrifter - star on that axis
+        bool listed;
+    } cases[] = {
+        {0, -900000, false}, {0, -899999, true}, {0, 900000, false}, {0, 899999, true},
+        {1, -900000, false}, {1, -899999, true}, {1, 900000, false}, {1, 899999, true},
+        {2, -900000, false}, {2, -899999, true}, {2, 900000, false}, {2, 899999, true},
+    };
+    for (const auto& c : cases) {
+        stardrifter_x = b.x + (c.axis == 0 ? c.offset : 0);
+        stardrifter_y = b.y + (c.axis == 1 ? c.offset : 0);
+        stardrifter_z = b.z + (c.axis == 2 ? c.offset : 0);
+        range_target_count = 0;
+        range_scan_active = 1;
+        collect_targets_in_range();
+        EXPECT_EQ(range_target_count, c.listed ? 1 : 0) << "axis " << c.axis << " offset " << c.offset;
+    }
 }
 
 TEST_F(targets_in_range_test, the_fiftieth_target_ends_the_scan)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <numbers>
 #include <vector>
@@ -523,6 +524,23 @@ void icy_by_hand()
     }
 }
 
+// Dusty: maybe one 4x4 smoothing, 10..50 craters, a 2x2 smoothing, and
+// one time in five the map inverted.
+int dusty_inverted = 0;
+
+void dusty_by_hand()
+{
+    if (F(2) != 0)
+        map_smooth_4x4(planet_map);
+    int16_t craters = F(41);
+    map_crater_field(static_cast<int16_t>(craters + 10));
+    map_smooth_2x2(planet_map);
+    if (F(5) == 0) {
+        map_invert();
+        ++dusty_inverted;
+    }
+}
+
 TEST_F(surface_map_test, recipes_draw_their_parameters_in_order)
 {
     struct recipe_case {
@@ -555,6 +573,11 @@ TEST_F(surface_map_test, recipes_draw_their_parameters_in_order)
         {7, 64646.0, icy_by_hand, nullptr, nullptr},
         {7, 909.75, icy_by_hand, nullptr, nullptr},
         {7, 250.5, icy_by_hand, nullptr, nullptr},
+        {1, 5150.0, dusty_by_hand, nullptr, nullptr},
+        {1, 123456.75, dusty_by_hand, nullptr, nullptr},
+        {1, -777.5, dusty_by_hand, nullptr, nullptr},
+        {1, 200.25, dusty_by_hand, nullptr, nullptr},
+        {1, 444.0, dusty_by_hand, nullptr, nullptr},
     };
     int blurred = 0;
     for (const recipe_case& c : cases) {
@@ -616,6 +639,8 @@ TEST_F(surface_map_test, recipes_draw_their_parameters_in_order)
     EXPECT_LT(icy_smoothed, 4);
     EXPECT_GT(icy_inverted, 0);
     EXPECT_LT(icy_inverted, 4);
+    EXPECT_GT(dusty_inverted, 0);
+    EXPECT_LT(dusty_inverted, 5);
 }
 
 TEST_F(surface_map_test, palette_ramps_through_three_drawn_colours)
@@ -798,41 +823,47 @@ TEST_F(surface_map_test, moving_clouds_follow_the_game_time)
 
 using star_surface_test = map_fixture;
 
-TEST_F(star_surface_test, raw_noise_outside_the_smoothed_rows)
+TEST_F(star_surface_test, raw_noise_smoothed_by_the_drawn_number_of_passes)
 {
-    // A 16-bit value w from trunc(identity * 12345); per cell w += 64800 -
-    // i, w = low + high half of the signed square, cell = w & 0x3E.
+    // A 16-bit value w from a = trunc(identity * 12345); per cell w += 64800
+    // - i, w = low + high half of the signed square, cell = w & 0x3E. Then
+    // fast_srand(a): passes = fast_random(3), plus fast_random(3) + 2 for
+    // classes 11, 7 and 2, each a 4x4 smoothing over the frame_dwords of
+    // the moment (14560: rows past index 57159 keep the raw noise).
     struct star_case {
         double identity;
         uint16_t star_class;
     };
-    const star_case cases[] = {{1.25, 0}, {-3.5e6, 4}, {2015.25, 11}};
+    const star_case cases[] = {{1.25, 0}, {-3.5e6, 4}, {2015.25, 11}, {77.75, 7}, {4242.0, 2}, {0.5, 2}};
+    int most = 0;
     for (const star_case& c : cases) {
         nearstar_identity = c.identity;
         nearstar_class = c.star_class;
         std::memset(aux_map, 0x77, 64800);
         frame_dwords = FRAME_DWORDS_VIEW;
         generate_star_surface_map();
-        uint16_t w = static_cast<uint16_t>(trunc_i64(c.identity * 12345));
-        std::vector<uint8_t> raw(MAP_CELLS);
+        const uint16_t a = static_cast<uint16_t>(trunc_i64(c.identity * 12345));
+        uint16_t w = a;
+        std::vector<uint8_t> expected(65540, 0);
         for (int i = 0; i < MAP_CELLS; ++i) {
             w = static_cast<uint16_t>(w + 64800 - i);
             int32_t sq = int32_t(int16_t(w)) * int16_t(w);
             uint32_t u = static_cast<uint32_t>(sq);
             w = static_cast<uint16_t>((u & 0xFFFF) + (u >> 16));
-            raw[i] = w & 0x3E;
+            expected[i] = w & 0x3E;
         }
-        // 14560: rows past index 57159 and row 0 are never smoothed.
-        for (int i = 0; i < 360; ++i)
-            ASSERT_EQ(aux_map[i], raw[i]) << i;
-        for (int i = 57160; i < MAP_CELLS; ++i)
-            ASSERT_EQ(aux_map[i], raw[i]) << i;
-        bool smoothed = std::memcmp(aux_map + 360, raw.data() + 360, 57160 - 360) != 0;
-        if (c.star_class == 11) {
-            EXPECT_TRUE(smoothed); // at least two passes
-        }
+        fast_srand(a);
+        int passes = static_cast<int>(fast_random(3));
+        const bool busy = c.star_class == 11 || c.star_class == 7 || c.star_class == 2;
+        if (busy)
+            passes += static_cast<int>(fast_random(3)) + 2;
+        for (int k = 0; k < passes; ++k)
+            map_smooth_4x4(expected.data());
+        most = std::max(most, passes);
+        EXPECT_EQ(0, std::memcmp(aux_map, expected.data(), MAP_CELLS)) << c.identity << ": " << passes << " passes";
         EXPECT_EQ(frame_dwords, FRAME_DWORDS_VIEW);
     }
+    EXPECT_GE(most, 3);
 }
 
 } // namespace

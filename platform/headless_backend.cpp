@@ -185,6 +185,8 @@ void plat_idle()
     pump();
 }
 
+void plat_pump_events() { pump(); }
+
 bool plat_mouse_reset()
 {
     hl.mickeys_x = hl.mickeys_y = 0;

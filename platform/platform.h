@@ -57,6 +57,9 @@ bool plat_key_waiting();
 uint8_t plat_key_take();
 // Waits without spinning until something may have changed (a key, a tick).
 void plat_idle();
+// Handles window events and repaints without waiting (while a child process
+// runs, the program itself is not polling).
+void plat_pump_events();
 
 // Mouse driver.
 bool plat_mouse_reset();

@@ -381,6 +381,8 @@ void plat_idle()
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
+void plat_pump_events() { pump(); }
+
 bool plat_mouse_reset()
 {
     plat_init();

@@ -18,6 +18,7 @@
 #include "flight/game_state.h"
 #include "flight/main_loop.h"
 #include "flight/planets_view.h"
+#include "flight/module_runner.h"
 #include "flight/space_placeholders.h"
 #include "galaxy/biomes.h"
 #include "galaxy/star_system.h"

@@ -9,6 +9,7 @@
 #include "flight/game_state.h"
 #include "flight/main_loop.h"
 #include "flight/planets_view.h"
+#include "flight/snapshot.h"
 #include "flight/space_placeholders.h"
 #include "flight/target_labels.h"
 #include "galaxy/star_labels.h"

@@ -14,6 +14,8 @@
 #include "engine/small_text.h"
 #include "engine/status_line.h"
 #include "flight/game_state.h"
+#include "flight/help_screen.h"
+#include "flight/module_runner.h"
 #include "flight/observer.h"
 #include "flight/planets_view.h"
 #include "flight/space_placeholders.h"

@@ -4,7 +4,6 @@
 #include "flight/space_placeholders.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "engine/input.h"
 #include "flight/game_state.h"
@@ -45,37 +44,7 @@ void draw_y_axis_pointer() {}
 void draw_z_axis_pointer() {}
 
 // Cockpit HUD.
-uint8_t hud_corner_signal;
-
-// Module runner: nothing is run; the console line is noted.
-char placeholder_module_line[120];
-int32_t placeholder_module_runs;
-
-void goes_run_module(const char* format, ...)
-{
-    if (format != nullptr)
-        return;
-    std::memset(placeholder_module_line, 0, sizeof placeholder_module_line);
-    const int length = goes_command_length < 0 ? 0 : goes_command_length > 83 ? 83 : goes_command_length;
-    std::memcpy(placeholder_module_line, goes_command_line, static_cast<size_t>(length));
-    ++placeholder_module_runs;
-}
-
-void read_comm_file(uint16_t) {}
-void module_watchdog() {}
-
-// Snapshots: none is taken; the calls are counted.
-int32_t placeholder_snapshot_calls;
-uint8_t placeholder_snapshot_caption;
-
-void save_snapshot(int16_t, uint8_t caption)
-{
-    ++placeholder_snapshot_calls;
-    placeholder_snapshot_caption = caption;
-}
-
-// Help screen.
-void draw_help_screen(uint8_t) {}
+uint8_t hud_corner_signal, hud_corner_blink;
 
 // Cockpit readings.
 float exertion;

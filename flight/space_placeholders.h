@@ -49,26 +49,8 @@ void draw_z_axis_pointer();
 // Command console: built.
 #include "flight/console.h"
 
-// Cockpit HUD's corner signal (replaced by the cockpit HUD).
-extern uint8_t hud_corner_signal;
-
-// Module runner and module requests. goes_run_module with no format runs
-// the console's command line.
-void goes_run_module(const char* format, ...);
-// What the stand-in was last asked to run, for the tests.
-extern char placeholder_module_line[120];
-extern int32_t placeholder_module_runs;
-void read_comm_file(uint16_t delete_after);
-void module_watchdog();
-
-// Snapshots and movie frames.
-void save_snapshot(int16_t wide_index, uint8_t caption);
-// Calls the stand-in saw, and the caption flag of the last, for the tests.
-extern int32_t placeholder_snapshot_calls;
-extern uint8_t placeholder_snapshot_caption;
-
-// Help screen.
-void draw_help_screen(uint8_t on_surface);
+// Cockpit HUD's corner signal and its blinking (replaced by the cockpit HUD).
+extern uint8_t hud_corner_signal, hud_corner_blink;
 
 // Cockpit readings.
 extern float exertion;

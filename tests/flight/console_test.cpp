@@ -59,8 +59,7 @@ struct console_fixture : ::testing::Test {
         nearstar_body_count = nearstar_planet_count = 0;
         invisible_stardrifter = 1;
         polarize = 0;
-        placeholder_module_runs = 0;
-        std::memset(placeholder_module_line, 0, sizeof placeholder_module_line);
+        headless_set_program_path(tree.path("bin/kestro"));
         hud_corner_signal = 0;
         terrain_filter = 0;
         seat_at_screen(0);
@@ -225,11 +224,18 @@ TEST_F(command_screen_test, enter_runs_exactly_the_typed_line_and_keeps_a_cast_p
         {"cast abc", "CAST ABC", "_"},
         {"cas:t", "CAS:T", "_"},
     };
+    // Modules that print the line they were run with.
+    for (const char* name : {"list", "cast", "cas:t"}) {
+        const std::string path = tree.path(std::string("bin/") + name);
+        tree.write(std::string("bin/") + name, "#!/bin/sh\nprintf '%s' \"$(basename \"$0\" | tr a-z A-Z)\"\n"
+                                               "for a in \"$@\"; do printf ' %s' \"$a\"; done\n");
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
     for (const enter_case& c : cases) {
         SetUp();
+        tree.write("data/GOESfile.TXT", "");
         command_keys(c.keys + "\r");
-        EXPECT_EQ(placeholder_module_runs, 1) << c.keys;
-        EXPECT_EQ(std::string(placeholder_module_line), c.run) << c.keys;
+        EXPECT_EQ(tree.read("data/GOESfile.TXT"), c.run) << c.keys;
         EXPECT_EQ(line(), c.after) << c.keys;
         EXPECT_EQ(goes_command_length, static_cast<int8_t>(c.after.size() - 1)) << c.keys;
     }

@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "engine/input.h"
+#include "engine/saved_state.h"
 #include "engine/status_line.h"
+#include "engine/support_pack.h"
 #include "flight/console.h"
 #include "flight/game_state.h"
 #include "flight/keyboard.h"
 #include "flight/main_loop.h"
 #include "flight/planets_view.h"
+#include "flight/snapshot.h"
 #include "flight/space_placeholders.h"
 #include "flight/target_labels.h"
 #include "galaxy/star_labels.h"
@@ -37,6 +40,23 @@ key x(uint8_t scan) { return {true, scan}; }
 
 struct keyboard_fixture : ::testing::Test {
     temp_game_tree tree;
+
+    // Pictures the keys took, and whether the last was captioned (the
+    // caption band's left edge in the frame).
+    int snapshots() const
+    {
+        int n = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(tree.path("GALLERY")))
+            ++n;
+        return n;
+    }
+    void forget_snapshots() const
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(tree.path("GALLERY")))
+            std::filesystem::remove(entry.path());
+        std::memset(::frame, 0, FRAME_BYTES);
+    }
+    int last_caption() const { return ::frame[191 * FRAME_WIDTH + 2] == 127 ? 1 : 0; }
 
     void SetUp() override
     {
@@ -70,7 +90,10 @@ struct keyboard_fixture : ::testing::Test {
         pointed_item = 0;
         lift_counter = 0;
         stardrifter_turn_rate = 0;
-        placeholder_snapshot_calls = 0;
+        // A support pack, so that the snapshot keys leave pictures.
+        tree.write("data/supports.qxt", std::string(SUPPORT_PACK_BYTES, 'P'));
+        snapshot_counter = -1;
+        movie_recording = 0;
         remote_target_kind = 0;
         local_target = -1;
         fine_approach = 0;
@@ -173,9 +196,9 @@ TEST_F(keyboard_source_test, the_roof_set_with_the_hud_hidden)
         {{k(27)}, 27, 0, 4},
     };
     for (const roof_case& c : cases) {
-        placeholder_snapshot_calls = 0;
+        forget_snapshots();
         EXPECT_EQ(frame(c.keys), c.frame_key);
-        EXPECT_EQ(placeholder_snapshot_calls, c.snapshots);
+        EXPECT_EQ(snapshots(), c.snapshots);
         EXPECT_EQ(active_menu, c.menu);
         EXPECT_EQ(help_overlay_shown, 0);
     }
@@ -197,8 +220,8 @@ TEST_F(keyboard_order_test, a_star_in_a_label_takes_a_snapshot_and_b_is_typed)
 {
     star_label_input = 1;
     type("a*b");
-    EXPECT_EQ(placeholder_snapshot_calls, 1);
-    EXPECT_EQ(placeholder_snapshot_caption, 1);
+    EXPECT_EQ(snapshots(), 1);
+    EXPECT_EQ(last_caption(), 1);
     EXPECT_EQ(star_label_cursor, 2);
     EXPECT_EQ(std::string(remote_label_text.data(), 2), "AB");
 }
@@ -207,14 +230,14 @@ TEST_F(keyboard_order_test, b_takes_a_raw_snapshot_during_a_local_pick_or_parsis
 {
     local_pick_pending = 1;
     type("2b");
-    EXPECT_EQ(placeholder_snapshot_calls, 1);
-    EXPECT_EQ(placeholder_snapshot_caption, 0);
+    EXPECT_EQ(snapshots(), 1);
+    EXPECT_EQ(last_caption(), 0);
     EXPECT_EQ(std::string(local_number_text.data()), "2");
 
     local_pick_pending = 0;
     parsis_input_active = 1;
     type("7b");
-    EXPECT_EQ(placeholder_snapshot_calls, 2);
+    EXPECT_EQ(snapshots(), 2);
     EXPECT_EQ(std::string(parsis_input_text[0]), "7");
 }
 
@@ -293,7 +316,7 @@ TEST_F(keyboard_extended_test, arrows_turn_the_ship_f1_shows_help_delete_snaps)
     frame({x(SCAN_F1)});
     EXPECT_EQ(help_overlay_shown, 1);
     frame({x(SCAN_DELETE)});
-    EXPECT_EQ(placeholder_snapshot_calls, 1);
+    EXPECT_EQ(snapshots(), 1);
 }
 
 TEST_F(keyboard_extended_test, the_targets_list_moves_and_scrolls_at_its_three_rows)
@@ -325,7 +348,7 @@ TEST_F(keyboard_extended_test, the_targets_list_moves_and_scrolls_at_its_three_r
     // Other extended keys do nothing while the list is shown.
     frame({x(SCAN_F1), x(SCAN_DELETE), x(SCAN_LEFT), x(SCAN_RIGHT)});
     EXPECT_EQ(help_overlay_shown, 0);
-    EXPECT_EQ(placeholder_snapshot_calls, 0);
+    EXPECT_EQ(snapshots(), 0);
     EXPECT_EQ(stardrifter_turn_rate, 0);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/random.h"
 #include "galaxy/game_clock.h"
@@ -425,6 +426,62 @@ TEST_F(surface_frame_steps, the_readings_jitter_around_the_areas_values)
         EXPECT_FLOAT_EQ(hud_pressure_target, pressure);
         EXPECT_FLOAT_EQ(hud_temperature_target, static_cast<float>(t));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(surface_frame_steps, the_surface_fades_in_over_seventeen_frames_and_then_holds)
+{
+    for (int k = 0; k < 768; ++k)
+        surface_palette[k] = 63;
+    surface_visit.fade_level = 1;
+    surface_visit.crossfade_weight = -1;
+    std::vector<int> levels;
+    for (int frame = 0; frame < 20; ++frame) {
+        surface_visit.palette_request = 0;
+        const size_t before = headless_dac_uploads().size();
+        surface_palette_step();
+        if (headless_dac_uploads().size() > before) {
+            levels.push_back(headless_dac_uploads().back()[0]);
+            EXPECT_EQ(surface_visit.palette_request, 1);
+        } else {
+            EXPECT_EQ(surface_visit.palette_request, 0);
+        }
+    }
+    const std::vector<int> expected = {1, 5, 9, 13, 17, 21, 25, 29, 33, 37, 41, 45, 49, 53, 57, 61, 63};
+    EXPECT_EQ(levels, expected);
+    EXPECT_EQ(surface_visit.fade_level, 67);
+}
+
+TEST_F(surface_frame_steps, the_moving_sun_cross_fades_until_the_palettes_agree)
+{
+    // From all 10 to all 20: the blend moves a 1024th of the way a frame,
+    // so the weights run on while the two differ.
+    for (int k = 0; k < 768; ++k) {
+        surface_palette_previous[k] = 10;
+        surface_palette[k] = 20;
+    }
+    surface_visit.fade_level = 67;
+    surface_visit.crossfade_weight = 0;
+    surface_palette_step();
+    EXPECT_EQ(surface_visit.crossfade_weight, 1);
+    EXPECT_EQ(surface_visit.palette_request, 1);
+    EXPECT_EQ(headless_dac_uploads().back()[0], 10);
+    surface_visit.crossfade_weight = 512;
+    surface_palette_step();
+    EXPECT_EQ(headless_dac_uploads().back()[0], 15); // (20 x 512 + 10 x 512) >> 10
+    surface_visit.crossfade_weight = 1024;
+    surface_palette_step();
+    EXPECT_EQ(surface_visit.crossfade_weight, -1);
+    // The fade-in does not run behind a cross-fade, and nothing is loaded
+    // once it has ended.
+    surface_visit.palette_request = 0;
+    const size_t before = headless_dac_uploads().size();
+    surface_palette_step();
+    EXPECT_EQ(headless_dac_uploads().size(), before);
+    EXPECT_EQ(surface_visit.palette_request, 0);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "engine/texture_mapper.h"
 #include "engine/trig.h"
 #include "engine/video.h"
+#include "flight/cockpit_hud.h"
+#include "flight/cockpit_readings.h"
 #include "flight/game_state.h"
 #include "flight/main_loop.h"
 #include "flight/observer.h"
@@ -190,8 +192,8 @@ int kestro_main()
     // 18.
     space_fade_level = 64;
     goes_redraw = 1;
-    // 19. PLACEHOLDER: the first sample of the speed statistics is noted
-    // once they exist.
+    // 19.
+    note_speed_sample();
     // 20.
     bool quit_on_surface = surface_resume_step();
     // 21.

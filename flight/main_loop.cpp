@@ -13,6 +13,8 @@
 #include "engine/random.h"
 #include "engine/small_text.h"
 #include "engine/status_line.h"
+#include "flight/cockpit_hud.h"
+#include "flight/cockpit_readings.h"
 #include "flight/game_state.h"
 #include "flight/help_screen.h"
 #include "flight/module_runner.h"
@@ -20,6 +22,7 @@
 #include "flight/planets_view.h"
 #include "flight/space_placeholders.h"
 #include "flight/space_view.h"
+#include "flight/window_hud.h"
 #include "galaxy/game_clock.h"
 #include "galaxy/targets.h"
 #include "platform/platform.h"
@@ -28,7 +31,6 @@
 int16_t capsule_counter;
 int16_t capsule_motion;
 uint8_t capsule_away;
-float hud_gravity_target;
 uint8_t goes_redraw;
 uint8_t restart_requested;
 

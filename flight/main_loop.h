@@ -13,7 +13,6 @@ extern int16_t capsule_counter;
 extern int16_t capsule_motion;
 // Set from "UNLOCKING" until the climb ends.
 extern uint8_t capsule_away;
-extern float hud_gravity_target;
 extern uint8_t goes_redraw;
 // Ends the loop (once no flight or lift ride is under way) and makes
 // shut-down leave the restart marker.

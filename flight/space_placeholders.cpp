@@ -23,32 +23,3 @@ void flight_step_local_part(double)
 }
 
 void flight_step(double remote_distance) { flight_step_local_part(remote_distance); }
-
-// Window HUD, data windows and targets in range.
-int16_t data_window_step;
-uint8_t targets_list_shown;
-char range_name_text[4][24];
-uint8_t range_name_count;
-void draw_window_hud() {}
-void draw_targets_in_range() {}
-void draw_data_windows() {}
-
-
-// Cockpit HUD and navigation markers.
-float hud_temperature_target = 22, hud_pressure_target = 1, hud_pulse_target = 118;
-void draw_hud(uint8_t, int16_t) {}
-void draw_target_bracket(double, double, double) {}
-void draw_centre_pointer() {}
-void draw_x_axis_pointer() {}
-void draw_y_axis_pointer() {}
-void draw_z_axis_pointer() {}
-
-// Cockpit HUD.
-uint8_t hud_corner_signal, hud_corner_blink;
-
-// Cockpit readings.
-float exertion;
-void add_seconds_to_speed_statistics(int32_t) {}
-void update_cockpit_readings() {}
-void show_pulse() {}
-void update_speed_statistics() {}

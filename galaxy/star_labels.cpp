@@ -23,6 +23,7 @@ int16_t range_list_top;
 int16_t range_list_row;
 uint8_t range_list_changed;
 uint8_t range_scan_active;
+uint8_t range_scan_ended;
 
 uint16_t star_summary(uint16_t star_class, int16_t planets, int16_t moons)
 {
@@ -326,27 +327,36 @@ struct file_closer {
 
 } // namespace
 
+// Every pass that ends the scan leaves word of it, so that the end is
+// reported once even when the very first pass (the one that starts the scan)
+// already ends it.
+static void end_range_scan()
+{
+    range_scan_active = 0;
+    range_scan_ended = 1;
+}
+
 void collect_targets_in_range()
 {
     if (range_target_count >= TARGETS_IN_RANGE_MAX || range_target_count < 0) {
-        range_scan_active = 0;
+        end_range_scan();
         return;
     }
     FILE* file = dos_fopen(STAR_LABELS_FILE, "rb");
     if (!file) {
-        range_scan_active = 0;
+        end_range_scan();
         return;
     }
     file_closer closer{file};
     uint8_t header[STAR_LABELS_HEADER_BYTES];
     if (std::fread(header, 1, sizeof header, file) != sizeof header) {
-        range_scan_active = 0;
+        end_range_scan();
         return;
     }
     uint16_t version = le16(header);
     if (version > STAR_LABELS_VERSION) {
         show_newer_format(version);
-        range_scan_active = 0;
+        end_range_scan();
         return;
     }
     auto take = [file](uint8_t* bytes, uint32_t n) { return std::fread(bytes, 1, n, file) == n; };
@@ -380,11 +390,11 @@ void collect_targets_in_range()
         range_target_count = static_cast<int16_t>(i + 1);
         ++added;
         if (range_target_count >= TARGETS_IN_RANGE_MAX) {
-            range_scan_active = 0;
+            end_range_scan();
             return;
         }
     }
     // Everything in range is listed once the file brings nothing new.
     if (added == 0)
-        range_scan_active = 0;
+        end_range_scan();
 }

@@ -91,6 +91,8 @@ extern int16_t range_list_top;
 extern int16_t range_list_row;
 extern uint8_t range_list_changed;
 extern uint8_t range_scan_active;
+// Set by the pass that ends a scan; whoever reports the end clears it.
+extern uint8_t range_scan_ended;
 
 // One pass over the file, appending the labelled stars in range that the
 // tables do not hold yet. A pass that adds none, or fills the tables, ends

@@ -14,6 +14,7 @@
 #include "engine/support_pack.h"
 #include "engine/video.h"
 #include "engine/saved_state.h"
+#include "flight/cockpit_hud.h"
 #include "flight/main_loop.h"
 #include "flight/observer.h"
 #include "flight/planets_view.h"

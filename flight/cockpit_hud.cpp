@@ -32,7 +32,6 @@ const char compass_tape[COMPASS_TAPE_LENGTH + 1] =
 namespace {
 
 constexpr int16_t SMALL_GLYPH_ADVANCE = 4;
-constexpr int16_t SMALL_GLYPH_WIDTH = 3;
 constexpr int16_t HUD_BAND_WIDTH = 10;
 constexpr int32_t CORNER_BLINK_CALLS = 10;
 constexpr int32_t MENU_LABEL_SHOWN = 10;
@@ -63,10 +62,9 @@ void draw_bands(uint8_t b, int16_t bar_y)
 void draw_corner_squares(uint8_t b)
 {
     uint8_t c = narrow<uint8_t>(std::min(127, 3 * b + 64));
-    bool large = false;
-    if (hud_corner_signal == 1) {
+    const bool signal = hud_corner_signal == 1;
+    if (signal) {
         c = c <= 111 ? 127 : 96;
-        large = hud_corner_blink == 0 || hud_corner_phase == 1;
         if (hud_corner_blink == 0)
             hud_corner_signal = 0;
     }
@@ -75,6 +73,7 @@ void draw_corner_squares(uint8_t b)
         hud_corner_phase = hud_corner_phase ? 0 : 1;
         hud_corner_counter = 0;
     }
+    const bool large = signal && (hud_corner_blink == 0 || hud_corner_phase == 1);
     struct corner {
         int16_t large_x, large_y, small_x, small_y;
     };
@@ -242,9 +241,11 @@ void put_glyph_at_offset(double ox, double oy, double oz, const glyph_pixel (&pi
 
 void draw_small_text_in_row(int16_t x, int16_t y, int16_t limit, const char* text, uint8_t colour)
 {
-    if (x < 0 || y < 0 || y > FRAME_HEIGHT - 5 || x > FRAME_WIDTH - SMALL_GLYPH_WIDTH)
+    if (x < 0 || y < 0 || y > FRAME_HEIGHT - 6 || x >= FRAME_WIDTH)
         return;
-    const int16_t fits = narrow<int16_t>((FRAME_WIDTH - SMALL_GLYPH_WIDTH - x) / SMALL_GLYPH_ADVANCE + 1);
+    // A glyph that starts on the row is drawn whole: its last columns may
+    // touch the start of the next row, as an 80-character line does.
+    const int16_t fits = narrow<int16_t>((FRAME_WIDTH - 1 - x) / SMALL_GLYPH_ADVANCE + 1);
     const int16_t shown = limit > 0 ? std::min(limit, fits) : fits;
     draw_small_text(x, y, shown, text, colour);
 }

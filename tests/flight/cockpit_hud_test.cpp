@@ -12,6 +12,7 @@
 #include "engine/small_text.h"
 #include "flight/cockpit_hud.h"
 #include "flight/main_loop.h"
+#include "flight/onboard_display.h"
 #include "flight/space_placeholders.h"
 #include "flight_fixture.h"
 
@@ -37,7 +38,7 @@ struct cockpit_hud_fixture : flight_fixture {
         on_roof = 0;
         roof_hud_hidden = 0;
         active_menu = 4;
-        std::memset(menu_item_labels, ' ', sizeof menu_item_labels);
+        std::memset(menu_item_labels, ' ', 4 * 27);
     }
 
     void expect_pixel(int x, int y, uint8_t v) { expected[y * FRAME_WIDTH + x] = v; }

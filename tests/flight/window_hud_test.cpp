@@ -19,6 +19,7 @@
 #include "flight/main_loop.h"
 #include "flight/space_placeholders.h"
 #include "flight/space_view.h"
+#include "flight/target_labels.h"
 #include "flight/window_hud.h"
 #include "flight_fixture.h"
 #include "galaxy/orbits.h"
@@ -134,22 +135,22 @@ TEST_F(window_hud_fixture, both_labels_with_their_distances)
     remote_target_kind = 1;
     remote_target_x = 10000;
     remote_target_y = remote_target_z = 0;
-    set_label(remote_label_text, "ALDEBRA        S05");
+    set_label(remote_label_text.data(), "ALDEBRA        S05");
     nearstar_x = 1000;
     add_planet(12345, 0, 10);
     // The planet stands 12345 along +z from the star at (1000, 0, 0).
     put_ship(1000, 0, 0);
     local_target = 0;
-    set_label(local_label_text, "TERRA NOVA           P01");
+    set_label(local_label_text.data(), "TERRA NOVA           P01");
     draw_window_hud();
 
     // Remote label: 24 letters, colour 127; then the distance 10000 -> L =
     // 0.5 -> 0.50 "L.Y." after one blank advance. The ship moved to x 1000:
     // d = 9000, L = 0.45 -> (2.2177.. x 0.45 - 0.10888..) x 0.45 = 0.40010 -> "0.40".
     ASSERT_EQ(letters.size(), 24u + 4 + 4 + 24 + 6 + 5);
-    expect_letters(0, line(std::string(remote_label_text, 24), 450, 40, 127), 250, 5);
+    expect_letters(0, line(std::string(remote_label_text.data(), 24), 450, 40, 127), 250, 5);
     expect_letters(24, joined(line("0.40", 450, 40, 127), line("L.Y.", 450 - 5 * 40, 40, 112)), -180, 5);
-    expect_letters(32, line(std::string(local_label_text, 24), 450, 40, 112), 180, 5);
+    expect_letters(32, line(std::string(local_label_text.data(), 24), 450, 40, 112), 180, 5);
     // 0.01 x 12345 = 123.45 dyams.
     expect_letters(56, joined(line("123.45", 450, 40, 120), line("DYAMS", 450 - 7 * 40, 40, 105)), -250, 5);
     for (const drawn_letter& d : letters) {
@@ -224,7 +225,7 @@ TEST_F(window_hud_fixture, status_text_ends_at_a_fixed_right_edge)
 TEST_F(window_hud_fixture, typing_cursor_underlines_its_slot)
 {
     remote_target_kind = 1;
-    set_label(remote_label_text, "ABC");
+    set_label(remote_label_text.data(), "ABC");
     star_label_input = 1;
     star_label_cursor = 3;
     frame_tick_mark = 37;
@@ -567,7 +568,7 @@ TEST_F(data_window_fixture, rotation_is_estimated_only_for_the_nearest_drawn_bod
     body_draw_order[1] = 0;
     data_window = 2;
     data_window_size = 100;
-    set_label(local_label_text, "NAMELESS PLANET / N.P02");
+    set_label(local_label_text.data(), "NAMELESS PLANET / N.P02");
     char revolution[81];
 
     struct row {
@@ -595,7 +596,7 @@ TEST_F(data_window_fixture, rotation_is_estimated_only_for_the_nearest_drawn_bod
         draw_data_windows();
         format_revolution_text(revolution, sizeof revolution, orbital_period(r.target));
         expect_panel(100);
-        expect_text(87, std::string(local_label_text, 24), 24);
+        expect_text(87, std::string(local_label_text.data(), 24), 24);
         expect_text(97, "PERIOD OF ROTATION:", 24);
         expect_text(103, r.rotation, 24);
         expect_text(110, "PERIOD OF REVOLUTION:", 24);

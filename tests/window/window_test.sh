@@ -59,18 +59,33 @@ fi
 
 # The screen is held for about three seconds after start, and the space
 # palette then fades in: a second after that, the sky shows its stars. Stars
-# count as non-black pixels in the view above the HUD line (row 182 of 200).
+# count as non-black pixels in the view inside the HUD's bands (columns
+# 10..309, rows 10..181 of 320 x 200).
 sleep 4
 if ! import -window "$window" "$shot" 2>/dev/null; then
   echo "FAIL: no screenshot of the window"; exit 1
 fi
-view_height=$((HEIGHT * 182 / 200))
-lit=$(convert "$shot" -crop "${WIDTH}x${view_height}+0+0" +repage -colorspace Gray -threshold 4% \
-        -format "%[fx:mean*w*h]" info: 2>/dev/null)
+# lit_share X Y W H: the share of non-black pixels in a part of the picture
+# given in game pixels.
+lit_share() {
+  local x=$((WIDTH * $1 / 320)) y=$((HEIGHT * $2 / 200)) w=$((WIDTH * $3 / 320)) h=$((HEIGHT * $4 / 200))
+  convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -colorspace Gray -threshold 4% \
+    -format "%[fx:mean]" info: 2>/dev/null
+}
+lit=$(convert "$shot" -crop "$((WIDTH * 290 / 320))x$((HEIGHT * 160 / 200))+$((WIDTH * 15 / 320))+$((HEIGHT * 15 / 200))" \
+        +repage -colorspace Gray -threshold 4% -format "%[fx:mean*w*h]" info: 2>/dev/null)
 lit=${lit%.*}
 echo "lit pixels in the view: ${lit:-none}"
 if [ -z "$lit" ] || [ "$lit" -lt 10 ]; then
   echo "FAIL: no stars in the view"; exit 1
+fi
+# The HUD frames the picture from the first frame: the top band's rows 7..9
+# and the left band's columns 7..9 (rows 20..170) are lit across it.
+top=$(lit_share 0 7 320 3)
+left=$(lit_share 7 20 3 150)
+echo "HUD band lit shares: top ${top:-none}, left ${left:-none}"
+if [ -z "$top" ] || [ -z "$left" ] || ! awk -v a="$top" -v b="$left" 'BEGIN { exit !(a > 0.98 && b > 0.98) }'; then
+  echo "FAIL: the HUD's bands do not frame the picture"; exit 1
 fi
 
 xdotool windowfocus --sync "$window" 2>/dev/null || true

@@ -29,6 +29,10 @@ struct surface_visit_scenario : surface_fixture {
         // The game clock as the main loop leaves it. The headless clock
         // stands still, which makes the clock's sub-second steps run away:
         // the sun stays put here (its re-entry has tests of its own).
+        // The clock's call counters as at start, so that every landing
+        // shows the same game time on the HUD.
+        clock_calls_this_second = clock_calls_last_second = 1;
+        clock_last_second = 0;
         update_game_time();
         moving_sun = 0;
     }

@@ -53,7 +53,14 @@ struct surface_fixture : flight_fixture {
         pod_height = 0;
         airborne = jetpack_flight = 0;
         cruise_speed = observer_key_sidestep = 0;
-        hud_gravity_target = 1;
+        // The HUD's shown readings and its corner lamps as at start, so that
+        // two landings draw the same frames.
+        hud_gravity = hud_gravity_target = 1;
+        hud_temperature = hud_temperature_target = 22;
+        hud_pressure = hud_pressure_target = 1;
+        hud_pulse = hud_pulse_target = 118;
+        hud_corner_signal = hud_corner_blink = hud_corner_phase = 0;
+        hud_corner_counter = 0;
         surface_gravity = 1000;
         exertion = 0;
         ground_tilt_x = ground_tilt_y = ground_tilt_z = 0;

@@ -90,6 +90,23 @@ fi
 
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 sleep 0.3
+# q opens the remote-target panel at the lower left; a second later its body
+# (colour 112 from x 11, rows 95..134) has unrolled well past x 30.
+before=$(lit_share 12 96 18 38)
+xdotool key --clearmodifiers q
+sleep 1.5
+if ! import -window "$window" "$shot" 2>/dev/null; then
+  echo "FAIL: no screenshot of the window after q"; exit 1
+fi
+after=$(lit_share 12 96 18 38)
+echo "panel body lit share: before ${before:-none}, after ${after:-none}"
+if [ -z "$after" ] || ! awk -v a="$after" -v b="${before:-1}" 'BEGIN { exit !(a > 0.95 && b < 0.5) }'; then
+  echo "FAIL: q did not open the remote-target panel"; exit 1
+fi
+# The first Escape only closes the panel; once it has rolled up, the next
+# one ends the program.
+xdotool key --clearmodifiers Escape
+sleep 4
 xdotool key --clearmodifiers Escape
 expect_clean_exit Escape
 # A signal ends it through its shut-down as well.

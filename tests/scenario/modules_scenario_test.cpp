@@ -130,7 +130,9 @@ TEST_F(module_scenario, f1_shows_the_help_overlay_and_esc_closes_it)
     ASSERT_EQ(help_overlay_shown, 1);
     ASSERT_FALSE(headless_captures().empty());
     const auto& shown = headless_captures().back().screen;
-    EXPECT_EQ(shown[8 * 320 + 8], 0);     // the black panel
+    // The black panel, inside the HUD's bands (drawn over it later in the
+    // frame) and left of the heading band.
+    EXPECT_EQ(shown[20 * 320 + 10], 0);
     EXPECT_EQ(shown[36 * 320 + 300], 72);  // the heading band
     EXPECT_EQ(shown[160 * 320 + 300], 112);  // the list area
     headless_key(tick() + 1, KEY_ESC);

@@ -1,6 +1,453 @@
-// PLACEHOLDER until the game-state file is built: nothing is loaded or
-// saved; the saved globals keep their defaults.
+// The game-state file: the saved globals as one 436-byte little-endian
+// image, written field by field so that the layout is the same whatever the
+// compiler does with the globals, read back with every value checked before
+// it is used, and the time the program was not running caught up.
 #include "flight/game_state.h"
 
-void load_game_state() {}
-void save_game_state() {}
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/numbers.h"
+#include "engine/random.h"
+#include "engine/status_line.h"
+#include "flight/planets_view.h"
+#include "galaxy/game_clock.h"
+#include "galaxy/star_system.h"
+#include "galaxy/targets.h"
+#include "platform/dos_path.h"
+
+namespace {
+
+const char* const GAME_STATE_FILE = "..\\DATA\\Current.BIN";
+
+enum class field_type : uint8_t { u8, i8, u16, i16, i32, f32, f64, bytes };
+
+struct saved_field {
+    const char* name;
+    field_type type;
+    void* value;
+    uint16_t size;
+};
+
+constexpr saved_field u8(const char* name, uint8_t& v) { return {name, field_type::u8, &v, 1}; }
+constexpr saved_field i8(const char* name, int8_t& v) { return {name, field_type::i8, &v, 1}; }
+constexpr saved_field u16(const char* name, uint16_t& v) { return {name, field_type::u16, &v, 2}; }
+constexpr saved_field i16(const char* name, int16_t& v) { return {name, field_type::i16, &v, 2}; }
+constexpr saved_field i32(const char* name, int32_t& v) { return {name, field_type::i32, &v, 4}; }
+constexpr saved_field f32(const char* name, float& v) { return {name, field_type::f32, &v, 4}; }
+constexpr saved_field f64(const char* name, double& v) { return {name, field_type::f64, &v, 8}; }
+template <size_t N>
+constexpr saved_field chars(const char* name, char (&v)[N]) { return {name, field_type::bytes, v, N}; }
+constexpr saved_field rgb(const char* name, std::array<uint8_t, 3>& v) { return {name, field_type::bytes, v.data(), 3}; }
+
+// Two bytes of the flight-state block that nothing uses; written as held.
+constinit uint16_t unused_word = 0;
+
+// The record in file order. Outside modules read this layout, so nothing
+// here may move.
+constexpr saved_field game_state_fields[] = {
+    // flight_state_block
+    u8("drive_tracking_mode", drive_tracking_mode),
+    u8("force_radiation_limit", force_radiation_limit),
+    u8("planet_finder", planet_finder),
+    u8("starfield_amplifier", starfield_amplifier),
+    u8("internal_light_level", internal_light_level),
+    i8("internal_light_switch", internal_light_switch),
+    i8("lithium", lithium),
+    u8("reverse_pitch_controls", reverse_pitch_controls),
+    u8("remote_pick_pending", remote_pick_pending),
+    i8("remote_target_kind", remote_target_kind),
+    u8("local_pick_pending", local_pick_pending),
+    i8("local_target", local_target),
+    u8("fine_approach", fine_approach),
+    u8("local_target_reached", local_target_reached),
+    u8("remote_star_variation", remote_star_variation),
+    rgb("remote_star_rgb", remote_star_rgb),
+    u8("nearstar_variation", nearstar_variation),
+    rgb("nearstar_rgb", nearstar_rgb),
+    i8("help_signal", help_signal),
+    u8("menus_always_onscreen", menus_always_onscreen),
+    u8("polarize", polarize),
+    u16("active_menu", active_menu),
+    i16("fcs_power", fcs_power),
+    u16("menu_page", menu_page),
+    u16("remote_star_class", remote_star_class),
+    u16("unused", unused_word),
+    u16("nearstar_class", nearstar_class),
+    i16("nearstar_planet_count", nearstar_planet_count),
+    f32("observer_x", observer_x),
+    f32("observer_y", observer_y),
+    f32("observer_z", observer_z),
+    f32("observer_pitch", observer_pitch),
+    f32("observer_yaw", observer_yaw),
+    f32("stardrifter_pitch", stardrifter_pitch),
+    f32("remote_star_radius", remote_star_radius),
+    f32("nearstar_radius", nearstar_radius),
+    f64("stardrifter_x", stardrifter_x),
+    f64("stardrifter_y", stardrifter_y),
+    f64("stardrifter_z", stardrifter_z),
+    f64("remote_target_x", remote_target_x),
+    f64("remote_target_y", remote_target_y),
+    f64("remote_target_z", remote_target_z),
+    f64("nearstar_x", nearstar_x),
+    f64("nearstar_y", nearstar_y),
+    f64("nearstar_z", nearstar_z),
+    f64("help_arrival_time", help_arrival_time),
+    f64("approach_fix_distance", approach_fix_distance),
+    f64("approach_divisor_target", approach_divisor_target),
+    f64("approach_divisor", approach_divisor),
+    f64("approach_rate", approach_rate),
+    chars("status_line_short", status_line_short),
+    i16("status_line_priority", status_line_priority),
+    u16("previous_menu", previous_menu),
+    f64("vimana_fix_distance", vimana_fix_distance),
+    f64("vimana_divisor_target", vimana_divisor_target),
+    f64("vimana_divisor", vimana_divisor),
+    f64("vimana_rate", vimana_rate),
+    u8("lithium_scoping", lithium_scoping),
+    u8("auto_screen_sleep", auto_screen_sleep),
+    u8("remote_target_reached", remote_target_reached),
+    i16("lift_counter", lift_counter),
+    f64("game_time", game_time),
+    u8("data_window", data_window),
+    u8("brightness", brightness),
+    // The console between the two blocks.
+    i8("goes_command_length", goes_command_length),
+    i32("goes_viewer_offset", goes_viewer_offset),
+    chars("goes_command_line", goes_command_line),
+    // preferences_block
+    u8("speedup", speedup),
+    u8("temperature_model", temperature_model),
+    f64("nearstar_mass_cache", nearstar_mass_cache),
+    f64("nearstar_temperature_cache", nearstar_temperature_cache),
+    f64("nearstar_luminosity_cache", nearstar_luminosity_cache),
+    u8("temperature_units", temperature_units),
+    u8("flying_lander", flying_lander),
+    u8("antialiasing", antialiasing),
+    u8("centre_pointer", centre_pointer),
+    u8("x_axis_pointer", x_axis_pointer),
+    u8("y_axis_pointer", y_axis_pointer),
+    u8("z_axis_pointer", z_axis_pointer),
+    u8("spare_option", spare_option),
+    u8("invisible_stardrifter", invisible_stardrifter),
+    u8("moving_sun", moving_sun),
+    i32("snapshot_counter", snapshot_counter),
+    u8("mouselook", mouselook),
+    i32("remote_cell_x", remote_cell_x),
+    i32("remote_cell_y", remote_cell_y),
+    i32("remote_cell_z", remote_cell_z),
+    i32("nearstar_cell_x", nearstar_cell_x),
+    i32("nearstar_cell_y", nearstar_cell_y),
+    i32("nearstar_cell_z", nearstar_cell_z),
+    u8("brackets_3d", brackets_3d),
+};
+
+uint64_t load_le(const uint8_t* p, uint16_t size)
+{
+    uint64_t v = 0;
+    for (uint16_t i = size; i-- > 0;)
+        v = v << 8 | p[i];
+    return v;
+}
+
+void store_le(uint8_t* p, uint64_t v, uint16_t size)
+{
+    for (uint16_t i = 0; i < size; ++i, v >>= 8)
+        p[i] = static_cast<uint8_t>(v);
+}
+
+void encode_field(const saved_field& f, uint8_t* p)
+{
+    switch (f.type) {
+    case field_type::u8: store_le(p, *static_cast<uint8_t*>(f.value), 1); break;
+    case field_type::i8: store_le(p, static_cast<uint8_t>(*static_cast<int8_t*>(f.value)), 1); break;
+    case field_type::u16: store_le(p, *static_cast<uint16_t*>(f.value), 2); break;
+    case field_type::i16: store_le(p, static_cast<uint16_t>(*static_cast<int16_t*>(f.value)), 2); break;
+    case field_type::i32: store_le(p, static_cast<uint32_t>(*static_cast<int32_t*>(f.value)), 4); break;
+    case field_type::f32: store_le(p, std::bit_cast<uint32_t>(*static_cast<float*>(f.value)), 4); break;
+    case field_type::f64: store_le(p, std::bit_cast<uint64_t>(*static_cast<double*>(f.value)), 8); break;
+    case field_type::bytes: std::memcpy(p, f.value, f.size); break;
+    }
+}
+
+void decode_field(const saved_field& f, const uint8_t* p)
+{
+    const uint64_t v = f.type == field_type::bytes ? 0 : load_le(p, f.size);
+    switch (f.type) {
+    case field_type::u8: *static_cast<uint8_t*>(f.value) = static_cast<uint8_t>(v); break;
+    case field_type::i8: *static_cast<int8_t*>(f.value) = static_cast<int8_t>(v); break;
+    case field_type::u16: *static_cast<uint16_t*>(f.value) = static_cast<uint16_t>(v); break;
+    case field_type::i16: *static_cast<int16_t*>(f.value) = static_cast<int16_t>(v); break;
+    case field_type::i32: *static_cast<int32_t*>(f.value) = static_cast<int32_t>(v); break;
+    case field_type::f32: *static_cast<float*>(f.value) = std::bit_cast<float>(static_cast<uint32_t>(v)); break;
+    case field_type::f64: *static_cast<double*>(f.value) = std::bit_cast<double>(v); break;
+    case field_type::bytes: std::memcpy(f.value, p, f.size); break;
+    }
+}
+
+// The names of the fields a load replaced, for one report.
+struct replaced_fields {
+    std::string names;
+    void add(const char* name)
+    {
+        if (!names.empty())
+            names += ", ";
+        names += name;
+    }
+};
+
+template <typename T>
+void check_finite(replaced_fields& replaced, const char* name, T& v, T fallback)
+{
+    if (!std::isfinite(v)) {
+        v = fallback;
+        replaced.add(name);
+    }
+}
+
+template <typename T>
+void check_range(replaced_fields& replaced, const char* name, T& v, T low, T high, T fallback)
+{
+    if (v < low || v > high) {
+        v = fallback;
+        replaced.add(name);
+    }
+}
+
+bool has_terminator(const char* text, size_t size) { return std::memchr(text, 0, size) != nullptr; }
+
+// Every value that indexes a table, sizes a loop or places the ship is
+// checked; a bad one takes the value a new player starts with. Values for
+// which the program has a display of their own (units, speedup, the
+// temperature model, mouselook) stay as they were stored. Returns whether
+// game_time itself was replaced.
+bool check_loaded_fields(replaced_fields& r)
+{
+    check_range<uint16_t>(r, "remote_star_class", remote_star_class, 0, STAR_CLASS_COUNT - 1, 0);
+    check_range<uint16_t>(r, "nearstar_class", nearstar_class, 0, STAR_CLASS_COUNT - 1, 0);
+    check_range<uint16_t>(r, "active_menu", active_menu, 1, 5, 4);
+    check_range<uint16_t>(r, "previous_menu", previous_menu, 1, 5, 4);
+    check_range<uint16_t>(r, "menu_page", menu_page, 0, 4, 0);
+    check_range<uint8_t>(r, "drive_tracking_mode", drive_tracking_mode, 0, 6, 1);
+    check_range<uint8_t>(r, "data_window", data_window, 0, 5, 0);
+    check_range<uint8_t>(r, "brightness", brightness, 10, 63, 16);
+    check_range<int32_t>(r, "goes_viewer_offset", goes_viewer_offset, 0, INT32_MAX, 0);
+    check_range<int32_t>(r, "snapshot_counter", snapshot_counter, -1, 99999999, -1);
+
+    // The console line is its typed characters, the cursor and a
+    // terminator; a bad length or a missing terminator cuts it to what the
+    // length can vouch for.
+    const bool length_bad = goes_command_length < 0 || goes_command_length > 83;
+    if (length_bad) {
+        goes_command_length = 0;
+        r.add("goes_command_length");
+    }
+    if (length_bad || !has_terminator(goes_command_line, sizeof goes_command_line)) {
+        if (!length_bad)
+            r.add("goes_command_line");
+        goes_command_line[goes_command_length] = '_';
+        goes_command_line[goes_command_length + 1] = 0;
+    }
+    if (!has_terminator(status_line_short, sizeof status_line_short)) {
+        std::snprintf(status_line_short, sizeof status_line_short, "%s", "STANDBY");
+        r.add("status_line_short");
+    }
+
+    // Positions, angles, radii, times and the easing values that move the
+    // ship: nothing that is not a number may reach the flight.
+    check_finite(r, "observer_x", observer_x, 0.0f);
+    check_finite(r, "observer_y", observer_y, 0.0f);
+    check_finite(r, "observer_z", observer_z, -500.0f);
+    check_finite(r, "observer_pitch", observer_pitch, 0.0f);
+    check_finite(r, "observer_yaw", observer_yaw, 0.0f);
+    check_finite(r, "stardrifter_pitch", stardrifter_pitch, 0.0f);
+    check_finite(r, "remote_star_radius", remote_star_radius, 1000.0f);
+    check_finite(r, "nearstar_radius", nearstar_radius, 1000.0f);
+    check_finite(r, "stardrifter_x", stardrifter_x, 3797120.0);
+    check_finite(r, "stardrifter_y", stardrifter_y, -4352112.0);
+    check_finite(r, "stardrifter_z", stardrifter_z, -925018.0);
+    check_finite(r, "remote_target_x", remote_target_x, 0.0);
+    check_finite(r, "remote_target_y", remote_target_y, 100000000.0);
+    check_finite(r, "remote_target_z", remote_target_z, 0.0);
+    check_finite(r, "nearstar_x", nearstar_x, 0.0);
+    check_finite(r, "nearstar_y", nearstar_y, 100000000.0);
+    check_finite(r, "nearstar_z", nearstar_z, 0.0);
+    check_finite(r, "help_arrival_time", help_arrival_time, 0.0);
+    check_finite(r, "approach_fix_distance", approach_fix_distance, 100000000.0);
+    check_finite(r, "approach_divisor_target", approach_divisor_target, 1.0);
+    check_finite(r, "approach_divisor", approach_divisor, 1.0);
+    check_finite(r, "approach_rate", approach_rate, 0.01);
+    check_finite(r, "vimana_fix_distance", vimana_fix_distance, 100000000.0);
+    check_finite(r, "vimana_divisor_target", vimana_divisor_target, 1.0);
+    check_finite(r, "vimana_divisor", vimana_divisor, 1.0);
+    check_finite(r, "vimana_rate", vimana_rate, 0.01);
+    check_finite(r, "nearstar_mass_cache", nearstar_mass_cache, -1.0);
+    check_finite(r, "nearstar_temperature_cache", nearstar_temperature_cache, -1.0);
+    check_finite(r, "nearstar_luminosity_cache", nearstar_luminosity_cache, -1.0);
+    const bool time_bad = !std::isfinite(game_time);
+    check_finite(r, "game_time", game_time, 0.0);
+    return time_bad;
+}
+
+// Per-second drains of the tracking modes 1..6, and of the devices.
+constexpr double TRACKING_DRAIN_SECONDS[7] = {0, 29, 18, 58, 7, 33, 7};
+constexpr double LIGHT_DRAIN_SECONDS = 84;
+constexpr double FINDER_DRAIN_SECONDS = 155;
+constexpr double AMPLIFIER_DRAIN_SECONDS = 41;
+
+constexpr double POWER_EMPTY = 15000;
+constexpr double POWER_FULL = 20000;
+constexpr double POWER_PER_GRAM = 5000;
+
+// The time spent outside, caught up: the rescue that came, the system
+// generated again, the grams scooped, the drains as continuous rates and
+// grams of lithium turned into power.
+void catch_up(bool elapsed_known, replaced_fields& replaced)
+{
+    const double saved_time = game_time;
+    update_game_time();
+    double elapsed = game_time - saved_time;
+    // A clock behind the saved time (or a saved time that was not a time)
+    // tells nothing about the time outside: nothing is drained or added.
+    if (!elapsed_known || !(elapsed > 0))
+        elapsed = 0;
+
+    if (help_arrival_time != 0 && help_arrival_time + 20 < game_time) {
+        help_arrival_time = 0;
+        // The rescue ship refills an empty reserve; an unlimited one stays.
+        if (lithium >= 0)
+            lithium = 4;
+        help_signal = 0;
+    }
+
+    map_pair_key = MAP_REBUILD_KEY;
+    generate_star_system(1);
+    // Only the system generated again tells which bodies exist.
+    if (local_target != -1 && (local_target < 0 || local_target >= nearstar_body_count)) {
+        local_target = -1;
+        replaced.add("local_target");
+    }
+
+    if (lithium_scoping) {
+        // An unlimited reserve counts as full: it is neither walked toward
+        // 120 nor given a random charge.
+        if (lithium >= 0) {
+            while (elapsed >= 30 && lithium < 120) {
+                elapsed -= 30;
+                ++lithium;
+            }
+        }
+        if (lithium == 120 || lithium < 0) {
+            fcs_power = static_cast<int16_t>(POWER_FULL);
+        } else {
+            library_srand(trunc_to<uint16_t>(game_time));
+            const int16_t charge = random_below(5000);
+            fcs_power = narrow<int16_t>(15000 + charge);
+        }
+    }
+
+    double power = fcs_power;
+    if (internal_light_switch == 1)
+        power -= elapsed / LIGHT_DRAIN_SECONDS;
+    if (planet_finder)
+        power -= elapsed / FINDER_DRAIN_SECONDS;
+    if (starfield_amplifier)
+        power -= elapsed / AMPLIFIER_DRAIN_SECONDS;
+    if (local_target != -1 && local_target_reached && drive_tracking_mode >= 1 && drive_tracking_mode <= 6)
+        power -= elapsed / TRACKING_DRAIN_SECONDS[drive_tracking_mode];
+
+    if (lithium < 0) {
+        // An unlimited reserve is never used up: the charge comes back into
+        // 15000..20000 by whole grams' worth, without counting them one by
+        // one (a huge drain would take forever).
+        if (power < POWER_EMPTY) {
+            power = POWER_EMPTY + (POWER_PER_GRAM + std::fmod(power - POWER_EMPTY, POWER_PER_GRAM));
+            if (power >= POWER_FULL)
+                power -= POWER_PER_GRAM;
+        }
+    } else {
+        while (power < POWER_EMPTY) {
+            if (lithium != 0) {
+                power += POWER_PER_GRAM;
+                --lithium;
+            } else {
+                power = POWER_EMPTY;
+            }
+        }
+    }
+    // A charge stored above full by an outside module comes down to full.
+    if (power > POWER_FULL)
+        power = POWER_FULL;
+    fcs_power = trunc_to<int16_t>(power);
+}
+
+constexpr size_t record_size()
+{
+    size_t n = 0;
+    for (const saved_field& f : game_state_fields)
+        n += f.size;
+    return n;
+}
+static_assert(record_size() == game_state_size);
+
+} // namespace
+
+void encode_game_state(uint8_t* record)
+{
+    size_t at = 0;
+    for (const saved_field& f : game_state_fields) {
+        encode_field(f, record + at);
+        at += f.size;
+    }
+}
+
+void decode_game_state(const uint8_t* record)
+{
+    size_t at = 0;
+    for (const saved_field& f : game_state_fields) {
+        decode_field(f, record + at);
+        at += f.size;
+    }
+}
+
+bool save_game_state()
+{
+    uint8_t record[game_state_size];
+    encode_game_state(record);
+    if (dos_replace_file(GAME_STATE_FILE, record, sizeof record))
+        return true;
+    debug_log(1, "The game state could not be saved to %s; the file there is as it was.", GAME_STATE_FILE);
+    return false;
+}
+
+void load_game_state()
+{
+    FILE* file = dos_fopen(GAME_STATE_FILE, "rb");
+    if (!file)
+        return;
+    // One byte more than the record tells a longer file from a whole one.
+    uint8_t record[game_state_size + 1];
+    const size_t got = std::fread(record, 1, sizeof record, file);
+    const bool read_failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (read_failed || got != game_state_size) {
+        // Not used, but kept for the player before the next save replaces it.
+        const std::string aside = dos_keep_aside(GAME_STATE_FILE, ".damaged");
+        debug_log(1, "%s is damaged (%s%zu bytes, %u expected) and was not used; %s%s.", GAME_STATE_FILE,
+                  read_failed ? "unreadable after " : "", got, static_cast<unsigned>(game_state_size),
+                  aside.empty() ? "it could not be moved aside" : "it was kept as ", aside.c_str());
+        return;
+    }
+    decode_game_state(record);
+    replaced_fields replaced;
+    const bool time_bad = check_loaded_fields(replaced);
+    catch_up(!time_bad, replaced);
+    if (!replaced.names.empty())
+        debug_log(1, "%s: values out of range were replaced by their defaults: %s.", GAME_STATE_FILE,
+                  replaced.names.c_str());
+}
+
+static_assert(game_state_size == 436);

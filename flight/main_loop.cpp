@@ -22,6 +22,7 @@
 #include "flight/planets_view.h"
 #include "flight/space_placeholders.h"
 #include "flight/space_view.h"
+#include "flight/vimana_flight.h"
 #include "flight/window_hud.h"
 #include "galaxy/game_clock.h"
 #include "galaxy/targets.h"
@@ -304,7 +305,9 @@ void run_help_arrival()
             o = 2000 * (t + 20 - game_time) * (t + 20 - game_time);
         if (game_time > t + 100)
             o = 2000 * (t + 100 - game_time) * (t + 100 - game_time);
-        if (o == 0 && lithium < 3)
+        // The rescue ship tops up a nearly empty reserve; an unlimited
+        // (negative) one is more than it could bring and stays.
+        if (o == 0 && lithium >= 0 && lithium < 3)
             lithium = 3;
         draw_rescue_ship(std::cos(game_time / 10) * (o + 16000), std::sin(game_time / 100) * 4000,
                          std::sin(game_time / 10) * (o + 16000));

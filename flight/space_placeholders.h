@@ -8,16 +8,8 @@
 // Keyboard in space: built.
 #include "flight/keyboard.h"
 
-// Vimana flight, approach, tracking and flight power.
-extern uint8_t vimana_active;
-// In-system hop: 0 none, 2 requested, 1 flying.
-extern uint8_t local_vimana_state;
-// From the start of a flight to a remote target until the destination's
-// system is generated.
-extern uint8_t arrival_system_pending;
-// The flight step from its start, and from its local-target part on.
-void flight_step(double remote_distance);
-void flight_step_local_part(double remote_distance);
+// Vimana flight, approach, tracking and flight power: built.
+#include "flight/vimana_flight.h"
 
 // Window HUD, data windows and targets in range: built.
 #include "flight/window_hud.h"

@@ -15,6 +15,7 @@
 #include "flight/game_state.h"
 #include "flight/planets_view.h"
 #include "flight/space_placeholders.h"
+#include "flight/vimana_flight.h"
 #include "galaxy/game_clock.h"
 #include "galaxy/map_stamps.h"
 #include "galaxy/orbits.h"

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -77,6 +78,8 @@ bool dos_file_exists(const char* dos_path)
     return stat(dos_host_path(dos_path).c_str(), &st) == 0;
 }
 
+dos_replace_fault dos_replace_injected_fault = dos_replace_fault::none;
+
 bool dos_replace_file(const char* dos_path, const void* data, size_t size)
 {
     std::string target = dos_host_path(dos_path);
@@ -87,7 +90,8 @@ bool dos_replace_file(const char* dos_path, const void* data, size_t size)
     const char* bytes = static_cast<const char*>(data);
     size_t done = 0;
     while (done < size) {
-        ssize_t n = write(fd, bytes + done, size - done);
+        ssize_t n = dos_replace_injected_fault == dos_replace_fault::write ? -1
+                                                                           : write(fd, bytes + done, size - done);
         if (n <= 0) {
             close(fd);
             unlink(temporary.c_str());
@@ -100,11 +104,32 @@ bool dos_replace_file(const char* dos_path, const void* data, size_t size)
         unlink(temporary.c_str());
         return false;
     }
-    if (rename(temporary.c_str(), target.c_str()) != 0) {
+    if (dos_replace_injected_fault == dos_replace_fault::rename || rename(temporary.c_str(), target.c_str()) != 0) {
         unlink(temporary.c_str());
         return false;
     }
     return true;
+}
+
+std::string dos_keep_aside(const char* dos_path, const char* suffix)
+{
+    const std::string source = dos_host_path(dos_path);
+    for (int n = 1; n < 100; ++n) {
+        std::string aside = source + suffix;
+        if (n > 1)
+            aside += "." + std::to_string(n);
+        // A hard link never replaces an existing name; the original name is
+        // removed only once the data has its new one.
+        if (link(source.c_str(), aside.c_str()) == 0) {
+            if (unlink(source.c_str()) == 0)
+                return aside;
+            unlink(aside.c_str());
+            return "";
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return "";
 }
 
 FILE* dos_create_exclusive(const char* dos_path)

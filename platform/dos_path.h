@@ -4,6 +4,7 @@
 // A component that does not exist yet keeps the spelling given.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -18,6 +19,17 @@ bool dos_file_exists(const char* dos_path);
 // beside it, which is then renamed over it. Returns false (and leaves the
 // old file as it was) when anything fails.
 bool dos_replace_file(const char* dos_path, const void* data, size_t size);
+
+// Tests make dos_replace_file fail at one step, as a full disk or a failing
+// rename would, to show that the old file survives.
+enum class dos_replace_fault : uint8_t { none, write, rename };
+extern dos_replace_fault dos_replace_injected_fault;
+
+// Moves the file aside to the first free name of path + suffix, then
+// path + suffix + ".2" ... ".99", so that nothing already kept aside is
+// replaced. Gives the host path it was moved to, or "" when it could not be
+// moved.
+std::string dos_keep_aside(const char* dos_path, const char* suffix);
 
 // Creates the file only if it does not exist yet (for numbered pictures).
 FILE* dos_create_exclusive(const char* dos_path);

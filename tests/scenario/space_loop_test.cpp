@@ -34,6 +34,10 @@ TEST_F(space_fixture, power_return_runs_the_whole_boot_and_resets_targets)
     lithium = 0;
     local_target = 2;
     remote_target_kind = 1;
+    // Cells already resolved: the label refresh of the flight step then
+    // looks for no star at the target point (there is none) and leaves the
+    // status line to the boot.
+    remote_cell_x = remote_cell_y = remote_cell_z = 0;
     starfield_amplifier = 1;
     run(3);
     EXPECT_EQ(systems_off, 1);
@@ -389,7 +393,10 @@ TEST_F(space_fixture, the_edge_turn_follows_the_side_and_the_pitch_reversal)
     run(1);
     EXPECT_EQ(stardrifter_turn_rate, 0);
     EXPECT_EQ(stardrifter_pitch, 10);
-    EXPECT_STREQ(status_line_long, "IDLE");
+    // No turn message; the flight step later in the frame refilled the
+    // power from a gram of lithium.
+    EXPECT_STREQ(status_line_long, "FCS: READY");
+    EXPECT_EQ(lithium, 4);
 }
 
 TEST_F(space_fixture, the_ship_turn_damps_and_wraps_into_a_whole_turn)
@@ -433,7 +440,7 @@ TEST_F(space_fixture, the_rescue_ship_refills_lithium_while_it_circles_and_then_
         {50, 0, 3, false},   // circling: the reserve is topped up to 3
         {50, 2, 3, false},
         {50, 7, 7, false},   // more than 3 is kept
-        {50, -1, 3, false},  // compared signed: an unlimited reserve too
+        {50, -1, -1, false}, // an unlimited reserve is more than it brings
         {110, 1, 1, false},  // leaving
         {125, 0, 0, true},   // gone: the arrival is forgotten
     };

@@ -1,0 +1,458 @@
+// The game-state file: its layout byte for byte, the catch-up of the time
+// spent outside, damaged files and bad values, and saves that fail.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/program_directory.h"
+#include "engine/status_line.h"
+#include "flight/game_state.h"
+#include "flight/planets_view.h"
+#include "galaxy/game_clock.h"
+#include "galaxy/star_system.h"
+#include "platform/dos_path.h"
+#include "platform/headless.h"
+#include "support/game_state_records.h"
+#include "support/test_support.h"
+
+namespace {
+
+// The saved globals as the program starts (taken before any test runs).
+const std::vector<uint8_t> pristine = [] {
+    std::vector<uint8_t> r(game_state_size);
+    encode_game_state(r.data());
+    return r;
+}();
+
+struct game_state_file : ::testing::Test {
+    temp_game_tree tree;
+
+    void SetUp() override
+    {
+        headless_reset();
+        headless_set_program_path(tree.path("bin/kestro"));
+        ASSERT_TRUE(enter_program_directory());
+        decode_game_state(pristine.data());
+        debug_log_reset();
+        dos_replace_injected_fault = dos_replace_fault::none;
+        // 1984-01-02 00:15:00 is 87300 seconds; every reading starts a new
+        // second, so the clock gives whole seconds.
+        headless_set_clock({1984, 1, 2, 0, 15, 0});
+        clock_last_second = -1;
+    }
+    void TearDown() override
+    {
+        dos_replace_injected_fault = dos_replace_fault::none;
+        decode_game_state(pristine.data());
+    }
+
+    void write_state(const std::string& bytes) { tree.write("data/Current.BIN", bytes); }
+    std::string state_file() const { return tree.read("data/Current.BIN"); }
+    // Lines in the debug log (each report is one line).
+    int reports() const
+    {
+        if (!tree.exists("ZEBdebug.log"))
+            return 0;
+        const std::string log = tree.read("ZEBdebug.log");
+        int lines = 0;
+        for (size_t at = log.find("\r\n"); at != std::string::npos; at = log.find("\r\n", at + 2))
+            ++lines;
+        return lines;
+    }
+};
+
+TEST_F(game_state_file, every_field_lies_at_its_offset_with_its_width_and_sign)
+{
+    const std::string record = record_bytes(DISTINCT_RECORD_HEX);
+    ASSERT_EQ(record.size(), 436u);
+    decode_game_state(reinterpret_cast<const uint8_t*>(record.data()));
+
+    EXPECT_EQ(drive_tracking_mode, 6);
+    EXPECT_EQ(force_radiation_limit, 0);
+    EXPECT_EQ(planet_finder, 1);
+    EXPECT_EQ(starfield_amplifier, 1);
+    EXPECT_EQ(internal_light_level, 40);
+    EXPECT_EQ(internal_light_switch, -1);
+    EXPECT_EQ(lithium, -7);
+    EXPECT_EQ(reverse_pitch_controls, 1);
+    EXPECT_EQ(remote_pick_pending, 1);
+    EXPECT_EQ(remote_target_kind, -1);
+    EXPECT_EQ(local_pick_pending, 1);
+    EXPECT_EQ(local_target, 2);
+    EXPECT_EQ(fine_approach, 1);
+    EXPECT_EQ(local_target_reached, 1);
+    EXPECT_EQ(remote_star_variation, 9);
+    EXPECT_EQ(remote_star_rgb, (std::array<uint8_t, 3>{11, 22, 33}));
+    EXPECT_EQ(nearstar_variation, 13);
+    EXPECT_EQ(nearstar_rgb, (std::array<uint8_t, 3>{44, 55, 63}));
+    EXPECT_EQ(help_signal, -1);
+    EXPECT_EQ(menus_always_onscreen, 0);
+    EXPECT_EQ(polarize, 1);
+    EXPECT_EQ(active_menu, 2);
+    EXPECT_EQ(fcs_power, 17345);
+    EXPECT_EQ(menu_page, 3);
+    EXPECT_EQ(remote_star_class, 11);
+    EXPECT_EQ(nearstar_class, 7);
+    EXPECT_EQ(nearstar_planet_count, -3);
+    EXPECT_EQ(observer_x, -123.5f);
+    EXPECT_EQ(observer_y, -750.0f);
+    EXPECT_EQ(observer_z, -2500.25f);
+    EXPECT_EQ(observer_pitch, 12.5f);
+    EXPECT_EQ(observer_yaw, -33.75f);
+    EXPECT_EQ(stardrifter_pitch, 271.5f);
+    EXPECT_EQ(remote_star_radius, 2.75f);
+    EXPECT_EQ(nearstar_radius, 0.5f);
+    EXPECT_EQ(stardrifter_x, -1234567.125);
+    EXPECT_EQ(stardrifter_y, 7654321.5);
+    EXPECT_EQ(stardrifter_z, -0.0078125);
+    EXPECT_EQ(remote_target_x, 1000001.25);
+    EXPECT_EQ(remote_target_y, -2000002.5);
+    EXPECT_EQ(remote_target_z, 3000003.75);
+    EXPECT_EQ(nearstar_x, -4000004.0);
+    EXPECT_EQ(nearstar_y, 5000005.5);
+    EXPECT_EQ(nearstar_z, -6000006.25);
+    EXPECT_EQ(help_arrival_time, 1.0e9);
+    EXPECT_EQ(approach_fix_distance, 54321.0);
+    EXPECT_EQ(approach_divisor_target, 77.5);
+    EXPECT_EQ(approach_divisor, 88.25);
+    EXPECT_EQ(approach_rate, 0.025);
+    EXPECT_STREQ(status_line_short, "TRACKING");
+    EXPECT_EQ(status_line_priority, -2);
+    EXPECT_EQ(previous_menu, 5);
+    EXPECT_EQ(vimana_fix_distance, 9.5e6);
+    EXPECT_EQ(vimana_divisor_target, 190.0);
+    EXPECT_EQ(vimana_divisor, 2500.5);
+    EXPECT_EQ(vimana_rate, 0.0025);
+    EXPECT_EQ(lithium_scoping, 1);
+    EXPECT_EQ(auto_screen_sleep, 1);
+    EXPECT_EQ(remote_target_reached, 1);
+    EXPECT_EQ(lift_counter, -100);
+    EXPECT_EQ(game_time, 1.25e9);
+    EXPECT_EQ(data_window, 5);
+    EXPECT_EQ(brightness, 63);
+    EXPECT_EQ(goes_command_length, 3);
+    EXPECT_EQ(goes_viewer_offset, 74565);
+    EXPECT_STREQ(goes_command_line, "DIR_");
+    EXPECT_EQ(speedup, 2);
+    EXPECT_EQ(temperature_model, 2);
+    EXPECT_EQ(nearstar_mass_cache, 1.5);
+    EXPECT_EQ(nearstar_temperature_cache, 5778.0);
+    EXPECT_EQ(nearstar_luminosity_cache, 0.125);
+    EXPECT_EQ(temperature_units, 2);
+    EXPECT_EQ(flying_lander, 0);
+    EXPECT_EQ(antialiasing, 0);
+    EXPECT_EQ(centre_pointer, 1);
+    EXPECT_EQ(x_axis_pointer, 1);
+    EXPECT_EQ(y_axis_pointer, 1);
+    EXPECT_EQ(z_axis_pointer, 1);
+    EXPECT_EQ(spare_option, 77);
+    EXPECT_EQ(invisible_stardrifter, 1);
+    EXPECT_EQ(moving_sun, 0);
+    EXPECT_EQ(snapshot_counter, 12345678);
+    EXPECT_EQ(mouselook, 2);
+    EXPECT_EQ(remote_cell_x, -5);
+    EXPECT_EQ(remote_cell_y, -2147483647);
+    EXPECT_EQ(remote_cell_z, 65536);
+    EXPECT_EQ(nearstar_cell_x, -66000);
+    EXPECT_EQ(nearstar_cell_y, 123);
+    EXPECT_EQ(nearstar_cell_z, -1);
+    EXPECT_EQ(brackets_3d, 1);
+
+    // And the same globals saved give the same bytes, through the file.
+    ASSERT_TRUE(save_game_state());
+    EXPECT_EQ(state_file(), record);
+    EXPECT_FALSE(tree.exists("data/Current.BIN.tmp"));
+}
+
+TEST_F(game_state_file, the_program_starts_from_the_default_record)
+{
+    // The globals before anything ran are the table's defaults.
+    EXPECT_EQ(std::string(pristine.begin(), pristine.end()), record_bytes(DEFAULT_RECORD_HEX));
+}
+
+// The catch-up, with the clock at 87300 s (1984-01-02 00:15:00) and the
+// cabin light on unless said otherwise.
+struct catch_up_case {
+    const char* name;
+    double saved_time;
+    int8_t lithium;
+    int16_t power;
+    uint8_t scooping;
+    double help_arrival;
+    int8_t expected_lithium;
+    int16_t expected_power;
+};
+
+TEST_F(game_state_file, the_time_outside_is_caught_up)
+{
+    const catch_up_case cases[] = {
+        // 600 s fill 20 grams; the power is set to full and the light drains
+        // the other 300 s: 300 / 84 = 3.57.
+        {"scooping 100 g over 900 s", 86400, 100, 17000, 1, 0, 120, 19996},
+        // 50 grams take all 900 s (80 g); the power is drawn afresh from the
+        // clock's second: srand(87300 mod 65536 = 21764), the first draw
+        // 16-bit state 0x5504 * 0x015A4E35 + 1 -> 53 of 5000.
+        {"scooping 50 g over 900 s", 86400, 50, 17000, 1, 0, 80, 15053},
+        // 84000 / 84 = 1000 units: 15500 -> 14500, one gram -> 19500.
+        {"light on for 84000 s", 3300, 3, 15500, 0, 0, 2, 19500},
+        {"light on, no lithium", 3300, 0, 15500, 0, 0, 0, 15000},
+        // The rescue came (86500 + 20 < 87300): 4 grams, then 900 / 84 =
+        // 10.71 drained from 15005 -> 14994.3, one gram -> 19994.
+        {"overdue rescue", 86400, 0, 15005, 0, 86500, 3, 19994},
+        // A rescue not yet 20 s overdue waits: 87290 + 20 > 87300.
+        {"rescue not yet due", 86400, 0, 15005, 0, 87290, 0, 15000},
+        // A clock behind the saved time changes nothing.
+        {"clock behind", 88300, 3, 17000, 0, 0, 3, 17000},
+        // An unlimited reserve refills without being used up.
+        {"unlimited reserve", 3300, -1, 15500, 0, 0, -1, 19500},
+        // Scooping with an unlimited reserve counts as full: 20000 less
+        // 900 / 84.
+        {"unlimited reserve scooping", 86400, -1, 16000, 1, 0, -1, 19989},
+    };
+    for (const catch_up_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        decode_game_state(pristine.data());
+        clock_last_second = -1;
+        std::string record = record_bytes(DEFAULT_RECORD_HEX);
+        put_le(record, 235, c.saved_time);
+        put_le(record, 6, c.lithium);
+        put_le(record, 27, c.power);
+        put_le(record, 230, c.scooping);
+        put_le(record, 143, c.help_arrival);
+        put_le(record, 22, static_cast<int8_t>(c.help_arrival != 0 ? 63 : 0));
+        write_state(record);
+        load_game_state();
+        EXPECT_EQ(game_time, 87300);
+        EXPECT_EQ(lithium, c.expected_lithium);
+        EXPECT_EQ(fcs_power, c.expected_power);
+        if (c.help_arrival != 0) {
+            const bool came = c.help_arrival + 20 < 87300;
+            EXPECT_EQ(help_arrival_time, came ? 0 : c.help_arrival);
+            EXPECT_EQ(help_signal, came ? 0 : 63);
+        }
+    }
+    EXPECT_EQ(reports(), 0);
+}
+
+TEST_F(game_state_file, a_drain_of_centuries_ends_within_the_charge_range)
+{
+    // A saved time far in the past: the drains dwarf any 16-bit value.
+    for (int8_t reserve : {int8_t{5}, int8_t{-1}}) {
+        SCOPED_TRACE(static_cast<int>(reserve));
+        decode_game_state(pristine.data());
+        clock_last_second = -1;
+        std::string record = record_bytes(DEFAULT_RECORD_HEX);
+        put_le(record, 235, -1.0e15);
+        put_le(record, 6, reserve);
+        put_le(record, 0, uint8_t{4});   // tracking mode 4 too, 1/7 per second
+        put_le(record, 2, uint8_t{1});   // planet finder
+        write_state(record);
+        load_game_state();
+        EXPECT_GE(fcs_power, 15000);
+        EXPECT_LE(fcs_power, 20000);
+        // A limited reserve is spent; an unlimited one is not.
+        EXPECT_EQ(lithium, reserve < 0 ? -1 : 0);
+        if (reserve > 0) {
+            EXPECT_EQ(fcs_power, 15000);
+        }
+    }
+}
+
+TEST_F(game_state_file, the_system_is_generated_again_and_the_options_come_back)
+{
+    std::string record = record_bytes(DEFAULT_RECORD_HEX);
+    put_le(record, 235, 87300.0);
+    put_le(record, 6, int8_t{7});
+    put_le(record, 5, int8_t{-1});        // light off: no drain at all
+    put_le(record, 27, int16_t{18000});
+    put_le(record, 194, int16_t{42});     // status_line_priority
+    put_le(record, 183, std::string("ALIGNING\0\0\0", 11));
+    put_le(record, 370, uint8_t{2});      // speedup
+    put_le(record, 396, uint8_t{1});      // Kelvin
+    // Cells known: the system generated again raises no notice of its own.
+    put_le(record, 411, std::string(24, '\0'));
+    map_pair_key = 0;
+    nearstar_body_count = 0;
+    write_state(record);
+    load_game_state();
+    EXPECT_EQ(map_pair_key, MAP_REBUILD_KEY);
+    EXPECT_EQ(fcs_power, 18000);
+    EXPECT_EQ(lithium, 7);
+    EXPECT_EQ(status_line_priority, 42);
+    EXPECT_STREQ(status_line_short, "ALIGNING");
+    EXPECT_EQ(speedup, 2);
+    EXPECT_EQ(temperature_units, 1);
+    EXPECT_EQ(stardrifter_x, 3797120);
+    EXPECT_EQ(reports(), 0);
+}
+
+TEST_F(game_state_file, a_file_of_the_wrong_size_is_kept_aside_and_not_used)
+{
+    const std::string whole = record_bytes(DISTINCT_RECORD_HEX);
+    for (size_t size : {size_t{0}, size_t{244}, size_t{435}, size_t{437}}) {
+        SCOPED_TRACE(size);
+        decode_game_state(pristine.data());
+        debug_log_reset();
+        std::filesystem::remove(tree.path("data/Current.BIN.damaged"));
+        std::string bytes = size <= whole.size() ? whole.substr(0, size) : whole + std::string(1, '\x5a');
+        write_state(bytes);
+        headless_key(0, ' ');
+        map_pair_key = 0;
+        load_game_state();
+        EXPECT_EQ(reports(), 1);
+        // Nothing was used or caught up.
+        EXPECT_EQ(lithium, 3);
+        EXPECT_EQ(stardrifter_x, 3797120);
+        EXPECT_EQ(game_time, 0);
+        EXPECT_EQ(map_pair_key, 0);
+        // The player's file is still there under another name.
+        EXPECT_FALSE(tree.exists("data/Current.BIN"));
+        EXPECT_EQ(tree.read("data/Current.BIN.damaged"), bytes);
+    }
+    // A second damaged file does not replace the first one kept.
+    write_state("short");
+    headless_key(0, ' ');
+    load_game_state();
+    EXPECT_EQ(tree.read("data/Current.BIN.damaged.2"), "short");
+    EXPECT_EQ(tree.read("data/Current.BIN.damaged"), whole + std::string(1, '\x5a'));
+}
+
+TEST_F(game_state_file, a_temporary_file_is_never_read_as_the_state)
+{
+    // A save killed before its rename leaves only the temporary file.
+    tree.write("data/Current.BIN.tmp", record_bytes(DISTINCT_RECORD_HEX));
+    load_game_state();
+    EXPECT_EQ(lithium, 3);
+    EXPECT_EQ(game_time, 0);
+    EXPECT_EQ(reports(), 0);
+}
+
+struct bad_field_case {
+    const char* name;
+    size_t offset;
+    std::string bytes;
+};
+
+TEST_F(game_state_file, bad_values_take_their_defaults_in_one_report)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const bad_field_case cases[] = {
+        {"stardrifter_x", 71, le_bytes(nan)},
+        {"observer_yaw", 55, le_bytes(std::numeric_limits<float>::infinity())},
+        {"game_time", 235, le_bytes(-std::numeric_limits<double>::infinity())},
+        {"nearstar_class", 35, le_bytes(uint16_t{200})},
+        {"remote_star_class", 31, le_bytes(uint16_t{12})},
+        {"active_menu", 25, le_bytes(uint16_t{0})},
+        {"previous_menu", 196, le_bytes(uint16_t{6})},
+        {"menu_page", 29, le_bytes(uint16_t{5})},
+        {"drive_tracking_mode", 0, le_bytes(uint8_t{7})},
+        {"data_window", 243, le_bytes(uint8_t{6})},
+        {"brightness", 244, le_bytes(uint8_t{9})},
+        {"goes_viewer_offset", 246, le_bytes(int32_t{-1})},
+        {"snapshot_counter", 406, le_bytes(int32_t{2147483647})},
+        {"local_target", 11, le_bytes(int8_t{100})},
+        {"status_line_short", 183, std::string(11, 'X')},
+        // 127 characters claimed and no terminator anywhere in the line.
+        {"goes_command_length", 245, le_bytes(int8_t{127})},
+    };
+    std::string record = record_bytes(DEFAULT_RECORD_HEX);
+    put_le(record, 235, 87300.0);
+    put_le(record, 250, std::string(120, 'A'));
+    // Cells known: the system generated again raises no notice of its own.
+    put_le(record, 411, std::string(24, '\0'));
+    for (const bad_field_case& c : cases)
+        put_le(record, c.offset, c.bytes);
+    write_state(record);
+    headless_key(0, ' ');
+    load_game_state();
+
+    ASSERT_EQ(reports(), 1);
+    const std::string log = tree.read("ZEBdebug.log");
+    for (const bad_field_case& c : cases)
+        EXPECT_NE(log.find(c.name), std::string::npos) << c.name;
+    EXPECT_EQ(stardrifter_x, 3797120);
+    EXPECT_EQ(observer_yaw, 0);
+    EXPECT_EQ(nearstar_class, 0);
+    EXPECT_EQ(remote_star_class, 0);
+    EXPECT_EQ(active_menu, 4);
+    EXPECT_EQ(previous_menu, 4);
+    EXPECT_EQ(menu_page, 0);
+    EXPECT_EQ(drive_tracking_mode, 1);
+    EXPECT_EQ(data_window, 0);
+    EXPECT_EQ(brightness, 16);
+    EXPECT_EQ(goes_viewer_offset, 0);
+    EXPECT_EQ(snapshot_counter, -1);
+    EXPECT_EQ(local_target, -1);
+    EXPECT_STREQ(status_line_short, "STANDBY");
+    EXPECT_EQ(goes_command_length, 0);
+    EXPECT_STREQ(goes_command_line, "_");
+    // A saved time that is not a time tells nothing of the time outside:
+    // the clock's time, and no drain.
+    EXPECT_EQ(game_time, 87300);
+    EXPECT_EQ(fcs_power, 20000);
+}
+
+TEST_F(game_state_file, a_command_line_without_terminator_is_cut_to_its_length)
+{
+    std::string record = record_bytes(DEFAULT_RECORD_HEX);
+    put_le(record, 235, 87300.0);
+    put_le(record, 245, int8_t{5});
+    put_le(record, 250, std::string(120, 'Q'));
+    write_state(record);
+    headless_key(0, ' ');
+    load_game_state();
+    EXPECT_EQ(reports(), 1);
+    EXPECT_EQ(goes_command_length, 5);
+    EXPECT_STREQ(goes_command_line, "QQQQQ_");
+}
+
+TEST_F(game_state_file, values_with_a_display_of_their_own_stay_as_stored)
+{
+    std::string record = record_bytes(DEFAULT_RECORD_HEX);
+    put_le(record, 235, 87300.0);
+    put_le(record, 396, uint8_t{3});    // temperature_units
+    put_le(record, 370, uint8_t{9});    // speedup
+    put_le(record, 371, uint8_t{2});    // temperature_model, the simple one
+    put_le(record, 410, uint8_t{200});  // mouselook
+    put_le(record, 406, int32_t{99999999});
+    put_le(record, 244, uint8_t{10});
+    put_le(record, 246, int32_t{0x7fffffff});
+    write_state(record);
+    // No key is scripted: a report would end the test with an error.
+    load_game_state();
+    EXPECT_EQ(temperature_units, 3);
+    EXPECT_EQ(speedup, 9);
+    EXPECT_EQ(temperature_model, 2);
+    EXPECT_EQ(mouselook, 200);
+    EXPECT_EQ(snapshot_counter, 99999999);
+    EXPECT_EQ(brightness, 10);
+    EXPECT_EQ(goes_viewer_offset, 0x7fffffff);
+    EXPECT_EQ(reports(), 0);
+}
+
+TEST_F(game_state_file, a_failed_save_leaves_the_old_file_and_is_reported)
+{
+    const std::string old = record_bytes(DISTINCT_RECORD_HEX);
+    for (dos_replace_fault fault : {dos_replace_fault::write, dos_replace_fault::rename}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        debug_log_reset();
+        write_state(old);
+        dos_replace_injected_fault = fault;
+        headless_key(0, ' ');
+        EXPECT_FALSE(save_game_state());
+        dos_replace_injected_fault = dos_replace_fault::none;
+        EXPECT_EQ(state_file(), old);
+        EXPECT_FALSE(tree.exists("data/Current.BIN.tmp"));
+        EXPECT_EQ(reports(), 1);
+    }
+    // Without a fault the same save goes through.
+    EXPECT_TRUE(save_game_state());
+    EXPECT_EQ(state_file(), std::string(pristine.begin(), pristine.end()));
+}
+
+} // namespace

@@ -4,8 +4,19 @@
 # cleanly within a few seconds.
 set -u
 game="$1"
-program="$game/bin/kestro"
-[ -x "$program" ] || { echo "no program at $program"; exit 1; }
+[ -x "$game/bin/kestro" ] || { echo "no program at $game/bin/kestro"; exit 1; }
+
+# The program runs in a throwaway copy of the game tree: it finds its tree
+# from its own path, so it is copied, not linked, and the player's saved
+# state is never read or written.
+tree=$(mktemp -d)
+mkdir -p "$tree/bin" "$tree/data" "$tree/GALLERY" "$tree/MOVIES"
+cp "$game/bin/kestro" "$tree/bin/kestro"
+for f in supports.qxt critter1.qxc starmap3.map; do
+  [ -e "$game/data/$f" ] && cp "$game/data/$f" "$tree/data/$f"
+done
+program="$tree/bin/kestro"
+state="$tree/data/Current.BIN"
 
 display=""
 for n in $(seq 91 140); do
@@ -17,7 +28,7 @@ Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 log=$(mktemp)
 shot=$(mktemp --suffix=.png)
-cleanup() { kill "$game_pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -f "$log" "$shot"; }
+cleanup() { kill "$game_pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -f "$log" "$shot"; rm -rf "$tree"; }
 game_pid=""
 trap cleanup EXIT
 export DISPLAY="$display"
@@ -109,11 +120,24 @@ xdotool key --clearmodifiers Escape
 sleep 4
 xdotool key --clearmodifiers Escape
 expect_clean_exit Escape
-# A signal ends it through its shut-down as well.
+# Shut-down saved the game state whole.
+size=$(stat -c %s "$state" 2>/dev/null || echo none)
+if [ "$size" != 436 ]; then
+  echo "FAIL: the game state after Escape is $size bytes, not 436"; cat "$log"; exit 1
+fi
+# A second start comes up from that file; a signal ends it through its
+# shut-down as well.
 SDL_AUDIODRIVER=dummy "$program" 2>"$log" &
 game_pid=$!
 timeout 15 xdotool search --sync --onlyvisible --name '^Kestro$' >/dev/null 2>&1
 sleep 0.5
 kill -TERM "$game_pid"
 expect_clean_exit SIGTERM
+size=$(stat -c %s "$state" 2>/dev/null || echo none)
+if [ "$size" != 436 ]; then
+  echo "FAIL: the game state after the second start is $size bytes, not 436"; cat "$log"; exit 1
+fi
+if grep -qi "damaged\|replaced" "$tree/ZEBdebug.log" 2>/dev/null; then
+  echo "FAIL: the second start found its own file bad"; cat "$tree/ZEBdebug.log"; exit 1
+fi
 echo "window test passed"

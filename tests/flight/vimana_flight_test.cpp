@@ -29,6 +29,7 @@ struct vimana_flight : flight_fixture {
         headless_set_program_path(tree.path("bin/kestro"));
         ASSERT_TRUE(enter_program_directory());
         clear_status();
+        stardrifter_x = stardrifter_y = stardrifter_z = 0;
         vimana_active = 0;
         local_vimana_state = 0;
         arrival_system_pending = 0;
@@ -313,6 +314,8 @@ struct local_target_flight : vimana_flight {
         nearstar_radius = 1;
         game_time = 0;
         local_target = add_planet(50000, 0, 100);
+        // The ship starts at the body's centre; each test moves it off.
+        body_at(stardrifter_x, stardrifter_y, stardrifter_z);
     }
     // Where the body is in this frame (body_position is not under test).
     static void body_at(double& x, double& y, double& z)

@@ -26,6 +26,25 @@ struct flight_scenario : space_fixture {
         arrival_system_pending = 0;
         remote_target_kind = 0;
         local_target = -1;
+        local_target_reached = 0;
+        remote_target_reached = 0;
+        // The star system generated here is not left to later tests.
+        nearstar_planet_count = nearstar_body_count = 0;
+        body_type = {};
+        body_parent = {};
+        body_moon_number = {};
+        body_radius = {};
+        body_orbit_radius = {};
+        body_orbit_angle = {};
+        body_orbit_tilt = {};
+        body_orbit_squash = {};
+        body_ring_radius = {};
+        body_ring_tilt = {};
+        body_seed = {};
+        body_rotation_period = {};
+        body_rotation = {};
+        body_night_start = {};
+        body_night_end = {};
     }
     // Runs frames until done() or the bound; gives the status texts in the
     // order they first showed. Each frame's own text is read: the standing

@@ -53,6 +53,14 @@ struct game_state_runs : ::testing::Test {
         capsule_counter = 0;
         capsule_motion = 0;
         restart_requested = 0;
+        // What a program starts with, after a run in the same process.
+        onboard_countdown = BOOT_AT_START;
+        systems_off = 0;
+        on_roof = 0;
+        screen_hold = 12;
+        clock_calls_this_second = clock_calls_last_second = 1;
+        clock_last_second = 0;
+        game_time_fraction = 0;
         frame_dwords = FRAME_DWORDS_FULL;
         tree.write("data/supports.qxt", std::string(60776, '\0'));
     }

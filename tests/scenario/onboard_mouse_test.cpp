@@ -98,14 +98,16 @@ TEST_F(onboard_mouse, a_menu_an_item_a_star_and_the_flight_are_chosen_with_click
     left_click_now();
     EXPECT_EQ(active_menu, 1);
 
-    // A star 20000 straight ahead of the ship: facing backward in the
+    // A star 20001 straight ahead of the ship: facing backward in the
     // cabin (yaw 180) the starfield looks along +z, and the star lands
     // two pixels above the centre, the nearest of all to it.
     find_star_near(stardrifter_x + 3e5, stardrifter_y, stardrifter_z + 3e5);
     const double star_x = remote_target_x, star_y = remote_target_y, star_z = remote_target_z;
     stardrifter_x = star_x;
     stardrifter_y = star_y;
-    stardrifter_z = star_z - 20000;
+    // Just beyond 20000, where the flight generates the arrival system, so
+    // that the flag set by the start is still seen two frames later.
+    stardrifter_z = star_z - 20001;
     remote_target_x = remote_target_y = remote_target_z = 0;
     observer_yaw = 180;
     observer_pitch = 0;

@@ -11,7 +11,10 @@
 #include "engine/saved_state.h"
 #include "engine/status_line.h"
 #include "flight/onboard_display.h"
+#include "galaxy/orbits.h"
 #include "galaxy/star_lattice.h"
+#include "galaxy/star_system.h"
+#include "galaxy/targets.h"
 #include "platform/platform.h"
 #include "support/space_fixture.h"
 
@@ -70,8 +73,64 @@ struct onboard_mouse : space_fixture {
     }
 };
 
-TEST_F(onboard_mouse, a_menu_an_item_a_star_and_the_flight_are_chosen_with_clicks)
+// A star near the ship whose system has planets, found through the
+// galaxy's own lookups; the nearstar is put back afterwards.
+struct pinned_star {
+    double x, y, z;
+};
+pinned_star star_with_planets()
 {
+    // Cells close to the galaxy's centre, where stars are dense.
+    for (int32_t i = 1; i < 30; ++i)
+        for (int32_t j = 0; j < 3; ++j) {
+            if (!star_in_cell(i * STAR_CELL_SIZE, j * STAR_CELL_SIZE, 2 * i * STAR_CELL_SIZE))
+                continue;
+            const pinned_star star{found_star_x, found_star_y, found_star_z};
+            remote_target_x = star.x;
+            remote_target_y = star.y;
+            remote_target_z = star.z;
+            remote_cell_x = found_cell_x;
+            remote_cell_y = found_cell_y;
+            remote_cell_z = found_cell_z;
+            derive_remote_star();
+            generate_star_system(0);
+            const int16_t planets = nearstar_planet_count;
+            nearstar_x = 0;
+            nearstar_y = 100000000;
+            nearstar_z = 0;
+            nearstar_planet_count = nearstar_body_count = 0;
+            remote_target_x = remote_target_z = 0;
+            remote_target_y = 100000000;
+            remote_cell_x = remote_cell_y = remote_cell_z = CELL_UNKNOWN;
+            remote_target_kind = 0;
+            if (planets > 0)
+                return star;
+        }
+    ADD_FAILURE() << "no star with planets near the centre";
+    return {0, 0, 0};
+}
+
+// From the seat: the view direction for camera yaw Y and pitch P is
+// (-sin Y cos P, sin P, cos Y cos P), and the starfield and planets are
+// seen with yaw = observer yaw + ship turn + 180.
+void face_point_from_ship(double x, double y, double z)
+{
+    const double dx = x - stardrifter_x, dy = y - stardrifter_y, dz = z - stardrifter_z;
+    const double yaw = std::atan2(-dx, dz) * RAD;
+    const double pitch = std::asin(dy / std::sqrt(dx * dx + dy * dy + dz * dz)) * RAD;
+    double observer = yaw - 180 - stardrifter_pitch;
+    while (observer < -180)
+        observer += 360;
+    while (observer > 180)
+        observer -= 360;
+    observer_yaw = static_cast<float>(observer);
+    observer_pitch = static_cast<float>(pitch);
+}
+
+TEST_F(onboard_mouse, a_star_is_reached_and_a_planet_approached_with_clicks_alone)
+{
+    const pinned_star star = star_with_planets();
+
     // Menu 1: x between -2040 and -1320, (y + 25) / 50 + 3 below 2.
     aim_at_display(-1680, -100);
     run(1);
@@ -98,17 +157,12 @@ TEST_F(onboard_mouse, a_menu_an_item_a_star_and_the_flight_are_chosen_with_click
     left_click_now();
     EXPECT_EQ(active_menu, 1);
 
-    // A star 20001 straight ahead of the ship: facing backward in the
-    // cabin (yaw 180) the starfield looks along +z, and the star lands
-    // two pixels above the centre, the nearest of all to it.
-    find_star_near(stardrifter_x + 3e5, stardrifter_y, stardrifter_z + 3e5);
-    const double star_x = remote_target_x, star_y = remote_target_y, star_z = remote_target_z;
-    stardrifter_x = star_x;
-    stardrifter_y = star_y;
-    // Just beyond 20000, where the flight generates the arrival system, so
-    // that the flag set by the start is still seen two frames later.
-    stardrifter_z = star_z - 20001;
-    remote_target_x = remote_target_y = remote_target_z = 0;
+    // The star 30000 straight ahead of the ship: facing backward in the
+    // cabin (yaw 180) the starfield looks along +z, and the star lands two
+    // pixels above the centre, the nearest of all to it.
+    stardrifter_x = star.x;
+    stardrifter_y = star.y;
+    stardrifter_z = star.z - 30000;
     observer_yaw = 180;
     observer_pitch = 0;
     const int32_t now = static_cast<int32_t>(plat_tick_count());
@@ -119,21 +173,68 @@ TEST_F(onboard_mouse, a_menu_an_item_a_star_and_the_flight_are_chosen_with_click
     for (int f = 0; f < 8 && remote_pick_pending; ++f)
         run(1);
     EXPECT_EQ(remote_pick_pending, 0);
-    EXPECT_EQ(remote_target_x, star_x);
-    EXPECT_EQ(remote_target_y, star_y);
-    EXPECT_EQ(remote_target_z, star_z);
+    EXPECT_EQ(remote_target_x, star.x);
+    EXPECT_EQ(remote_target_y, star.y);
+    EXPECT_EQ(remote_target_z, star.z);
     EXPECT_EQ(remote_target_kind, 1);
 
-    // Item 2 starts the flight to it.
+    // Item 2 starts the flight; the ship arrives with the star as nearstar.
     aim_at_display(810 * 2 - 1755, -100);
     run(1);
     EXPECT_EQ(pointed_item, 2);
     left_click_now();
     EXPECT_EQ(vimana_active, 1);
-    EXPECT_EQ(arrival_system_pending, 1);
     EXPECT_EQ(remote_target_reached, 0);
     run_to_refresh();
     EXPECT_EQ(item(2), "stop vimana flight");
+    int frames = 0;
+    while (vimana_active && frames < 20000) {
+        run(1);
+        ++frames;
+    }
+    EXPECT_EQ(vimana_active, 0);
+    EXPECT_STREQ(status_line_long, "CALIBRATED");
+    EXPECT_EQ(remote_target_reached, 1);
+    EXPECT_EQ(arrival_system_pending, 0);
+    EXPECT_EQ(nearstar_x, star.x);
+    EXPECT_EQ(nearstar_y, star.y);
+    EXPECT_EQ(nearstar_z, star.z);
+    ASSERT_GT(nearstar_planet_count, 0);
+
+    // Item 3 asks for a planet; the view turns to the first one and a
+    // right double click takes it.
+    aim_at_display(810 * 3 - 1755, -100);
+    left_click_now();
+    EXPECT_EQ(local_pick_pending, 1);
+    body_position(0);
+    face_point_from_ship(body_pos_x, body_pos_y, body_pos_z);
+    const int32_t then = static_cast<int32_t>(plat_tick_count());
+    headless_mouse(then, 0, 0, MOUSE_RIGHT);
+    headless_mouse(then + 1, 0, 0, 0);
+    headless_mouse(then + 3, 0, 0, MOUSE_RIGHT);
+    headless_mouse(then + 4, 0, 0, 0);
+    for (int f = 0; f < 8 && local_pick_pending; ++f)
+        run(1);
+    EXPECT_EQ(local_pick_pending, 0);
+    EXPECT_EQ(local_target, 0);
+
+    // Item 3 again: the fine approach, until the ship stands by the planet.
+    aim_at_display(810 * 3 - 1755, -100);
+    run_to_refresh();
+    EXPECT_EQ(item(3), "start fine approach");
+    left_click_now();
+    EXPECT_EQ(fine_approach, 1);
+    frames = 0;
+    while (fine_approach && frames < 40000) {
+        run(1);
+        ++frames;
+    }
+    EXPECT_EQ(fine_approach, 0);
+    EXPECT_EQ(local_target_reached, 1);
+    EXPECT_EQ(local_target, 0);
+    EXPECT_STREQ(status_line_long, "STANDBY");
+    run_to_refresh();
+    EXPECT_EQ(item(3), "set local target");
 }
 
 TEST_F(onboard_mouse, the_devices_menu_opens_a_page_and_switches_a_device)

@@ -140,4 +140,34 @@ fi
 if grep -qi "damaged\|replaced" "$tree/ZEBdebug.log" 2>/dev/null; then
   echo "FAIL: the second start found its own file bad"; cat "$tree/ZEBdebug.log"; exit 1
 fi
+
+# A third start from a state whose active menu is the flight control drive
+# (bytes 25-26, little-endian) with every menu shown (byte 23): the onboard
+# display glows in the middle of the view. The headless capture of the same
+# view (display_capture test) lights about 1800 of the 192x90 pixels there
+# and the starfield alone about 12; 600 of them, scaled to the window, is
+# the threshold.
+printf '\001' | dd of="$state" bs=1 seek=23 conv=notrunc status=none
+printf '\001\000' | dd of="$state" bs=1 seek=25 conv=notrunc status=none
+SDL_AUDIODRIVER=dummy "$program" 2>"$log" &
+game_pid=$!
+window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Kestro$' 2>/dev/null | head -n 1)
+if [ -z "$window" ]; then
+  echo "FAIL: the window did not appear for the third start"; cat "$log"; exit 1
+fi
+sleep 4
+if ! import -window "$window" "$shot" 2>/dev/null; then
+  echo "FAIL: no screenshot of the window with the display"; exit 1
+fi
+eval "$(xdotool getwindowgeometry --shell "$window")"
+middle=$(convert "$shot" -crop "$((WIDTH * 192 / 320))x$((HEIGHT * 90 / 200))+$((WIDTH * 64 / 320))+$((HEIGHT * 60 / 200))" \
+           +repage -colorspace Gray -threshold 4% -format "%[fx:mean*w*h]" info: 2>/dev/null)
+middle=${middle%.*}
+needed=$((600 * WIDTH * HEIGHT / 64000))
+echo "lit pixels in the middle of the view with the flight control page: ${middle:-none} (needed $needed)"
+if [ -z "$middle" ] || [ "$middle" -lt "$needed" ]; then
+  echo "FAIL: the onboard display does not show in the middle of the view"; exit 1
+fi
+kill -TERM "$game_pid"
+expect_clean_exit "SIGTERM with the display shown"
 echo "window test passed"

@@ -187,3 +187,56 @@ TEST_F(console_scenario, a_star_label_is_written_through_the_devices_menu_by_key
 }
 
 } // namespace
+
+namespace {
+
+void right_double_click_at(int32_t first_tick)
+{
+    headless_mouse(first_tick, 0, 0, MOUSE_RIGHT);
+    headless_mouse(first_tick + 1, 0, 0, 0);
+    headless_mouse(first_tick + 3, 0, 0, MOUSE_RIGHT);
+    headless_mouse(first_tick + 4, 0, 0, 0);
+}
+
+TEST_F(console_scenario, keys_pick_a_star_fly_there_and_approach_its_second_planet)
+{
+    onboard_countdown = 0;
+    observer_x = 0;
+    observer_z = -500;
+    observer_yaw = 0;
+    // R: the star nearest the middle of the view becomes the pick; a right
+    // double click fixes it.
+    keys_at(tick() + 1, "r");
+    run(3);
+    ASSERT_EQ(remote_pick_pending, 1);
+    right_double_click_at(tick() + 1);
+    run(8);
+    ASSERT_EQ(remote_pick_pending, 0);
+    ASSERT_EQ(remote_target_kind, 1);
+    // V: vimana flight to it.
+    keys_at(tick() + 1, "v");
+    bool calibrated = false;
+    for (int i = 0; i < 4000 && !calibrated; ++i) {
+        status_line_priority = 0;
+        run(1);
+        calibrated = std::string(status_line_long) == "CALIBRATED";
+    }
+    ASSERT_TRUE(calibrated);
+    if (nearstar_planet_count < 2)
+        GTEST_SKIP() << "the star picked from the start has fewer than two planets";
+    // L, 2, Enter: planet 2 is the local target; L: the fine approach.
+    keys_at(tick() + 1, "l2\r");
+    run(2);
+    EXPECT_EQ(local_target, 1);
+    keys_at(tick() + 1, "l");
+    bool standby = false;
+    for (int i = 0; i < 6000 && !standby; ++i) {
+        status_line_priority = 0;
+        run(1);
+        standby = std::string(status_line_long) == "STANDBY";
+    }
+    EXPECT_TRUE(standby);
+    EXPECT_EQ(local_target_reached, 1);
+}
+
+} // namespace

@@ -170,4 +170,45 @@ if [ -z "$middle" ] || [ "$middle" -lt "$needed" ]; then
 fi
 kill -TERM "$game_pid"
 expect_clean_exit "SIGTERM with the display shown"
+# A planted game: a game state (written by the game's own writer) whose
+# local target is a planet with a surface, and a surface position file beside
+# it. The program resumes on that surface: the pod is already parked, the
+# view below the horizon shows the ground, and Escape on foot saves the
+# position (45 bytes) and ends the program, keeping the file.
+plant="${2:-}"
+if [ -n "$plant" ]; then
+  rm -f "$state" "$tree/data/Surface.BIN"
+  if ! "$plant" "$tree"; then
+    echo "FAIL: the game could not be planted"; exit 1
+  fi
+  SDL_AUDIODRIVER=dummy "$program" 2>"$log" &
+  game_pid=$!
+  window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Kestro$' 2>/dev/null | head -n 1)
+  if [ -z "$window" ]; then
+    echo "FAIL: the window did not appear for the surface visit"; cat "$log"; exit 1
+  fi
+  # The space palette fades out and the surface fades in, about two seconds.
+  sleep 4
+  if ! kill -0 "$game_pid" 2>/dev/null; then
+    echo "FAIL: the program ended on its own on the surface"; cat "$log"; exit 1
+  fi
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  if ! import -window "$window" "$shot" 2>/dev/null; then
+    echo "FAIL: no screenshot of the surface"; exit 1
+  fi
+  colours=$(convert "$shot" -crop "${WIDTH}x$((HEIGHT / 2))+0+$((HEIGHT / 2))" +repage -format "%k" info: 2>/dev/null)
+  echo "distinct colours in the lower half of the surface view: ${colours:-none}"
+  if [ -z "$colours" ] || [ "$colours" -lt 8 ]; then
+    echo "FAIL: no ground in the lower half of the surface view"; exit 1
+  fi
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  sleep 0.3
+  xdotool key --clearmodifiers Escape
+  expect_clean_exit "Escape on the surface"
+  size=$(stat -c %s "$tree/data/Surface.BIN" 2>/dev/null || echo none)
+  echo "Surface.BIN after Escape: $size bytes"
+  if [ "$size" != 45 ]; then
+    echo "FAIL: Escape on foot did not leave a 45-byte surface position file"; cat "$log"; exit 1
+  fi
+fi
 echo "window test passed"

@@ -1,0 +1,89 @@
+// Plants a game in a game tree for the window test: a game state, written by
+// the game's own writer, whose local target is a planet that can be landed
+// on, and a surface position file beside it, so that the program starts on
+// that planet's surface.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "engine/arena.h"
+#include "flight/game_state.h"
+#include "engine/saved_state.h"
+#include "galaxy/game_clock.h"
+#include "galaxy/star_lattice.h"
+#include "galaxy/star_system.h"
+#include "galaxy/targets.h"
+#include "surface/surface_file.h"
+#include "surface/surface_state.h"
+
+namespace {
+
+// The first star, scanning the cells around the ship's starting place, whose
+// system holds a body that can be walked on; its index, or -1.
+int16_t find_landable_system()
+{
+    const int32_t home_x = 37, home_y = -44, home_z = -10;
+    for (int32_t r = 0; r < 6; ++r)
+        for (int32_t dx = -r; dx <= r; ++dx)
+            for (int32_t dy = -r; dy <= r; ++dy)
+                for (int32_t dz = -r; dz <= r; ++dz) {
+                    if (!star_in_cell(home_x + dx, home_y + dy, home_z + dz))
+                        continue;
+                    remote_target_x = found_star_x;
+                    remote_target_y = found_star_y;
+                    remote_target_z = found_star_z;
+                    remote_cell_x = found_cell_x;
+                    remote_cell_y = found_cell_y;
+                    remote_cell_z = found_cell_z;
+                    remote_target_kind = 1;
+                    derive_remote_star();
+                    generate_star_system(0);
+                    for (int16_t body = 0; body < nearstar_body_count; ++body)
+                        if (body_type[body] == 2 || body_type[body] == 5 || body_type[body] == 8)
+                            return body;
+                }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 || chdir(argv[1]) != 0 || chdir("bin") != 0) {
+        std::fprintf(stderr, "usage: plant_surface_visit GAME_DIR (with GAME_DIR/bin)\n");
+        return 2;
+    }
+    int16_t body = find_landable_system();
+    if (body < 0) {
+        std::fprintf(stderr, "no landable body near the start\n");
+        return 1;
+    }
+    local_target = static_cast<int8_t>(body);
+    // The ship waits well away from the star.
+    stardrifter_x = nearstar_x;
+    stardrifter_y = nearstar_y;
+    stardrifter_z = nearstar_z - 1e6;
+    save_game_state();
+
+    surface_bin_record r{};
+    r.landing_longitude = 100;
+    r.landing_latitude = 60;
+    r.pod_position = {100, 102, 0, 0};
+    r.observer_x = AREA_CENTRE;
+    r.observer_y = 0; // below any ground: it is stood on the ground at once
+    r.observer_z = AREA_CENTRE;
+    r.observer_pitch = -20;
+    r.observer_yaw = 0;
+    r.hud_bar_position = 180;
+    r.hud_bar_lowered = 1;
+    uint8_t bytes[SURFACE_FILE_BYTES];
+    encode_surface_record(r, bytes);
+    FILE* f = std::fopen("../data/Surface.BIN", "wb");
+    if (!f || std::fwrite(bytes, 1, sizeof bytes, f) != sizeof bytes || std::fclose(f) != 0) {
+        std::fprintf(stderr, "cannot write Surface.BIN\n");
+        return 1;
+    }
+    std::printf("planted: star %.0f %.0f %.0f, body %d of type %d\n", nearstar_x, nearstar_y, nearstar_z, body,
+                body_type[body]);
+    return 0;
+}

@@ -1,5 +1,5 @@
-// PLACEHOLDER: stand-ins for the steps of the frame in space that later
-// work builds (see the header); nothing else happens in them.
+// Nothing is defined here any more: every step of the frame in space has
+// its own file (see the header).
 #include "flight/space_placeholders.h"
 
 #include <cmath>

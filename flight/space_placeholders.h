@@ -1,6 +1,6 @@
-// PLACEHOLDER: the steps of the frame in space that later work builds, as
-// the main loop calls them. Each group names what replaces it; when that
-// lands, its entries here go and the main loop includes the real header.
+// Every step of the frame in space is built now; this header only gathers
+// their real headers for the files that still include it. It holds no
+// stand-in any more and goes once those files include what they use.
 #pragma once
 
 #include <cstdint>

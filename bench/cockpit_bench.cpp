@@ -9,7 +9,6 @@
 #include "flight/cockpit_readings.h"
 #include "flight/game_state.h"
 #include "flight/onboard_display.h"
-#include "flight/space_placeholders.h"
 #include "flight/window_hud.h"
 #include "galaxy/game_clock.h"
 #include "galaxy/star_physics.h"

@@ -7,7 +7,7 @@
 #include "engine/frame.h"
 #include "flight/game_state.h"
 #include "flight/planets_view.h"
-#include "flight/space_placeholders.h"
+#include "flight/cockpit_hud.h"
 #include "galaxy/star_physics.h"
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"

@@ -13,7 +13,9 @@
 #include "flight/game_state.h"
 #include "flight/main_loop.h"
 #include "flight/planets_view.h"
-#include "flight/space_placeholders.h"
+#include "flight/keyboard.h"
+#include "flight/onboard_display.h"
+#include "flight/console.h"
 #include "galaxy/game_clock.h"
 
 float hud_gravity = 1, hud_gravity_target = 1;

@@ -15,7 +15,9 @@
 #include "flight/main_loop.h"
 #include "flight/onboard_menus.h"
 #include "flight/onboard_options.h"
-#include "flight/space_placeholders.h"
+#include "flight/keyboard.h"
+#include "flight/vimana_flight.h"
+#include "flight/console.h"
 
 std::array<uint8_t, DISPLAY_TEXT_BYTES> display_text;
 uint8_t* const menu_item_labels = display_text.data() + DISPLAY_MENU_COLUMNS;

@@ -13,7 +13,8 @@
 #include "flight/cockpit_hud.h"
 #include "flight/main_loop.h"
 #include "flight/onboard_display.h"
-#include "flight/space_placeholders.h"
+#include "flight/keyboard.h"
+#include "flight/console.h"
 #include "flight_fixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "flight/main_loop.h"
 #include "flight/planets_view.h"
 #include "flight/snapshot.h"
-#include "flight/space_placeholders.h"
+#include "flight/window_hud.h"
 #include "flight/target_labels.h"
 #include "galaxy/star_labels.h"
 #include "galaxy/star_lattice.h"

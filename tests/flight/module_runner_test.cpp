@@ -15,7 +15,10 @@
 #include "engine/status_line.h"
 #include "engine/video.h"
 #include "flight/module_runner.h"
-#include "flight/space_placeholders.h"
+#include "flight/keyboard.h"
+#include "flight/vimana_flight.h"
+#include "flight/cockpit_hud.h"
+#include "flight/console.h"
 #include "galaxy/game_clock.h"
 #include "galaxy/star_lattice.h"
 #include "galaxy/star_system.h"
@@ -128,6 +131,23 @@ TEST_F(runner_fixture, a_console_command_fills_the_output_file_with_what_the_mod
     }
     EXPECT_FALSE(tree.exists("bin/ELSEWHERE"));
     EXPECT_EQ(tree.read("bin/OUT.TXT"), "HELLO FROM THE MODULE 0\n");
+}
+
+TEST_F(runner_fixture, a_module_reads_the_game_state_saved_just_before_it_ran)
+{
+    // The module prints the size of the state file and whether the word it was
+    // given is in it: the typed line is part of the state, so a second word
+    // can only be there if the state was saved again before this run.
+    program("bin/probe",
+            "f=../data/$(ls ../data | grep -i '^current\\.bin$')\n"
+            "wc -c < \"$f\" | tr -d ' '\n"
+            "grep -a -c \"$1\" \"$f\"\n");
+    ASSERT_FALSE(tree.exists("data/Current.BIN"));
+    for (const char* word : {"ALPHAWORD", "BETAWORD"}) {
+        set_line(std::string("PROBE ") + word);
+        goes_run_module();
+        EXPECT_EQ(output(), "436\n1\n") << word;
+    }
 }
 
 TEST_F(runner_fixture, clr_deletes_the_output_file_and_runs_nothing)

@@ -13,7 +13,9 @@
 #include "flight/game_state.h"
 #include "flight/main_loop.h"
 #include "flight/onboard_display.h"
-#include "flight/space_placeholders.h"
+#include "flight/keyboard.h"
+#include "flight/vimana_flight.h"
+#include "flight/console.h"
 #include "support/game_buffers.h"
 
 namespace {

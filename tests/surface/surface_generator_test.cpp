@@ -10,7 +10,7 @@
 #include "engine/build_variant.h"
 #include "engine/random.h"
 #include "flight/planets_view.h"
-#include "flight/space_placeholders.h"
+#include "flight/cockpit_hud.h"
 #include "galaxy/biomes.h"
 #include "galaxy/star_physics.h"
 #include "galaxy/star_system.h"

@@ -1,0 +1,73 @@
+# Shared by the window tests: a throwaway copy of the game tree, a private X
+# server, and the program started and stopped in it. Sourced, not run.
+# Needs: $1 the game tree; defines tree, program, state, log, shot, window,
+# WIDTH, HEIGHT.
+
+game="$1"
+[ -x "$game/bin/kestro" ] || { echo "no program at $game/bin/kestro"; exit 1; }
+# The program finds its tree from its own path, so it is copied, not linked,
+# and the player's saved state is never read or written.
+tree=$(mktemp -d)
+mkdir -p "$tree/bin" "$tree/data" "$tree/GALLERY" "$tree/MOVIES"
+cp "$game/bin/kestro" "$tree/bin/kestro"
+for f in supports.qxt critter1.qxc starmap3.map; do
+  [ -e "$game/data/$f" ] && cp "$game/data/$f" "$tree/data/$f"
+done
+program="$tree/bin/kestro"
+state="$tree/data/Current.BIN"
+
+# start_x_server FIRST LAST: a private X server on the first free display
+# number in the range (each test takes its own range, so they never meet).
+start_x_server() {
+  local display="" n
+  for n in $(seq "$1" "$2"); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+  done
+  [ -n "$display" ] || { echo "no free X display"; exit 1; }
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  export DISPLAY="$display"
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+}
+log=$(mktemp)
+shot=$(mktemp --suffix=.png)
+game_pid=""
+xvfb=""
+cleanup() {
+  kill "$game_pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait 2>/dev/null
+  rm -f "$log" "$shot"; rm -rf "$tree"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $1"; cat "$log"; [ -e "$tree/ZEBdebug.log" ] && cat "$tree/ZEBdebug.log"; exit 1; }
+# start: the program comes up in its window.
+start() {
+  SDL_AUDIODRIVER=dummy "$program" 2>"$log" &
+  game_pid=$!
+  window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Kestro$' 2>/dev/null | head -n 1)
+  [ -n "$window" ] || fail "the window did not appear"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+}
+# stop: a signal ends the program through its shut-down within 5 seconds.
+stop() {
+  kill -TERM "$game_pid"
+  for _ in $(seq 50); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$game_pid" 2>/dev/null && fail "SIGTERM did not end the program"
+  wait "$game_pid"
+  game_pid=""
+}
+focus() {
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  sleep 0.3
+}
+screenshot() { import -window "$window" "$shot" 2>/dev/null || fail "no screenshot of the window"; }
+# lit_share X Y W H: the share of non-black pixels in a part of the last
+# screenshot, given in game pixels.
+lit_share() {
+  local x=$((WIDTH * $1 / 320)) y=$((HEIGHT * $2 / 200)) w=$((WIDTH * $3 / 320)) h=$((HEIGHT * $4 / 200))
+  convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -colorspace Gray -threshold 4% \
+    -format "%[fx:mean]" info: 2>/dev/null
+}

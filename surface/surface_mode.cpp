@@ -26,6 +26,7 @@
 #include "galaxy/surface_map.h"
 #include "galaxy/targets.h"
 #include "platform/platform.h"
+#include "surface/critters.h"
 #include "surface/surface_file.h"
 #include "surface/surface_frame.h"
 #include "surface/surface_placeholders.h"

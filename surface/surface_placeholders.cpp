@@ -21,6 +21,8 @@ int16_t surface_brightness = 63;
 int16_t hopper_finder_mode;
 uint8_t hide_debris;
 
+uint8_t settled_area;
+
 void setup_surface_palette(uint8_t atmosphere)
 {
     for (int bank = 0; bank < 4; ++bank)
@@ -90,8 +92,6 @@ void pod_departure()
 }
 
 void draw_pod_interior() {}
-
-void setup_critters() {}
 
 void plant_wind_step() {}
 

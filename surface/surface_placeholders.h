@@ -37,9 +37,10 @@ void pod_boarding_and_call();
 void pod_departure();
 void draw_pod_interior();
 
-// Animal population.
-// PLACEHOLDER: no animals are placed.
-void setup_critters();
+// Structures.
+// PLACEHOLDER: 1 once an area has drawn the highest structure level (never
+// cleared during the run); stays 0 until the structures are built.
+extern uint8_t settled_area;
 
 // Surface sky, water and weather.
 // PLACEHOLDER: the plants' wind vector stays still.

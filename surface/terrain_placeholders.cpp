@@ -3,12 +3,6 @@
 
 #include "surface/terrain_renderer.h"
 
-int16_t critter_count;
-
-int32_t critter_cell(int16_t) { return -1; }
-void update_and_draw_critter(int16_t) {}
-void draw_critter_markers() {}
-
 cell_object_call cell_object_log[CELL_OBJECT_LOG_SIZE];
 int32_t cell_object_calls;
 

@@ -1,19 +1,9 @@
-// PLACEHOLDER: what the terrain pass calls for the things that stand on a
-// cell, until the animals (their table, moving and drawing, the finder
-// markers) and the ground objects and plants are built. Each entry goes when
-// its real header lands.
+// PLACEHOLDER: what the terrain pass calls for the ground objects and plants
+// that stand on a cell, until they are built. The entries go when the real
+// header lands.
 #pragma once
 
 #include <cstdint>
-
-// Animal population: no animals yet.
-extern int16_t critter_count;
-// The heightmap index of the cell animal k stands in.
-int32_t critter_cell(int16_t k);
-// Animal behaviour and drawing: moves and draws animal k (nothing yet).
-void update_and_draw_critter(int16_t k);
-// The hopper finder markers that close every terrain pass (nothing yet).
-void draw_critter_markers();
 
 // Ground objects and plants: draws object `kind` of a cell at (x, y, z) at
 // detail level `level` (nothing yet). The calls are kept, in order, so that

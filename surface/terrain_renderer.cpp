@@ -15,6 +15,7 @@
 #include "flight/planets_view.h"
 #include "galaxy/biomes.h"
 #include "surface/area_maps.h"
+#include "surface/critters.h"
 #include "surface/surface_generator.h"
 #include "surface/surface_state.h"
 #include "surface/terrain_placeholders.h"
@@ -190,7 +191,7 @@ void draw_cell_contents(int32_t i, int32_t j, int32_t level, bool drew_face)
         return;
     int32_t index = heightmap_index(i, j);
     for (int16_t k = 0; k < critter_count; ++k) {
-        if (critter_cell(k) == index)
+        if (critter_cell[k] == index)
             update_and_draw_critter(k);
     }
 

@@ -19,6 +19,7 @@
 #include "surface/surface_frame.h"
 #include "surface/surface_mode.h"
 #include "surface/surface_placeholders.h"
+#include "surface/animal_data.h"
 
 struct surface_fixture : flight_fixture {
     int16_t planet = -1;
@@ -28,6 +29,7 @@ struct surface_fixture : flight_fixture {
         flight_fixture::SetUp();
         // The game's paths are relative to the program's directory.
         std::filesystem::current_path(tree.path("bin"));
+        install_animal_data(tree);
         set_graphics_mode();
         planet = add_planet(1000, 0.4, 0.5, 2);
         local_target = planet;

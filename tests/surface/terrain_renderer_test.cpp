@@ -22,6 +22,7 @@
 #include "surface/surface_fixture.h"
 #include "surface/surface_generator.h"
 #include "surface/surface_state.h"
+#include "surface/critters.h"
 #include "surface/terrain_placeholders.h"
 
 namespace {

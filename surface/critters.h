@@ -1,0 +1,69 @@
+// The animals of a felisian area: how many there are and of which kinds,
+// where they start, and their three models in the model store (set up at
+// every area entry); then, while the terrain is drawn, each one steered,
+// moved and drawn with the cell it stands in, and the hopper finder's
+// brackets and labels at the end of every terrain pass.
+#pragma once
+
+#include <cstdint>
+
+constexpr int CRITTER_TABLE_SIZE = 100;
+
+// critter_kind values. Kinds 6 and 7 exist only during set-up.
+constexpr int8_t CRITTER_FLIER = 1;
+constexpr int8_t CRITTER_INERT = 4;      // takes a slot and moves, never drawn or marked
+constexpr int8_t CRITTER_WALKER = 5;
+constexpr int8_t CRITTER_SETUP_UPRIGHT = 6;  // becomes a walker of subtype 3
+constexpr int8_t CRITTER_SETUP_WALKER4 = 7;  // becomes a walker of subtype 4
+
+// Model store slots.
+constexpr int16_t FLIER_SLOT = 0;
+constexpr int16_t WALKER_SLOT = 1;
+constexpr int16_t WALKER4_SLOT = 2;
+constexpr int16_t CRITTER_WORK_SLOT = 3;
+
+// The area is 200 cells of 16384 units in x and z.
+constexpr float CRITTER_AREA_SIDE = 3276800.0f;
+
+extern int8_t critter_kind[CRITTER_TABLE_SIZE];
+extern float critter_size[CRITTER_TABLE_SIZE];
+extern float critter_x[CRITTER_TABLE_SIZE];
+extern float critter_altitude[CRITTER_TABLE_SIZE];
+extern float critter_z[CRITTER_TABLE_SIZE];
+extern float critter_heading[CRITTER_TABLE_SIZE];
+extern float critter_speed[CRITTER_TABLE_SIZE];
+extern float critter_target_altitude[CRITTER_TABLE_SIZE];
+extern float critter_target_speed[CRITTER_TABLE_SIZE];
+extern float critter_target_heading[CRITTER_TABLE_SIZE];
+extern int8_t critter_capture[CRITTER_TABLE_SIZE];
+// Heightmap indices reach 39999: unsigned, never a signed 16-bit value.
+extern uint16_t critter_cell[CRITTER_TABLE_SIZE];
+extern uint8_t critter_subtype[CRITTER_TABLE_SIZE];
+extern int16_t critter_count;
+
+// Decides the area's animals and loads their models (nothing at all on a
+// body that is not felisian).
+void setup_critters();
+
+// The animal clock: 18 steps per second of game time. About 2.4e10 steps
+// have passed by now, so it is held in 64 bits.
+int64_t critter_clock();
+
+// One animal, one frame: steered, eased, moved, caught or brought back
+// near the observer, its cell updated, then drawn.
+void update_and_draw_critter(int16_t k);
+// The hopper finder's squares, diamonds and labels.
+void draw_critter_markers();
+
+// Posing one animal in the work slot, as the update draws it; also used by
+// the pack tool's previews. The model of the animal's kind and subtype is
+// copied into the work slot first. `folded`: a flier on the ground with its
+// wings folded; `fraction`: the sub-second part of game time.
+void pose_flier(int16_t k, int64_t clock, bool folded);
+// Returns the draw point's y for a walker whose ground point is at `y`
+// (before the gait's bob); `slope` in degrees. False when the walker has no
+// model to draw (critter1 missing). Swimming walkers keep `y`.
+bool pose_walker(int16_t k, double fraction, float slope, bool swimming, float& y);
+// The label the hopper finder shows for animal k at distance d (thousands).
+// Fits any d and k in the buffer.
+void critter_label(int16_t k, int32_t d, char* out, int size);

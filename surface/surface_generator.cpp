@@ -14,6 +14,7 @@
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
 #include "surface/area_maps.h"
+#include "surface/felisian_recipes.h"
 #include "surface/surface_mode.h"
 #include "surface/surface_state.h"
 #include "surface/terrain_primitives.h"
@@ -200,11 +201,13 @@ bool hot_surface_override(double t)
 void run_recipe()
 {
     int8_t type = local_body_type();
-    if (type != BODY_FELISIAN)
-        terrain_type = static_cast<int16_t>(TERRAIN_PLANET_TYPE + type);
-    // PLACEHOLDER: the recipes of the lifeless planet types and of the
-    // felisian terrain types come later; every area gets the same plain
-    // rolling relief in the meantime.
+    if (type == BODY_FELISIAN) {
+        felisian_recipe();
+        return;
+    }
+    terrain_type = static_cast<int16_t>(TERRAIN_PLANET_TYPE + type);
+    // PLACEHOLDER: the recipes of the lifeless planet types come later;
+    // their areas get the same plain rolling relief in the meantime.
     make_base_heightmap(30, 4, 0);
 }
 

@@ -8,8 +8,10 @@
 #include "flight/game_state.h"
 #include "flight/planets_view.h"
 #include "flight/cockpit_hud.h"
+#include "galaxy/biomes.h"
 #include "galaxy/star_physics.h"
 #include "galaxy/star_system.h"
+#include "galaxy/surface_map.h"
 #include "galaxy/targets.h"
 #include "tests/support/game_buffers.h"
 #include "surface/surface_generator.h"
@@ -47,6 +49,29 @@ void BM_generate_surface(benchmark::State& state)
     }
 }
 BENCHMARK(BM_generate_surface)->Unit(benchmark::kMillisecond);
+
+// A felisian planet (type 3): the argument is the terrain type, and the
+// ocean is a shallows area (landing terrain level 21), land with hills.
+void BM_generate_felisian_surface(benchmark::State& state)
+{
+    set_up_area();
+    body_type[1] = 3;
+    int16_t terrain = static_cast<int16_t>(state.range(0));
+    landing_terrain_level = 21;
+    for (auto _ : state) {
+        terrain_type = terrain;
+        generate_surface();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_generate_felisian_surface)
+    ->Arg(TERRAIN_OCEAN)
+    ->Arg(TERRAIN_PLAINS)
+    ->Arg(TERRAIN_DESERT)
+    ->Arg(TERRAIN_ICE)
+    ->Arg(TERRAIN_SHRUBLAND)
+    ->Arg(TERRAIN_FOREST)
+    ->Unit(benchmark::kMillisecond);
 
 // The eye 320 above the ground at the centre (on foot) or 30000 above it
 // (aboard), looking north-east and a little down.

@@ -15,6 +15,8 @@
 #include "galaxy/targets.h"
 #include "surface/area_maps.h"
 #include "surface/felisian_recipes.h"
+#include "surface/lifeless_recipes.h"
+#include "surface/structures.h"
 #include "surface/surface_mode.h"
 #include "surface/surface_state.h"
 #include "surface/terrain_primitives.h"
@@ -206,9 +208,7 @@ void run_recipe()
         return;
     }
     terrain_type = static_cast<int16_t>(TERRAIN_PLANET_TYPE + type);
-    // PLACEHOLDER: the recipes of the lifeless planet types come later;
-    // their areas get the same plain rolling relief in the meantime.
-    make_base_heightmap(30, 4, 0);
+    run_lifeless_recipe(type);
 }
 
 // Step 6: up to four furrows, then one five-point pass over the inner rows.
@@ -295,17 +295,6 @@ void clear_bare_sea_cells()
     }
 }
 
-namespace {
-
-// Step 10.
-void place_area_structures()
-{
-    // PLACEHOLDER: the structures (special star systems, the planet's
-    // structure level, placed structures) come later; no area has any yet.
-}
-
-} // namespace
-
 // Step 11.
 void set_light_offset()
 {
@@ -366,6 +355,6 @@ void generate_surface()
     count_objects_by_slope();
     set_object_detail_limit();
     clear_bare_sea_cells();
-    place_area_structures();
+    build_area_structures(); // step 10
     set_light_offset();
 }

@@ -73,6 +73,41 @@ BENCHMARK(BM_generate_felisian_surface)
     ->Arg(TERRAIN_FOREST)
     ->Unit(benchmark::kMillisecond);
 
+// Each lifeless type at a terrain level low enough for its heaviest recipe
+// (most craters, spires, pillars at 100 for the icy type).
+void BM_generate_surface_of_type(benchmark::State& state)
+{
+    set_up_area();
+    body_type[1] = static_cast<int8_t>(state.range(0));
+    landing_terrain_level = static_cast<int16_t>(state.range(1));
+    for (auto _ : state) {
+        landing_sky_level = {20, 7};
+        generate_surface();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_generate_surface_of_type)
+    ->ArgNames({"type", "level"})
+    ->Args({1, 0})
+    ->Args({2, 40})
+    ->Args({4, 0})
+    ->Args({5, 45})
+    ->Args({7, 100})
+    ->Args({8, 10})
+    ->Unit(benchmark::kMillisecond);
+
+// A planet of structure level 5: the area becomes a plateau with 50 craters.
+void BM_generate_surface_cratered_plateau(benchmark::State& state)
+{
+    set_up_area();
+    planet_seed_base = 84628;
+    for (auto _ : state) {
+        generate_surface();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_generate_surface_cratered_plateau)->Unit(benchmark::kMillisecond);
+
 // The eye 320 above the ground at the centre (on foot) or 30000 above it
 // (aboard), looking north-east and a little down.
 void terrain_pass(benchmark::State& state, float above, int16_t rows_behind)

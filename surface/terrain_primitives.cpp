@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "engine/numbers.h"
 #include "engine/random.h"
@@ -12,7 +13,14 @@ namespace {
 
 constexpr double PI = 3.14159265358979;
 
-uint8_t low_byte_of_trunc(double v) { return trunc_to<uint8_t>(v); }
+// Every shaped cell goes through here; values inside the 32-bit range (all
+// that the shapes make) take the direct conversion, which truncates the same.
+uint8_t low_byte_of_trunc(double v)
+{
+    if (v > -2147483648.0 && v < 2147483648.0)
+        return static_cast<uint8_t>(static_cast<int32_t>(v));
+    return trunc_to<uint8_t>(v);
+}
 
 // The cells of the square [c - r, c + r) that lie inside 0..side-1.
 struct span {
@@ -23,6 +31,42 @@ span clipped_span(int32_t centre, int32_t r, int32_t side)
     return {std::max<int32_t>(centre - r, 0), std::min<int32_t>(centre + r, side)};
 }
 
+// A hill's or crater's profile depends on the cell only through its squared
+// distance from the centre, so each distinct squared distance is worked out
+// once per shape: the same doubles, in the same order, several times fewer
+// sqrt, cos, sin and pow calls. A shape centred on a 200-wide or 256-wide
+// map keeps its squared distances below 2 x 256^2.
+constexpr int32_t PROFILE_SLOTS = 2 * 256 * 256 + 1;
+struct profile_memo {
+    double value[PROFILE_SLOTS];
+    uint32_t stamp[PROFILE_SLOTS];
+    uint32_t shape = 0;
+};
+profile_memo memo;
+
+// Starts a new shape: every cached value becomes stale.
+void begin_profile()
+{
+    if (++memo.shape == 0) {
+        std::fill(std::begin(memo.stamp), std::end(memo.stamp), 0u);
+        memo.shape = 1;
+    }
+}
+
+// Shapes centred off the map can reach beyond the table; those cells are
+// worked out directly.
+template <typename F>
+double profile_at(int64_t d2, F compute)
+{
+    if (d2 >= PROFILE_SLOTS)
+        return compute();
+    if (memo.stamp[d2] != memo.shape) {
+        memo.value[d2] = compute();
+        memo.stamp[d2] = memo.shape;
+    }
+    return memo.value[d2];
+}
+
 } // namespace
 
 void add_hill(int16_t x, int16_t z, uint16_t radius, float height, float limit, uint8_t fold)
@@ -31,12 +75,15 @@ void add_hill(int16_t x, int16_t z, uint16_t radius, float height, float limit, 
     double k = radius / 1.5707963267949;
     span is = clipped_span(x, radius, HEIGHTMAP_SIDE);
     span js = clipped_span(z, radius, HEIGHTMAP_SIDE);
-    for (int32_t i = is.first; i < is.end; ++i) {
-        for (int32_t j = js.first; j < js.end; ++j) {
+    begin_profile();
+    // Each cell is shaped once and reads only itself, so running along the
+    // rows gives what running down the columns does.
+    for (int32_t j = js.first; j < js.end; ++j) {
+        for (int32_t i = is.first; i < is.end; ++i) {
             double di = i - x;
             double dj = j - z;
-            double d = std::sqrt(di * di + dj * dj);
-            double b = std::cos(d / k) * height;
+            int64_t d2 = static_cast<int64_t>(i - x) * (i - x) + static_cast<int64_t>(j - z) * (j - z);
+            double b = profile_at(d2, [&] { return std::cos(std::sqrt(di * di + dj * dj) / k) * height; });
             if (b < 0)
                 continue;
             uint8_t& cell = h[heightmap_index(i, j)];
@@ -88,6 +135,7 @@ void add_crater(uint8_t* map, int16_t x, int16_t z, int16_t radius, uint16_t cei
     float amp = radius * depth;
     span is = clipped_span(x, r, side);
     span js = clipped_span(z, r, side);
+    begin_profile();
     for (int32_t i = is.first; i < is.end; ++i) {
         for (int32_t j = js.first; j < js.end; ++j) {
             double di = i - x;
@@ -95,7 +143,8 @@ void add_crater(uint8_t* map, int16_t x, int16_t z, int16_t radius, uint16_t cei
             double d = std::sqrt(di * di + dj * dj);
             if (d > r)
                 continue;
-            double b = std::pow(std::sin(d / r * PI) * amp, static_cast<double>(power));
+            int64_t d2 = static_cast<int64_t>(i - x) * (i - x) + static_cast<int64_t>(j - z) * (j - z);
+            double b = profile_at(d2, [&] { return std::pow(std::sin(d / r * PI) * amp, static_cast<double>(power)); });
             uint8_t& cell = map[j * side + i];
             double v = cell + b;
             if (v < 0)

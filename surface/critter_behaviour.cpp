@@ -23,6 +23,7 @@
 #include "surface/area_maps.h"
 #include "surface/critter_poses.h"
 #include "surface/critters.h"
+#include "surface/structures.h"
 #include "surface/surface_generator.h"
 #include "surface/surface_placeholders.h"
 #include "surface/surface_state.h"

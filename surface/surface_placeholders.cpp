@@ -21,8 +21,6 @@ int16_t surface_brightness = 63;
 int16_t hopper_finder_mode;
 uint8_t hide_debris;
 
-uint8_t settled_area;
-
 void setup_surface_palette(uint8_t atmosphere)
 {
     for (int bank = 0; bank < 4; ++bank)

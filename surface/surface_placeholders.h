@@ -37,11 +37,6 @@ void pod_boarding_and_call();
 void pod_departure();
 void draw_pod_interior();
 
-// Structures.
-// PLACEHOLDER: 1 once an area has drawn the highest structure level (never
-// cleared during the run); stays 0 until the structures are built.
-extern uint8_t settled_area;
-
 // Surface sky, water and weather.
 // PLACEHOLDER: the plants' wind vector stays still.
 void plant_wind_step();

@@ -209,6 +209,14 @@ void report_not_created(const char* name)
 
 int (*snapshot_create_new)(const char* dos_path) = create_new_file;
 
+int create_gallery_picture(char (&name)[48])
+{
+    int fd = -1;
+    if (claim_gallery_picture(name, fd) != gallery_claim::claimed)
+        return -1;
+    return fd;
+}
+
 void save_snapshot(int16_t wide_index, uint8_t caption)
 {
     uint8_t header[BMP_HEADER_BYTES];

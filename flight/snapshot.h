@@ -26,6 +26,12 @@ extern int32_t movie_frame_count;
 // location and the targets into the frame first.
 void save_snapshot(int16_t wide_index, uint8_t caption);
 
+// Claims the first free gallery number after snapshot_counter by creating
+// its file exclusively ("..\GALLERY\%08d.BMP" into name): the descriptor,
+// or -1 when no file could be created ("TOO MANY SNAPSHOTS" when every
+// number is taken). snapshot_counter follows the number tried last.
+int create_gallery_picture(char (&name)[48]);
+
 // Creates a picture file that must not exist yet: its descriptor, or -1
 // with errno (EEXIST: the name is taken). Tests replace it.
 extern int (*snapshot_create_new)(const char* dos_path);

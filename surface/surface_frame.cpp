@@ -23,7 +23,10 @@
 #include "galaxy/targets.h"
 #include "platform/platform.h"
 #include "surface/area_maps.h"
+#include "surface/surface_keys.h"
 #include "surface/surface_mode.h"
+#include "surface/surface_panels.h"
+#include "surface/surface_pictures.h"
 #include "surface/surface_placeholders.h"
 
 namespace {
@@ -468,11 +471,12 @@ void surface_frame()
     follow_ground_tilt(trunc_to<int32_t>(observer_x), trunc_to<int32_t>(observer_z), 300);
     // 32.
     wait_clock_tick();
-    // 33. PLACEHOLDER: wide panoramas and pending snapshots come with the
-    // surface keys.
+    // 33.
+    surface_pictures_step();
     // 34.
     earthquake();
-    // 35. PLACEHOLDER: movie capture comes with the surface keys.
+    // 35.
+    movie_capture_step();
     // 36.
     if (!s.pass_over)
         surface_keys();

@@ -29,6 +29,7 @@
 #include "surface/critters.h"
 #include "surface/surface_file.h"
 #include "surface/surface_frame.h"
+#include "surface/surface_keys.h"
 #include "surface/surface_placeholders.h"
 
 uint16_t surface_frame_dwords;
@@ -464,6 +465,8 @@ void set_up_area()
     }
     // 17.
     generate_surface();
+    // The generator brings the grass back; the player's choice holds.
+    apply_degrassify();
     if (fresh)
         setup_critters();
     // 18.

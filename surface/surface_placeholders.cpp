@@ -16,10 +16,7 @@
 
 float area_temperature, area_pressure;
 
-float cruise_speed, observer_key_sidestep;
-int16_t surface_brightness = 63;
-int16_t hopper_finder_mode;
-uint8_t hide_debris;
+vision_filter_flags vision_filters;
 
 void setup_surface_palette(uint8_t atmosphere)
 {
@@ -36,24 +33,6 @@ void quake_step(int16_t* frames)
     if (*frames > 0)
         *frames = static_cast<int16_t>(*frames - 1);
 }
-
-void surface_keys()
-{
-    while (key_waiting()) {
-        uint16_t key = read_key();
-        if (key == KEY_EXTENDED) {
-            read_key();
-            continue;
-        }
-        if (key == KEY_ESC) {
-            if (pod_parked)
-                quit_on_foot();
-            return;
-        }
-    }
-}
-
-void draw_surface_panels() {}
 
 void pod_vertical_motion()
 {

@@ -17,18 +17,6 @@ void setup_surface_palette(uint8_t atmosphere);
 // PLACEHOLDER: the ground does not shake; the counter runs down.
 void quake_step(int16_t* frames);
 
-// Surface keys, panels and pictures: the globals they share with the frame
-// loop, and the keys.
-extern float cruise_speed, observer_key_sidestep;
-extern int16_t surface_brightness; // 13..113, 63 neutral
-extern int16_t hopper_finder_mode;
-extern uint8_t hide_debris;
-// PLACEHOLDER: of the surface keys only Esc acts (on foot it writes the
-// position file and quits). Returns after all waiting keys are read.
-void surface_keys();
-// PLACEHOLDER: no panels are drawn.
-void draw_surface_panels();
-
 // Landing pod and flying lander.
 // PLACEHOLDER: the arriving craft falls straight and parks at its first
 // touchdown; the player on foot cannot call, board or leave in it.
@@ -38,6 +26,12 @@ void pod_departure();
 void draw_pod_interior();
 
 // Surface sky, water and weather.
+// PLACEHOLDER: the vision filters and fog: the keys toggle them, nothing
+// draws them yet.
+struct vision_filter_flags {
+    uint8_t oceanvision, infrared, plantvision, ultracolour;
+};
+extern vision_filter_flags vision_filters;
 // PLACEHOLDER: the plants' wind vector stays still.
 void plant_wind_step();
 // PLACEHOLDER: the view is cleared to one sky colour; no stars, suns, water

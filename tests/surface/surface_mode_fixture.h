@@ -17,6 +17,7 @@
 #include "galaxy/biomes.h"
 #include "galaxy/surface_map.h"
 #include "surface/surface_frame.h"
+#include "surface/surface_keys.h"
 #include "surface/surface_mode.h"
 #include "surface/surface_placeholders.h"
 #include "surface/animal_data.h"

@@ -131,25 +131,6 @@ void present()
     frame_dwords = saved;
 }
 
-void hud_bar_slide()
-{
-    surface_state& s = surface_visit;
-    if (s.hud_bar_slide < 0) {
-        s.hud_bar_position = static_cast<int16_t>(s.hud_bar_position + s.hud_bar_slide);
-        if (s.hud_bar_position <= 0) {
-            s.hud_bar_position = 0;
-            s.hud_bar_slide = 0;
-        }
-    } else if (s.hud_bar_slide > 0) {
-        s.hud_bar_position = static_cast<int16_t>(s.hud_bar_position + s.hud_bar_slide);
-        if (s.hud_bar_position >= 180) {
-            s.hud_bar_position = 180;
-            s.hud_bar_slide = 0;
-            s.hud_bar_lowered = 1;
-        }
-    }
-}
-
 void earthquake()
 {
     surface_state& s = surface_visit;
@@ -466,7 +447,7 @@ void surface_frame()
     // 29.
     pod_departure();
     // 30.
-    hud_bar_slide();
+    slide_hud_bar();
     // 31.
     follow_ground_tilt(trunc_to<int32_t>(observer_x), trunc_to<int32_t>(observer_z), 300);
     // 32.

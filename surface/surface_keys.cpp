@@ -364,3 +364,22 @@ void surface_keys()
             return;
     }
 }
+
+void slide_hud_bar()
+{
+    surface_state& s = surface_visit;
+    if (s.hud_bar_slide < 0) {
+        s.hud_bar_position = static_cast<int16_t>(s.hud_bar_position + s.hud_bar_slide);
+        if (s.hud_bar_position <= 0) {
+            s.hud_bar_position = 0;
+            s.hud_bar_slide = 0;
+        }
+    } else if (s.hud_bar_slide > 0) {
+        s.hud_bar_position = static_cast<int16_t>(s.hud_bar_position + s.hud_bar_slide);
+        if (s.hud_bar_position >= 180) {
+            s.hud_bar_position = 180;
+            s.hud_bar_slide = 0;
+            s.hud_bar_lowered = 1;
+        }
+    }
+}

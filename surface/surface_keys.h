@@ -30,3 +30,5 @@ void apply_degrassify();
 // Hides the animal finder for a picture about to be taken; a finder already
 // hidden for a picture that is still due stays as it is.
 void hide_finder_for_picture();
+// The HUD bar moves by its slide each frame, between 0 (gone) and 180.
+void slide_hud_bar();

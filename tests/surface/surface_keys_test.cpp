@@ -391,3 +391,30 @@ TEST_F(surface_keys_test, the_hud_bar_slides_away_in_36_frames_and_back)
 }
 
 } // namespace
+
+namespace {
+
+// The generator brings grass back with every area; with degrassify set the
+// new area is shown without it from its first frame.
+TEST_F(surface_keys_test, a_new_area_keeps_the_grass_choice)
+{
+    moving_sun = 0;
+    body_type[static_cast<size_t>(planet)] = 3;
+    bool grassy = false;
+    for (int16_t longitude = 0; longitude < 40 && !grassy; ++longitude) {
+        landing_longitude = longitude;
+        degrassify = 0;
+        surface_visit.pass_kind = surface_pass::first_entry;
+        set_up_area();
+        if (ground_fill_mode != GROUND_FILL_GRASS)
+            continue;
+        grassy = true;
+        degrassify = 1;
+        surface_visit.pass_kind = surface_pass::first_entry;
+        set_up_area();
+        EXPECT_EQ(ground_fill_mode, GROUND_FILL_DEGRASSED) << "longitude " << longitude;
+    }
+    EXPECT_TRUE(grassy) << "no grassy area among the longitudes tried";
+}
+
+} // namespace

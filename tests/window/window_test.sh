@@ -203,6 +203,38 @@ if [ -n "$plant" ]; then
   fi
   xdotool windowfocus --sync "$window" 2>/dev/null || true
   sleep 0.3
+  # Pictures on the surface: '/' shoots a wide panorama and stitches it into
+  # one 916 x 200 picture, Delete saves a plain 320 x 200 one; the three
+  # parts are gone afterwards and the picture already in the gallery stays
+  # as it was.
+  printf 'a picture of the player' > "$tree/GALLERY/00000000.BMP"
+  xdotool key --clearmodifiers slash
+  sleep 1.5
+  xdotool key --clearmodifiers Delete
+  sleep 1.5
+  # bmp_field FILE OFFSET: the little-endian 16-bit field at OFFSET.
+  bmp_field() { od -An -tu2 -j"$2" -N2 "$1" | tr -d ' '; }
+  wide=""; plain=""
+  for f in "$tree"/GALLERY/*.BMP; do
+    [ "$(basename "$f")" = 00000000.BMP ] && continue
+    case "$(bmp_field "$f" 18)x$(bmp_field "$f" 22)x$(od -An -tu1 -j28 -N1 "$f" | tr -d ' ')" in
+      916x200x8) [ "$(stat -c %s "$f")" = 184278 ] && wide="$f" ;;
+      320x200x8) plain="$f" ;;
+    esac
+  done
+  echo "gallery after '/' and Delete: $(ls "$tree/GALLERY" | tr '\n' ' ')"
+  if [ -z "$wide" ]; then
+    echo "FAIL: '/' did not leave a 916 x 200 8-bit picture in the gallery"; cat "$log"; exit 1
+  fi
+  if [ -z "$plain" ]; then
+    echo "FAIL: Delete did not leave a 320 x 200 picture in the gallery"; cat "$log"; exit 1
+  fi
+  if ls "$tree"/GALLERY/WIDE* >/dev/null 2>&1; then
+    echo "FAIL: the panorama's parts were left in the gallery"; exit 1
+  fi
+  if [ "$(cat "$tree/GALLERY/00000000.BMP")" != 'a picture of the player' ]; then
+    echo "FAIL: a picture already in the gallery was replaced"; exit 1
+  fi
   xdotool key --clearmodifiers Escape
   expect_clean_exit "Escape on the surface"
   size=$(stat -c %s "$tree/data/Surface.BIN" 2>/dev/null || echo none)

@@ -22,6 +22,7 @@ namespace {
 
 constexpr int16_t KEY_PRIORITY = 25;
 constexpr int16_t MOUSELOOK_PRIORITY = 50;
+constexpr uint16_t SCAN_F2 = SCAN_F1 + 1, SCAN_F3 = SCAN_F1 + 2, SCAN_F4 = SCAN_F1 + 3;
 constexpr uint16_t SCAN_F12 = 0x86;
 constexpr float SIDESTEP_LIMIT = 1000;
 
@@ -35,7 +36,7 @@ void request_snapshot()
     surface_visit.snapshot_pending = 1;
 }
 
-void show_only_panel(uint8_t& panel)
+void toggle_panel(uint8_t& panel)
 {
     surface_state& s = surface_visit;
     panel = !panel;
@@ -113,9 +114,9 @@ void extended_key(uint16_t scan)
         if (s.help_shown)
             s.data_panel_shown = s.moviemaker_shown = s.vision_panel_shown = 0;
         break;
-    case SCAN_F1 + 1: show_only_panel(s.data_panel_shown); break;
-    case SCAN_F1 + 2: show_only_panel(s.moviemaker_shown); break;
-    case SCAN_F1 + 3: show_only_panel(s.vision_panel_shown); break;
+    case SCAN_F2: toggle_panel(s.data_panel_shown); break;
+    case SCAN_F3: toggle_panel(s.moviemaker_shown); break;
+    case SCAN_F4: toggle_panel(s.vision_panel_shown); break;
     case SCAN_CTRL_KP_PLUS: brightness_or_deck(1); break;
     case SCAN_CTRL_KP_MINUS: brightness_or_deck(-1); break;
     case SCAN_CTRL_KP_STAR:

@@ -31,19 +31,23 @@ struct area_types_test : surface_maps_test {
     int8_t type = 4;
     int16_t ltl = 40;
     float celsius = 20;
+    int32_t planet_base_override = 1;
+    double identity_override = 1234.5;
+    int16_t life_before = 0;
     void land()
     {
         build_variant = {"kestro", build_temperature::chosen, build_lander::chosen};
         temperature_model = TEMPERATURE_MODEL_NEW;
-        nearstar_identity = 1234.5;
+        nearstar_identity = identity_override;
         local_target = 2;
         body_type.fill(0);
         body_type[2] = type;
-        // A planet of structure level 0, so that the recipe's own ground shows.
-        planet_seed = planet_seed_base = 1;
+        // By default a planet of structure level 0, so that the recipe's own
+        // ground shows.
+        planet_seed = planet_seed_base = planet_base_override;
         area_seed = -77001;
         terrain_type = 0;
-        life_level = 0;
+        life_level = life_before;
         settled_area = 0;
         latitude_angle = 30;
         landing_latitude = 40;
@@ -200,6 +204,36 @@ TEST_F(area_types_test, every_type_gives_the_same_area_at_each_landing_with_its_
         land();
         EXPECT_TRUE(snapshot() == first) << at << ", landing over junk";
     }
+}
+
+TEST_F(area_types_test, structures_come_after_the_object_counts_and_follow_the_planet)
+{
+    // Planet seeds of structure level 3 (band 0..91) and 5, worked out apart
+    // from the code: level 3 marks cells over the counts just drawn, level 5
+    // lays the plateau at 50 over the recipe's relief and the furrows.
+    type = 4;
+    ltl = 40;
+    celsius = 20;
+    land();
+    ASSERT_EQ(std::count(grid_b, grid_b + 40000, uint8_t{64}), 0);
+
+    planet_base_override = 1988;
+    land();
+    EXPECT_GT(std::count(grid_b, grid_b + 40000, uint8_t{64}), 0);
+
+    planet_base_override = 84628;
+    land();
+    EXPECT_GE(*std::min_element(grid_a, grid_a + 40000), 50);
+    EXPECT_EQ(std::count(grid_b, grid_b + 40000, uint8_t{64}), 0);
+    // The counts of step 7 are still there.
+    EXPECT_GT(std::count_if(grid_b, grid_b + 40000, [](uint8_t o) { return (o & 3) != 0; }), 10000);
+
+    // A system with structures of its own: life is gone from the area.
+    planet_base_override = 1;
+    identity_override = 15995.519845;
+    life_before = 4;
+    land();
+    EXPECT_EQ(life_level, 0);
 }
 
 } // namespace

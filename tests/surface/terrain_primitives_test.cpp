@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -81,6 +82,56 @@ TEST_F(primitives_test, hill_past_an_edge_is_clipped_cell_by_cell)
         }
     }
     EXPECT_EQ(heightmap_sum(), expected);
+}
+
+TEST_F(primitives_test, every_hill_cell_takes_the_cosine_of_its_own_distance)
+{
+    // The hill read cell by cell: k = radius / (pi / 2), b = cos(d / k) x
+    // height in double, skipped below 0, then fold or limit, truncated.
+    // Centres in the middle, at the edges and off the grid, small and huge
+    // radii, over uneven ground, with and without fold.
+    struct hill {
+        int16_t x, z;
+        uint16_t radius;
+        float height, limit;
+        uint8_t fold;
+    };
+    const hill hills[] = {
+        {100, 100, 200, 90.5f, 0, 1}, {37, 150, 41, 60.25f, 0, 1},    {0, 199, 70, 33.0f, 80.0f, 0},
+        {-1, 5, 30, 50.0f, 127.0f, 0}, {250, 100, 120, 70.0f, 0, 1},   {120, -60, 100, 25.0f, 0, 1},
+        {199, 0, 1, 9.0f, 0, 1},       {-300, 100, 400, 40.0f, 0, 1},  {100, 100, 3000, 20.0f, 0, 1},
+        {5, 5, 0, 50.0f, 0, 1},        {150, 30, 17, 127.0f, 60.0f, 0}, {60, 60, 65535, 10.0f, 0, 1},
+    };
+    std::vector<uint8_t> ground(40000);
+    for (int32_t k = 0; k < 40000; ++k)
+        ground[k] = static_cast<uint8_t>((k * 37 + k / 200 * 11) % 128);
+    for (const hill& c : hills) {
+        std::copy(ground.begin(), ground.end(), grid_a);
+        add_hill(c.x, c.z, c.radius, c.height, c.limit, c.fold);
+        double k = c.radius / 1.5707963267949;
+        for (int32_t j = 0; j < 200; ++j) {
+            for (int32_t i = 0; i < 200; ++i) {
+                uint8_t was = ground[j * 200 + i];
+                uint8_t expected = was;
+                bool in_square = i >= c.x - c.radius && i < c.x + c.radius && j >= c.z - c.radius &&
+                                 j < c.z + c.radius;
+                if (in_square) {
+                    double d = std::sqrt(double(i - c.x) * (i - c.x) + double(j - c.z) * (j - c.z));
+                    double b = std::cos(d / k) * c.height;
+                    if (b >= 0) {
+                        double v = was + b;
+                        if (c.fold && v > 127)
+                            v = 254 - v;
+                        if (!c.fold && v > c.limit)
+                            v = c.limit;
+                        expected = static_cast<uint8_t>(static_cast<int64_t>(std::trunc(v)));
+                    }
+                }
+                ASSERT_EQ(cell(i, j), expected) << c.x << "," << c.z << " r " << c.radius << " at " << i << ","
+                                                << j;
+            }
+        }
+    }
 }
 
 TEST_F(primitives_test, smoothing_means_each_2x2_block_with_neighbours_not_yet_smoothed)

@@ -661,10 +661,11 @@ TEST_F(felisian_test, felisian_areas_are_the_same_at_every_landing_and_show_thei
         EXPECT_TRUE(take() == first) << r.terrain;
         EXPECT_EQ(terrain_type, r.terrain);
 
-        int land = 0, bare_sea = 0, trees13 = 0, trees = 0, second_trees = 0, third_trees = 0;
+        int land = 0, bare_sea = 0, structure = 0, trees13 = 0, trees = 0, second_trees = 0, third_trees = 0;
         std::set<std::tuple<int, int, int>> kinds;
         for (int32_t k = 0; k < 40000; ++k) {
             land += grid_a[k] > 0;
+            structure += grid_b[k] == 64;
             bare_sea += grid_a[k] == 0 && (grid_b[k] & 3) == 0;
             trees13 += kind(k, 1) == 2 && kind(k, 3) == 2;
             trees += kind(k, 1) == 2 || kind(k, 2) == 2 || kind(k, 3) == 2;
@@ -685,7 +686,8 @@ TEST_F(felisian_test, felisian_areas_are_the_same_at_every_landing_and_show_thei
             EXPECT_EQ(level0_cells_drawn, 0);
             break;
         case TERRAIN_FOREST:
-            EXPECT_EQ(trees13, 40000);
+            // Structure cells (64) carry no objects.
+            EXPECT_EQ(trees13 + structure, 40000);
             EXPECT_EQ(level0_cells_drawn, 1);
             break;
         case TERRAIN_SHRUBLAND: EXPECT_EQ(trees, 0); break;

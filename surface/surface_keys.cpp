@@ -133,7 +133,7 @@ void cruise_toggle(float speed) { cruise_speed = cruise_speed == speed ? 0 : spe
 bool character_key(uint16_t key)
 {
     surface_state& s = surface_visit;
-    vision_filter_flags& v = vision_filters;
+    vision_filter_set& v = vision_filters;
     const bool on_foot = pod_parked != 0;
     switch (key) {
     case '+':
@@ -169,7 +169,7 @@ bool character_key(uint16_t key)
                 movie_no_flash = !movie_no_flash;
         } else if (!s.no_fog) {
             s.no_fog = 1;
-            v = vision_filter_flags{};
+            v = vision_filter_set{};
             say("NO FOGGING ON");
         } else {
             s.no_fog = 0;

@@ -69,7 +69,7 @@ void probe_movie_deck(int16_t deck)
 
 void draw_vision_panel()
 {
-    const vision_filter_flags& v = vision_filters;
+    const vision_filter_set& v = vision_filters;
     box(240, 180, 305, 187, PANEL_COLOUR);
     const char* name = v.infrared      ? "INFRARED"
                        : v.ultracolour ? "ULTRACOLOUR"

@@ -16,7 +16,7 @@
 
 float area_temperature, area_pressure;
 
-vision_filter_flags vision_filters;
+vision_filter_set vision_filters;
 
 void setup_surface_palette(uint8_t atmosphere)
 {

@@ -28,10 +28,10 @@ void draw_pod_interior();
 // Surface sky, water and weather.
 // PLACEHOLDER: the vision filters and fog: the keys toggle them, nothing
 // draws them yet.
-struct vision_filter_flags {
+struct vision_filter_set {
     uint8_t oceanvision, infrared, plantvision, ultracolour;
 };
-extern vision_filter_flags vision_filters;
+extern vision_filter_set vision_filters;
 // PLACEHOLDER: the plants' wind vector stays still.
 void plant_wind_step();
 // PLACEHOLDER: the view is cleared to one sky colour; no stars, suns, water

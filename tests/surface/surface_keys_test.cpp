@@ -43,7 +43,7 @@ struct key_globals {
 key_globals read_globals()
 {
     const surface_state& s = surface_visit;
-    const vision_filter_flags& v = vision_filters;
+    const vision_filter_set& v = vision_filters;
     return key_globals{cruise_speed,
                        observer_key_sidestep,
                        observer_yaw,
@@ -134,7 +134,7 @@ struct surface_keys_test : surface_fixture {
         mouselook = 0;
         hide_pod_locator = hide_debris = degrassify = 0;
         ground_fill_mode = GROUND_FILL_GRASS;
-        vision_filters = vision_filter_flags{};
+        vision_filters = vision_filter_set{};
         hopper_finder_mode = 0;
         movie_recording = movie_no_flash = 0;
         movie_deck = 1;

@@ -54,7 +54,7 @@ struct surface_panels_test : surface_fixture {
         surface_fixture::SetUp();
         plant_support_pack(tree);
         std::memset(frame, BACKGROUND, FRAME_BYTES);
-        vision_filters = vision_filter_flags{};
+        vision_filters = vision_filter_set{};
         movie_recording = movie_deck_state = movie_no_flash = 0;
         movie_deck = 1;
         movie_frame_number = movie_frame_count = movie_start_tick = 0;
@@ -91,7 +91,7 @@ struct surface_panels_test : surface_fixture {
 TEST_F(surface_panels_test, the_vision_panel_names_the_first_filter_on_and_the_brightness_step)
 {
     struct row {
-        vision_filter_flags filters; // ocean, infrared, plant, ultra
+        vision_filter_set filters; // ocean, infrared, plant, ultra
         int16_t brightness;
         const char* name;
         const char* step;

@@ -301,3 +301,29 @@ TEST_F(surface_pictures_test, a_pending_snapshot_is_captioned_with_the_ships_sav
 }
 
 } // namespace
+
+namespace {
+
+// 'b' and Delete save a plain picture at once; 'b' waits out a panorama,
+// Delete does not.
+TEST_F(surface_pictures_test, b_and_delete_save_at_once_and_b_not_during_a_panorama)
+{
+    paint_frame(1);
+    headless_key(0, 'b');
+    surface_keys();
+    EXPECT_EQ(folder_listing(tree, "GALLERY"), "00000000.BMP ");
+    EXPECT_EQ(tree.read("GALLERY/00000000.BMP").size(), 65078u);
+    EXPECT_EQ(surface_visit.snapshot_pending, 0);
+
+    surface_visit.wide_step = 1;
+    headless_key(0, 'b');
+    surface_keys();
+    EXPECT_EQ(folder_listing(tree, "GALLERY"), "00000000.BMP ");
+    headless_extended_key(0, SCAN_DELETE);
+    surface_keys();
+    EXPECT_EQ(folder_listing(tree, "GALLERY"), "00000000.BMP 00000001.BMP ");
+    EXPECT_EQ(surface_visit.wide_step, 1);
+    EXPECT_EQ(hopper_finder_mode, 0);
+}
+
+} // namespace

@@ -75,6 +75,10 @@ void add_hill(int16_t x, int16_t z, uint16_t radius, float height, float limit, 
     double k = radius / 1.5707963267949;
     span is = clipped_span(x, radius, HEIGHTMAP_SIDE);
     span js = clipped_span(z, radius, HEIGHTMAP_SIDE);
+    // Beyond the radius d / k exceeds 1.5707963267949, itself above pi / 2,
+    // by far more than rounding, so the cosine is negative there and the
+    // corners of the square can be passed over without working it out.
+    const int64_t outside = static_cast<int64_t>(radius) * radius;
     begin_profile();
     // Each cell is shaped once and reads only itself, so running along the
     // rows gives what running down the columns does.
@@ -83,6 +87,8 @@ void add_hill(int16_t x, int16_t z, uint16_t radius, float height, float limit, 
             double di = i - x;
             double dj = j - z;
             int64_t d2 = static_cast<int64_t>(i - x) * (i - x) + static_cast<int64_t>(j - z) * (j - z);
+            if (d2 > outside)
+                continue;
             double b = profile_at(d2, [&] { return std::cos(std::sqrt(di * di + dj * dj) / k) * height; });
             if (b < 0)
                 continue;

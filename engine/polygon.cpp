@@ -202,8 +202,12 @@ void fill_row(uint8_t* row, int32_t x0, int32_t x1, uint8_t mode, uint8_t colour
 
 } // namespace
 
+void (*flat_polygon_hook)(const float* x, const float* y, const float* z, int32_t count, uint8_t colour);
+
 void draw_polygon(const float* x, const float* y, const float* z, int32_t count, uint8_t colour)
 {
+    if (flat_polygon_hook)
+        flat_polygon_hook(x, y, z, count, colour);
     if ((count != 3 && count != 4) || !frame)
         return;
 

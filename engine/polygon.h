@@ -24,6 +24,8 @@ void pop_fill_mode();
 // x, y, z: world coordinates of count (3 or 4) vertices; colour: the pixel
 // byte. Any other count draws nothing.
 void draw_polygon(const float* x, const float* y, const float* z, int32_t count, uint8_t colour);
+// Test hook: when set, sees every call with its arguments before drawing.
+extern void (*flat_polygon_hook)(const float* x, const float* y, const float* z, int32_t count, uint8_t colour);
 // Marks one edge with EDGE_MARKER; the right end point is never marked.
 void trace_polygon_edge(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 

@@ -222,8 +222,12 @@ texture_plane plane_through(const clip_vertex* v, int32_t count)
 
 } // namespace
 
+void (*textured_polygon_hook)(const float* x, const float* y, const float* z, uint8_t count, uint8_t colour);
+
 void draw_textured_polygon(float* x, float* y, float* z, uint8_t count, uint8_t colour)
 {
+    if (textured_polygon_hook)
+        textured_polygon_hook(x, y, z, count, colour);
     if ((count != 3 && count != 4) || !frame)
         return;
     if (count == 3) {

@@ -22,3 +22,5 @@ extern uint8_t relief_offset;
 // pixel rules chosen by fill_mode: (fill_mode & 15) == 0 colour + texel;
 // bit 0 additive; bit 1 brighten; bit 2 blend; otherwise bit 3 relief.
 void draw_textured_polygon(float* x, float* y, float* z, uint8_t count, uint8_t colour);
+// Test hook: when set, sees every call with its arguments before drawing.
+extern void (*textured_polygon_hook)(const float* x, const float* y, const float* z, uint8_t count, uint8_t colour);

@@ -18,6 +18,8 @@ float area_temperature, area_pressure;
 
 vision_filter_set vision_filters;
 
+float wind_x, wind_z;
+
 void setup_surface_palette(uint8_t atmosphere)
 {
     for (int bank = 0; bank < 4; ++bank)

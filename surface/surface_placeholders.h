@@ -34,6 +34,8 @@ struct vision_filter_set {
 extern vision_filter_set vision_filters;
 // PLACEHOLDER: the plants' wind vector stays still.
 void plant_wind_step();
+// PLACEHOLDER: the wind's drift per frame that leaf tips take (still, 0).
+extern float wind_x, wind_z;
 // PLACEHOLDER: the view is cleared to one sky colour; no stars, suns, water
 // plane or waves.
 void sky_and_water_step();

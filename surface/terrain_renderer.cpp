@@ -16,9 +16,9 @@
 #include "galaxy/biomes.h"
 #include "surface/area_maps.h"
 #include "surface/critters.h"
+#include "surface/ground_objects.h"
 #include "surface/surface_generator.h"
 #include "surface/surface_state.h"
-#include "surface/terrain_placeholders.h"
 
 int16_t camera_cell_x, camera_cell_z;
 int16_t object_seed = 12345;

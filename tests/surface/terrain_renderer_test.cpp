@@ -19,13 +19,31 @@
 #include "flight/planets_view.h"
 #include "galaxy/biomes.h"
 #include "surface/area_maps.h"
+#include "surface/ground_objects.h"
 #include "surface/surface_fixture.h"
 #include "surface/surface_generator.h"
 #include "surface/surface_state.h"
 #include "surface/critters.h"
-#include "surface/terrain_placeholders.h"
 
 namespace {
+
+// The objects the terrain pass asks for, in order (the first 64 kept).
+struct cell_object_call {
+    float x, y, z;
+    int32_t level;
+    uint8_t kind;
+    int16_t seed; // object_seed at the call
+};
+constexpr int CELL_OBJECT_LOG_SIZE = 64;
+cell_object_call cell_object_log[CELL_OBJECT_LOG_SIZE];
+int32_t cell_object_calls;
+
+void log_cell_object(float x, float y, float z, int32_t level, uint8_t kind)
+{
+    if (cell_object_calls >= 0 && cell_object_calls < CELL_OBJECT_LOG_SIZE)
+        cell_object_log[cell_object_calls] = {x, y, z, level, kind, object_seed};
+    ++cell_object_calls;
+}
 
 using ground_height_test = surface_maps_test;
 
@@ -107,12 +125,14 @@ struct terrain_test : ::testing::Test {
         landing_night = 0;
         critter_count = 0;
         cell_object_calls = 0;
+        cell_object_hook = log_cell_object;
         texture_half_width = 0;
         texture_line_double = 0;
         fill_mode = 0;
         place_camera(100.5f * 16384, -30000, 100.5f * 16384, 0, 0);
         std::memset(frame, 7, 64000);
     }
+    void TearDown() override { cell_object_hook = nullptr; }
     static void place_camera(float x, float y, float z, float yaw, float pitch)
     {
         camera_x = observer_x = x;

@@ -375,6 +375,33 @@ TEST_F(objects_test, plants_recurse_at_most_eight_calls_deep)
     EXPECT_EQ(deepest(20), 6);
 }
 
+TEST_F(objects_test, small_plants_sink_150_and_desert_plants_are_leafless_columns_in_fill_mode_8)
+{
+    fast_srand(4321);
+    draw_cell_object(CX, GROUND, CZ, 0, 1);
+    ASSERT_FALSE(polygons.empty());
+    for (const polygon_call& c : polygons) {
+        EXPECT_EQ(c.count, 3);
+        EXPECT_EQ(c.y[0], GROUND + 150);
+        EXPECT_EQ(c.y[1], GROUND + 150);
+        EXPECT_LT(c.y[2], GROUND + 150);
+    }
+
+    // Three segment levels (colour / 9, as the bark shade steps 9 a level
+    // and 4 a face), every one in fill mode 8, no leaves.
+    look_from(CX, GROUND - 2000, CZ - 9000, 0, 0);
+    polygons.clear();
+    draw_desert_plant_segment(CX, GROUND, CZ, 3000, 0.75f, 0.15f, 3, 1, 1.5f, 0, 192, 120, 1, 0);
+    std::set<int32_t> levels;
+    for (const polygon_call& c : polygons) {
+        EXPECT_EQ(c.count, 4);
+        EXPECT_EQ(c.fill, 8);
+        levels.insert(c.colour / 9);
+    }
+    EXPECT_EQ(levels, (std::set<int32_t>{0, 1, 2}));
+    EXPECT_EQ(fill_mode, 0);
+}
+
 TEST_F(objects_test, near_rocks_are_halving_pyramids_on_the_ground_far_rocks_one_triangle)
 {
     // The faces wind so that they show from the far side: from straight

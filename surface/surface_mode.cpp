@@ -30,6 +30,7 @@
 #include "surface/surface_file.h"
 #include "surface/surface_frame.h"
 #include "surface/surface_keys.h"
+#include "surface/surface_palette.h"
 #include "surface/surface_placeholders.h"
 
 uint16_t surface_frame_dwords;

@@ -14,27 +14,9 @@
 #include "flight/observer.h"
 #include "surface/surface_mode.h"
 
-float area_temperature, area_pressure;
-
 vision_filter_set vision_filters;
 
 float wind_x, wind_z;
-
-void setup_surface_palette(uint8_t atmosphere)
-{
-    for (int bank = 0; bank < 4; ++bank)
-        for (int i = 0; i < 64; ++i)
-            for (int c = 0; c < 3; ++c)
-                surface_palette[(bank * 64 + i) * 3 + c] = static_cast<uint8_t>(i);
-    area_temperature = 15;
-    area_pressure = atmosphere ? 1.0f : 0.0f;
-}
-
-void quake_step(int16_t* frames)
-{
-    if (*frames > 0)
-        *frames = static_cast<int16_t>(*frames - 1);
-}
 
 void pod_vertical_motion()
 {

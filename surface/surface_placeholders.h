@@ -8,15 +8,6 @@
 #include "surface/surface_generator.h"
 #include "surface/terrain_renderer.h"
 
-// Surface palette, climate, clouds and earthquakes.
-// The area's base readings, jittered by the frame loop.
-extern float area_temperature, area_pressure;
-// PLACEHOLDER: a grey ramp in each colour bank, 15 degrees and (with air)
-// one atmosphere; no clouds.
-void setup_surface_palette(uint8_t atmosphere);
-// PLACEHOLDER: the ground does not shake; the counter runs down.
-void quake_step(int16_t* frames);
-
 // Landing pod and flying lander.
 // PLACEHOLDER: the arriving craft falls straight and parks at its first
 // touchdown; the player on foot cannot call, board or leave in it.

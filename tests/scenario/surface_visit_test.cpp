@@ -23,8 +23,12 @@ struct surface_visit_scenario : surface_fixture {
     {
         surface_fixture::SetUp();
         // A plain space palette: every component 63, so that an upload's
-        // entry 63 shows the fade factor.
+        // entry 127 shows the fade factor. On the surface entry 127 is the
+        // top of the sky ramp, which this bright a site saturates: the
+        // type-2 sky's light key is at least 0.625 - 0.15 + 0.3, times 64
+        // and 63 / 24.
         std::memset(palette_shadow, 63, sizeof palette_shadow);
+        landing_ground_rgb = {40, 40, 40};
         pod_parked = 0;
         // The game clock as the main loop leaves it. The headless clock
         // stands still, which makes the clock's sub-second steps run away:
@@ -36,14 +40,14 @@ struct surface_visit_scenario : surface_fixture {
         update_game_time();
         moving_sun = 0;
     }
-    // Red of entry 63 in every DAC upload since mark.
+    // Red of entry 127 in every DAC upload since mark.
     static std::vector<int> uploaded_levels(size_t mark)
     {
         std::vector<int> levels;
         const auto& uploads = headless_dac_uploads();
         for (size_t k = mark; k < uploads.size(); ++k)
             if (uploads[k].size() == 768)
-                levels.push_back(uploads[k][63 * 3]);
+                levels.push_back(uploads[k][127 * 3]);
         return levels;
     }
 };
@@ -65,11 +69,11 @@ TEST_F(surface_visit_scenario, a_landing_fades_space_out_and_the_surface_in_one_
     // Each fade-out step is shown for one tick of its own.
     const auto& shots = headless_captures();
     size_t first = captures;
-    while (first < shots.size() && shots[first].dac[63 * 3] != 63)
+    while (first < shots.size() && shots[first].dac[127 * 3] != 63)
         ++first;
     ASSERT_LE(first + 17, shots.size());
     for (size_t k = 1; k < 17; ++k) {
-        EXPECT_EQ(shots[first + k].dac[63 * 3], expected[k]) << k;
+        EXPECT_EQ(shots[first + k].dac[127 * 3], expected[k]) << k;
         EXPECT_EQ(shots[first + k].tick, shots[first + k - 1].tick + 1) << k;
     }
     // Esc leaves no fade-out behind it, and the file holds the position.

@@ -416,12 +416,12 @@ TEST_F(surface_frame_steps, the_readings_jitter_around_the_areas_values)
         pulse = static_cast<float>(pulse + fast_random_unit() * 8);
         pulse = static_cast<float>(pulse - fast_random_unit() * 8);
         const double pa = fast_random_unit(), pb = fast_random_unit();
-        // The grey stand-in for the surface palette: 1 atm and 15 degrees.
-        float pressure = static_cast<float>(1.0f * (1 + pa * 0.005) / (1 + pb * 0.005));
+        // Around the area's own readings, which the palette step left.
+        float pressure = static_cast<float>(area_pressure * (1 + pa * 0.005) / (1 + pb * 0.005));
         if (parked)
             pressure = static_cast<float>(pressure * std::exp(-4000.0 * surface_gravity / 1e8));
         const double ta = fast_random_unit(), tb = fast_random_unit();
-        const double t = ((15.0f + 273.15) + -4000.0f * 2.5e-5) * (1 + ta * 0.005) / (1 + tb * 0.005) - 273.15;
+        const double t = ((area_temperature + 273.15) + -4000.0f * 2.5e-5) * (1 + ta * 0.005) / (1 + tb * 0.005) - 273.15;
         EXPECT_FLOAT_EQ(hud_pulse_target, pulse);
         EXPECT_FLOAT_EQ(hud_pressure_target, pressure);
         EXPECT_FLOAT_EQ(hud_temperature_target, static_cast<float>(t));

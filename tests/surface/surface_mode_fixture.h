@@ -19,6 +19,7 @@
 #include "surface/surface_frame.h"
 #include "surface/surface_keys.h"
 #include "surface/surface_mode.h"
+#include "surface/surface_palette.h"
 #include "surface/surface_placeholders.h"
 #include "surface/animal_data.h"
 

@@ -199,12 +199,25 @@ TEST_F(surface_mode, polar_areas_of_a_felisian_planet_take_the_next_seed)
 
 TEST_F(surface_mode, the_sky_darkens_toward_the_zenith_and_by_half_at_night)
 {
+    // Type 2 takes its sky level from the night flag: 63 by day, 32 at
+    // night (its sky is then covered in cloud noise).
     landing_sky_level = {40, 7};
     surface_visit.pass_kind = surface_pass::first_entry;
     set_up_area();
-    // type 2 by day: 63 - 31 x 0 = 63 in every byte, then row r of the
-    // upper 120 rows becomes trunc(63 r / 120).
     EXPECT_EQ(landing_sky_level[0], 63);
+    landing_night = 1;
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    EXPECT_EQ(landing_sky_level[0], 32);
+
+    // Type 8 keeps the level the planets view left and has no clouds:
+    // every byte is 63, then row r of the upper 120 rows becomes
+    // trunc(63 r / 120).
+    body_type[planet] = 8;
+    landing_night = 0;
+    landing_sky_level = {63, 7};
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
     EXPECT_EQ(aux_map[0 * 360 + 5], 0);
     EXPECT_EQ(aux_map[1 * 360 + 5], 0);   // 0.525
     EXPECT_EQ(aux_map[2 * 360 + 359], 1); // 1.05
@@ -213,7 +226,6 @@ TEST_F(surface_mode, the_sky_darkens_toward_the_zenith_and_by_half_at_night)
     EXPECT_EQ(aux_map[179 * 360 + 359], 63);
 
     landing_night = 1;
-    body_type[planet] = 5; // the level is kept as the planets view left it
     landing_sky_level = {50, 7};
     surface_visit.pass_kind = surface_pass::first_entry;
     set_up_area();

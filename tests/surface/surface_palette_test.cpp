@@ -5,6 +5,7 @@
 // companion stars seen from the landing body, no eclipse from orbit).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -67,6 +68,7 @@ struct surface_palette_test : surface_fixture {
         nearstar_luminosity_cache = k * sun_distance * sun_distance / FLUX_SCALE;
     }
     void set_type(int8_t type) { body_type[planet] = type; }
+    static std::vector<uint8_t> sky() { return std::vector<uint8_t>(aux_map, aux_map + SKY_MAP_CELLS); }
 };
 
 uint8_t air_of(int8_t type) { return type == 1 || type == 4 || type == 7 ? 0 : 1; }
@@ -540,6 +542,91 @@ TEST_F(surface_palette_test, the_nearstar_eclipse_seen_from_orbit_does_not_reach
     EXPECT_EQ(star_eclipse_fraction, 0.7);
     // 300 K x 0.6 by day: what an uneclipsed star gives.
     EXPECT_NEAR(clear, 180 - 273.15, 1e-3);
+}
+
+// Every landable kind of world, and hot ground, gives the same palette,
+// readings and sky whenever it is built, whatever the buffers held: junk
+// in the palette, behind the sky map and in the area maps changes nothing.
+TEST_F(surface_palette_test, each_world_builds_the_same_palette_and_readings_every_time)
+{
+    struct world {
+        int8_t type;
+        int16_t terrain;
+        double kelvin;             // flux at the sun
+        double low_p, high_p;      // pressure range by the key table
+        double low_t, high_t;      // the temperature's range, Celsius
+    };
+    const double any = 1e9;
+    const world worlds[] = {
+        {1, 0, 300, 0, 0, -any, any},
+        {2, 0, 300, 11, 31, -any, any},
+        {4, 0, 300, 0, 0.1, -any, any},
+        {5, 0, 300, 0.01, 0.06, -any, any},
+        {7, 0, 300, 0, 0.02, -any, any},
+        {8, 0, 300, 0.2, 1.2, -any, any},
+        {3, TERRAIN_OCEAN, 300, 0.6, 1.4, 10, 60},
+        {3, TERRAIN_PLAINS, 300, 0.6, 1.4, -10, 45},
+        {3, TERRAIN_DESERT, 300, 0.6, 1.4, 20, 80},
+        {3, TERRAIN_ICE, 300, 0.6, 1.4, -120, 4},
+        {3, TERRAIN_SHRUBLAND, 300, 0.6, 1.4, 0, 60},
+        {3, TERRAIN_FOREST, 300, 0.6, 1.4, -10, 52},
+        // Glassy, lava and all-lava heat on a quartz world: above 1000 K
+        // the ground key glows away from g x 64 = (16, 32, 44).
+        {8, 0, 2000 / 0.6, 0.2, 1.2, 2000 - 273.16, 2000 - 273.14},
+        {8, 0, 4000 / 0.6, 0.2, 1.2, 4000 - 273.16, 4000 - 273.14},
+        {8, 0, 6000 / 0.6, 0.2, 1.2, 6000 - 273.16, 6000 - 273.14},
+    };
+    for (const world& w : worlds) {
+        SCOPED_TRACE(testing::Message() << "type " << int(w.type) << " terrain " << w.terrain << " flux "
+                                        << w.kelvin);
+        struct outcome {
+            float temperature, pressure;
+            uint8_t sky_level;
+            std::vector<uint8_t> palette, sky;
+        };
+        auto build = [&](int junk) {
+            if (junk) {
+                std::memset(surface_palette, 0x5A, 768);
+                for (int k = 0; k < 96; ++k)
+                    aux_map[SKY_MAP_CELLS + k] = static_cast<uint8_t>(k * 41 + 3);
+                for (int k = 0; k < 40000; ++k)
+                    grid_a[k] = grid_b[k] = static_cast<uint8_t>(k * 13 + 1);
+            }
+            set_type(w.type);
+            terrain_type = w.terrain;
+            landing_sky_level = {24, 24};
+            set_kelvin_at_sun(w.kelvin);
+            std::memset(aux_map, 24, SKY_MAP_CELLS);
+            library_srand(static_cast<uint16_t>(junk * 977 + 5));
+            fast_srand(static_cast<uint32_t>(junk * 31 + 1));
+            setup_surface_palette(air_of(w.type));
+            return outcome{hud_temperature_target, hud_pressure_target, landing_sky_level[0],
+                           std::vector<uint8_t>(surface_palette, surface_palette + 768), sky()};
+        };
+        const outcome a = build(0), b = build(0), c = build(1);
+        EXPECT_EQ(a.temperature, b.temperature);
+        EXPECT_EQ(a.temperature, c.temperature);
+        EXPECT_EQ(a.pressure, c.pressure);
+        EXPECT_EQ(a.sky_level, c.sky_level);
+        EXPECT_TRUE(a.palette == b.palette && a.palette == c.palette);
+        EXPECT_TRUE(a.sky == b.sky && a.sky == c.sky);
+        EXPECT_GE(a.pressure, w.low_p);
+        EXPECT_LE(a.pressure, w.high_p);
+        EXPECT_GE(a.temperature, w.low_t - 1e-3);
+        EXPECT_LE(a.temperature, w.high_t + 1e-3);
+        // The thick air is overcast; the thin air and the felisian worlds
+        // have blobs on the even sky or none; the rest keep it even.
+        const bool even = std::all_of(a.sky.begin(), a.sky.end(), [](uint8_t v) { return v == 24; });
+        if (w.type == 1 || w.type == 4 || w.type == 7 || w.type == 8) {
+            EXPECT_TRUE(even);
+        }
+        if (w.type == 2) {
+            EXPECT_FALSE(even);
+        }
+        if (w.kelvin > 1000) {
+            EXPECT_NE(entry(44), (rgb{16, 32, 44}));
+        }
+    }
 }
 
 // A landing just after the ship saw the star half hidden, and a resume of

@@ -19,6 +19,7 @@
 #include "surface/animal_data.h"
 #include "surface/critters.h"
 #include "surface/surface_fixture.h"
+#include "surface/surface_palette.h"
 #include "surface/surface_placeholders.h"
 #include "surface/surface_state.h"
 

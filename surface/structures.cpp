@@ -11,6 +11,7 @@
 #include "galaxy/star_system.h"
 #include "galaxy/surface_map.h"
 #include "surface/area_maps.h"
+#include "surface/surface_palette.h"
 #include "surface/surface_placeholders.h"
 #include "surface/surface_state.h"
 #include "surface/terrain_primitives.h"

@@ -15,6 +15,7 @@
 #include "galaxy/biomes.h"
 #include "galaxy/star_physics.h"
 #include "galaxy/star_system.h"
+#include "galaxy/surface_map.h"
 #include "galaxy/targets.h"
 #include "tests/support/game_buffers.h"
 #include "surface/area_maps.h"
@@ -74,8 +75,8 @@ void BM_highland_giant_level_0(benchmark::State& state) { highland_tree(state, t
 BENCHMARK(BM_highland_tree_level_0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_highland_giant_level_0)->Unit(benchmark::kMicrosecond);
 
-// A generated area taken for FOREST, every cell carrying three objects of
-// mixed kinds; the eye on foot at the centre looking north-east.
+// A FOREST area of a felisian planet as its recipe makes it, with its trees,
+// bushes and small plants; the eye on foot at the centre looking north-east.
 void BM_forest_terrain_pass_on_foot(benchmark::State& state)
 {
     prepare_drawing();
@@ -83,19 +84,15 @@ void BM_forest_terrain_pass_on_foot(benchmark::State& state)
     temperature_model = TEMPERATURE_MODEL_NEW;
     local_target = 1;
     body_type.fill(0);
-    body_type[1] = 4;
+    body_type[1] = 3;
     planet_seed = planet_seed_base = 1234567;
     area_seed = 7654321;
     landing_latitude = 73;
     landing_longitude = 200;
+    landing_terrain_level = 21;
     hud_temperature_target = 15;
-    generate_surface();
     terrain_type = TERRAIN_FOREST;
-    object_detail_limit = -1;
-    fast_srand(99);
-    for (int32_t k = 0; k < HEIGHTMAP_BYTES; ++k)
-        if (object_map()[k] != OBJECT_STRUCTURE_CELL)
-            object_map()[k] = static_cast<uint8_t>(3 | (fast_random(63) << 2));
+    generate_surface();
     observer_x = observer_z = CX;
     observer_y = surface_height_at(1638400, 1638400) - 320;
     camera_x = observer_x;

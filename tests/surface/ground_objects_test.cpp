@@ -597,7 +597,8 @@ TEST_F(objects_test, every_drawer_restores_fill_mode_texture_base_rock_size_and_
 }
 
 // The terrain pass draws a cell's objects the same whatever was drawn
-// before, and with hide_debris leaves them out while the parked pod stays.
+// before, and with hide_debris leaves them out while the parked pod and the
+// animals stay.
 struct cell_objects_test : objects_test {
     static constexpr int32_t I = 100, J = 101;
     void SetUp() override
@@ -650,7 +651,7 @@ TEST_F(cell_objects_test, a_cells_objects_come_out_the_same_after_different_earl
     EXPECT_EQ(draw_cell(three), first);
 }
 
-TEST_F(cell_objects_test, hide_debris_leaves_out_the_objects_but_not_the_parked_pod)
+TEST_F(cell_objects_test, hide_debris_leaves_out_the_objects_but_not_the_parked_pod_or_the_animals)
 {
     const uint8_t three = 3 | (1 << 2) | (2 << 4) | (0 << 6);
     pod_parked = 1;
@@ -662,6 +663,24 @@ TEST_F(cell_objects_test, hide_debris_leaves_out_the_objects_but_not_the_parked_
     EXPECT_EQ(draw_cell(three), pod_only);
     pod_parked = 0;
     EXPECT_NE(draw_cell(three), pod_only);
+
+    // An animal standing in the cell is still moved with it: an inert one
+    // going 200 a frame at heading 0 (toward -z).
+    pod_parked = 1;
+    critter_count = 1;
+    critter_kind[0] = CRITTER_INERT;
+    critter_size[0] = 1;
+    critter_capture[0] = 0;
+    critter_x[0] = (I + 0.5f) * 16384;
+    critter_z[0] = (J + 0.5f) * 16384;
+    critter_altitude[0] = critter_target_altitude[0] = 0;
+    critter_heading[0] = critter_target_heading[0] = 0;
+    critter_speed[0] = critter_target_speed[0] = 200;
+    critter_cell[0] = static_cast<uint16_t>(J * 200 + I);
+    EXPECT_EQ(draw_cell(three), pod_only);
+    EXPECT_EQ(critter_x[0], (I + 0.5f) * 16384);
+    EXPECT_EQ(critter_z[0], (J + 0.5f) * 16384 - 200);
+    critter_count = 0;
 }
 
 } // namespace

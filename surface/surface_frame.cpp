@@ -24,6 +24,7 @@
 #include "platform/platform.h"
 #include "surface/area_maps.h"
 #include "surface/earthquake.h"
+#include "surface/landing_pod.h"
 #include "surface/surface_keys.h"
 #include "surface/surface_mode.h"
 #include "surface/surface_palette.h"
@@ -77,7 +78,7 @@ void surface_airborne_lock()
 {
     surface_state& s = surface_visit;
     bool above = observer_y < s.ground_y;
-    bool unsteered = pod_parked || !flying_lander;
+    bool unsteered = pod_parked || !lander_flies();
     if (above && unsteered && !jetpack_flight) {
         observer_speed = s.previous_speed;
         observer_sidestep = s.previous_sidestep;
@@ -272,7 +273,7 @@ void surface_movement()
         observer_speed /= 1.25f;
         settle(observer_sidestep);
         settle(observer_speed);
-    } else if (flying_lander) {
+    } else if (lander_flies()) {
         observer_sidestep /= 1.5f;
         observer_speed *= 0.99f;
         settle(observer_sidestep);
@@ -394,7 +395,7 @@ void surface_frame()
     // 9.
     surface_airborne_lock();
     // 10.
-    if (s.boarding_step > 0 && (s.boarding_armed == 1 || !flying_lander))
+    if (s.boarding_step > 0 && (s.boarding_armed == 1 || !lander_flies()))
         observer_speed = observer_sidestep = 0;
     // 11.
     surface_turning();

@@ -8,14 +8,6 @@
 #include "surface/surface_generator.h"
 #include "surface/terrain_renderer.h"
 
-// Landing pod and flying lander.
-// PLACEHOLDER: the arriving craft falls straight and parks at its first
-// touchdown; the player on foot cannot call, board or leave in it.
-void pod_vertical_motion();
-void pod_boarding_and_call();
-void pod_departure();
-void draw_pod_interior();
-
 // Surface sky, water and weather.
 // PLACEHOLDER: the vision filters and fog: the keys toggle them, nothing
 // draws them yet.

@@ -30,6 +30,8 @@ struct surface_visit_scenario : surface_fixture {
         std::memset(palette_shadow, 63, sizeof palette_shadow);
         landing_ground_rgb = {40, 40, 40};
         pod_parked = 0;
+        // The pod that falls, bounces and parks within a few seconds.
+        flying_lander = 0;
         // The game clock as the main loop leaves it. The headless clock
         // stands still, which makes the clock's sub-second steps run away:
         // the sun stays put here (its re-entry has tests of its own).
@@ -55,8 +57,9 @@ struct surface_visit_scenario : surface_fixture {
 TEST_F(surface_visit_scenario, a_landing_fades_space_out_and_the_surface_in_one_tick_a_step)
 {
     // The pod falls from 320000 above the ground (about 37 frames at 5000
-    // a frame plus 160 a frame); well after it parks, Esc quits on foot.
-    headless_key(120, KEY_ESC);
+    // a frame plus 160 a frame) and bounces a few times; well after it
+    // parks, Esc quits on foot.
+    headless_key(200, KEY_ESC);
     const size_t mark = headless_dac_uploads().size();
     const size_t captures = headless_captures().size();
     planet_surface_loop();
@@ -208,7 +211,7 @@ TEST_F(surface_visit_scenario, escape_on_foot_saves_the_place_that_the_next_visi
     observer_yaw = 33;
     for (int f = 60; f < 70; ++f)
         headless_mouse(f, 30, -40, 0);
-    headless_key(90, KEY_ESC);
+    headless_key(200, KEY_ESC);
     planet_surface_loop();
     ASSERT_EQ(surface_quit, 1);
     surface_bin_record saved;
@@ -242,7 +245,7 @@ TEST_F(surface_visit_scenario, escape_on_foot_saves_the_place_that_the_next_visi
 TEST_F(surface_visit_scenario, a_quit_request_ends_the_visit_within_a_frame)
 {
     // On foot: as Esc, the position saved.
-    headless_quit_at(100);
+    headless_quit_at(200);
     planet_surface_loop();
     EXPECT_EQ(surface_quit, 1);
     EXPECT_TRUE(tree.exists("data/Surface.BIN"));

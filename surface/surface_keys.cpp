@@ -6,6 +6,7 @@
 #include "flight/cockpit_hud.h"
 #include "flight/observer.h"
 #include "flight/snapshot.h"
+#include "surface/landing_pod.h"
 #include "surface/surface_generator.h"
 #include "surface/surface_mode.h"
 #include "surface/surface_placeholders.h"
@@ -178,32 +179,15 @@ bool character_key(uint16_t key)
         break;
     case 'Q':
     case 'q':
-        if (!on_foot) {
-            lander_state = 1;
-            s.boarding_step = 1;
-            departure_counter = 33;
-            say("GOING BACK TO STARDRIFTER..");
-        }
+        leave_for_stardrifter();
         break;
     case 'A':
     case 'a':
-        if (on_foot) {
-            pod_motion = 1;
-            say("CALLING THE LANDING POD..");
-        } else {
-            lander_state = 0;
-            say("HOVERING..");
-        }
+        call_pod_or_hover();
         break;
     case 'Z':
     case 'z':
-        if (on_foot) {
-            pod_motion = 2;
-            say("LANDING POD STOPPING AND LANDING..");
-        } else {
-            lander_state = -1;
-            say("LANDING..");
-        }
+        stop_pod_or_land();
         break;
     case 'g':
         degrassify = !degrassify;

@@ -30,6 +30,8 @@ struct surface_keys_scenario : surface_fixture {
         update_game_time();
         moving_sun = 0;
         pod_parked = 0;
+        // The pod that falls and parks within a few seconds.
+        flying_lander = 0;
         snapshot_counter = -1;
         movie_recording = movie_no_flash = 0;
         movie_deck = 1;

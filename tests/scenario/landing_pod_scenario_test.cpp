@@ -219,4 +219,106 @@ TEST_F(pod_visit, a_resumed_visit_needs_the_walk_away_before_the_pod_pulls)
     walk_away_and_back();
 }
 
+// The observer and the pod stay on the area's heightmap whatever the
+// player does with the craft.
+void expect_inside_the_area(int frame)
+{
+    EXPECT_GE(observer_x, 0.0f) << frame;
+    EXPECT_LT(observer_x, 3276800.0f) << frame;
+    EXPECT_GE(observer_z, 0.0f) << frame;
+    EXPECT_LT(observer_z, 3276800.0f) << frame;
+    EXPECT_TRUE(std::isfinite(observer_y)) << frame;
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_GE(pod_position[k], 0) << frame;
+        EXPECT_LT(pod_position[k], 200) << frame;
+        EXPECT_GE(pod_position[k + 2], 0) << frame;
+        EXPECT_LT(pod_position[k + 2], 16384) << frame;
+    }
+}
+
+// Frames through edge crossings (each a new area) until the visit ends or
+// the frames run out; true when the visit ended by leaving.
+bool frames_across_areas(int limit, int& crossings, void (*each)(int))
+{
+    for (int f = 0; f < limit; ++f) {
+        if (each)
+            each(f);
+        surface_frame();
+        expect_inside_the_area(f);
+        if (!surface_visit.pass_over)
+            continue;
+        if (surface_visit.pass_kind != surface_pass::edge_crossing)
+            return true;
+        ++crossings;
+        end_area_pass();
+        set_up_area();
+        hud_gravity_target = 0;
+        expect_inside_the_area(f);
+    }
+    return false;
+}
+
+TEST_F(pod_visit, cruising_at_500_on_the_falling_pod_and_leaving_while_it_falls_stay_inside_the_area)
+{
+    flying_lander = 0;
+    begin_surface_visit();
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    hud_gravity_target = 0;
+    // The falling pod is not damped: 500 more a frame, every frame.
+    cruise_speed = 500;
+    int crossings = 0;
+    EXPECT_FALSE(frames_across_areas(100, crossings, nullptr));
+    EXPECT_GE(crossings, 1);
+    // 'Q' while still in the air (the crossing leaves it 30000 up).
+    crossings = 0;
+    ASSERT_EQ(pod_parked, 0);
+    leave_for_stardrifter();
+    EXPECT_TRUE(frames_across_areas(400, crossings, nullptr));
+    cruise_speed = 0;
+}
+
+TEST_F(pod_visit, a_pod_called_to_a_corner_and_a_pull_over_the_edge_stay_inside_the_area)
+{
+    flying_lander = 0;
+    begin_surface_visit();
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    hud_gravity_target = 0;
+    // Parked at the centre, the player in a corner just inside both edges.
+    ASSERT_TRUE(frames_until([] { return pod_parked == 1; }, 400));
+    observer_x = observer_z = 1638400 + 1299000;
+    call_pod_or_hover();
+    int crossings = 0;
+    for (int f = 0; f < 600 && pod_motion != 0; ++f) {
+        // Kept unarmed, so that the pod only lands beside the player.
+        surface_visit.boarding_armed = 0;
+        surface_frame();
+        expect_inside_the_area(f);
+        ASSERT_EQ(surface_visit.pass_over, 0);
+    }
+    EXPECT_EQ(pod_motion, 0);
+    const double dx = observer_x - pod_world_x(), dz = observer_z - pod_world_z();
+    EXPECT_LT(std::sqrt(dx * dx + dz * dz), 2048);
+
+    // The pod put beyond the east edge, the player armed beside it: the pull
+    // carries the player over the edge into the next area, where the
+    // departure goes on.
+    observer_x = 1638400 + 1299900;
+    observer_z = 1638400;
+    surface_visit.ground_y = surface_height_at(static_cast<int32_t>(observer_x), static_cast<int32_t>(observer_z));
+    observer_y = surface_visit.ground_y;
+    set_pod_place(1638400 + 1301000, 1638400);
+    pod_height = static_cast<int32_t>(observer_y);
+    pod_motion = 0;
+    surface_visit.boarding_armed = 1;
+    surface_visit.boarding_step = 0;
+    departure_counter = 0;
+    ASSERT_EQ(pod_parked, 1);
+    const int16_t longitude = landing_longitude;
+    EXPECT_TRUE(frames_across_areas(400, crossings, nullptr));
+    EXPECT_EQ(crossings, 1);
+    EXPECT_EQ(landing_longitude, (longitude + 1) % 360);
+}
+
 } // namespace

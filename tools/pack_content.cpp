@@ -155,65 +155,37 @@ std::vector<uint8_t> model_file_bytes(const pack_model& model)
 
 const std::vector<pose_list>& walker_pose_lists()
 {
-    static const std::vector<pose_list> lists = {
-        {"walker_variation_list", {{42, "1"}, {45, "2"}, {43, "0"}, {44, "2"}}},
-        {"walker_front_list",
-         {{7, "23"}, {8, "0123"}, {9, "0123"}, {14, "0123"}, {18, "12"}, {12, "0123"}, {19, "03"}, {21, "23"},
-          {10, "0123"}, {15, "0123"}, {13, "0123"}, {11, "0123"}, {46, "0123"}, {47, "0123"}, {50, "0123"},
-          {51, "0123"}, {48, "012"}, {49, "012"}}},
-        {"walker_legs_list",
-         {{0, "0123"}, {2, "01"}, {22, "0"}, {1, "0123"}, {3, "01"}, {23, "1"}, {8, "23"}, {10, "0123"},
-          {14, "12"}, {15, "0123"}, {12, "23"}, {13, "0123"}, {9, "23"}, {11, "0123"}}},
-        {"walker_leg_a", {{8, "23"}, {10, "0123"}, {14, "12"}, {15, "0123"}}},
-        {"walker_leg_b", {{12, "23"}, {13, "0123"}, {9, "23"}, {11, "0123"}}},
-        {"walker_leg_c", {{0, "0123"}, {2, "01"}, {22, "0"}}},
-        {"walker_leg_d", {{1, "0123"}, {3, "01"}, {23, "1"}}},
-        {"walker_foot_a", {{10, "0123"}, {15, "0123"}}},
-        {"walker_foot_b", {{13, "0123"}, {11, "0123"}}},
-        {"walker_head_list", {{46, "0123"}, {47, "0123"}, {50, "0123"}, {51, "0123"}, {48, "012"}, {49, "012"}}},
-    };
+    static const std::vector<pose_list> lists(std::begin(WALKER_POSE_LISTS), std::end(WALKER_POSE_LISTS));
     return lists;
 }
 
 const std::vector<pose_pivot>& walker_pivots()
 {
-    static const std::vector<pose_pivot> pivots = {{16, 2}, {14, 0}, {12, 0}, {22, 2},
-                                                   {23, 0}, {46, 1}, {15, 1}, {11, 1}};
+    static const std::vector<pose_pivot> pivots(std::begin(WALKER_PIVOTS), std::end(WALKER_PIVOTS));
     return pivots;
 }
 
 const std::vector<pose_list>& flier_pose_lists()
 {
-    static const std::vector<pose_list> lists = {
-        {"flier_wing_a", {{0, "012"}, {1, "012"}}},
-        {"flier_wing_b", {{2, "012"}, {3, "012"}}},
-        {"flier_fold_list", {{18, "2"}, {19, "1"}}},
-    };
+    static const std::vector<pose_list> lists(std::begin(FLIER_POSE_LISTS), std::end(FLIER_POSE_LISTS));
     return lists;
 }
 
 const std::vector<pose_pivot>& flier_pivots()
 {
-    static const std::vector<pose_pivot> pivots = {{1, 0}, {18, 1}};
+    static const std::vector<pose_pivot> pivots(std::begin(FLIER_PIVOTS), std::end(FLIER_PIVOTS));
     return pivots;
 }
 
 const std::vector<pose_list>& critter1_pose_lists()
 {
-    static const std::vector<pose_list> lists = {
-        {"walker4_limb_a", {{13, "01"}, {14, "012"}, {15, "012"}, {16, "012"}, {17, "012"}, {36, "01"}}},
-        {"walker4_limb_b", {{18, "012"}, {11, "01"}, {12, "012"}, {35, "01"}, {20, "012"}, {19, "012"}}},
-        {"walker4_limb_c",
-         {{25, "012"}, {26, "012"}, {27, "012"}, {28, "1"}, {29, "12"}, {30, "02"}, {31, "2"}}},
-        {"walker4_limb_d",
-         {{21, "012"}, {22, "012"}, {23, "012"}, {24, "1"}, {34, "2"}, {33, "2"}, {32, "2"}}},
-    };
+    static const std::vector<pose_list> lists(std::begin(WALKER4_POSE_LISTS), std::end(WALKER4_POSE_LISTS));
     return lists;
 }
 
 const std::vector<pose_pivot>& critter1_pivots()
 {
-    static const std::vector<pose_pivot> pivots = {{7, 0}, {36, 0}, {35, 1}, {28, 2}, {24, 2}};
+    static const std::vector<pose_pivot> pivots(std::begin(WALKER4_PIVOTS), std::end(WALKER4_PIVOTS));
     return pivots;
 }
 
@@ -282,23 +254,25 @@ void check_pose_addresses(const pack_model& model, const std::vector<pose_list>&
 {
     const size_t n = model.polygons.size();
     for (const pose_list& list : lists)
-        for (const pose_entry& entry : list.entries) {
-            if (entry.polygon >= n) {
+        for (const uint16_t* entry = list.selection; pose_polygon(*entry) != PV_SELECTION_END; ++entry) {
+            const uint16_t polygon = pose_polygon(*entry);
+            if (polygon >= n) {
                 problems.push_back(format("%s: %s moves polygon %u, which the model lacks", model.name.c_str(),
-                                          list.name, entry.polygon));
+                                          list.name, polygon));
                 continue;
             }
             // A vertex the polygon lacks is silently skipped by the pose,
             // which would leave that limb torn.
-            for (const char* v = entry.vertices; *v; ++v)
-                if (*v - '0' >= model.polygons[entry.polygon].count)
-                    problems.push_back(format("%s: %s moves vertex %c of polygon %u, which has %d vertices",
-                                              model.name.c_str(), list.name, *v, entry.polygon,
-                                              model.polygons[entry.polygon].count));
+            for (int v = 0; v < 4; ++v)
+                if (pose_moves_vertex(*entry, v) && v >= model.polygons[polygon].count)
+                    problems.push_back(format("%s: %s moves vertex %d of polygon %u, which has %d vertices",
+                                              model.name.c_str(), list.name, v, polygon,
+                                              model.polygons[polygon].count));
         }
     for (const pose_pivot& pivot : pivots)
-        if (pivot.polygon >= n || pivot.vertex >= model.polygons[pivot.polygon].count)
-            problems.push_back(format("%s: the pivot %u:%u does not exist", model.name.c_str(), pivot.polygon,
+        if (pivot.polygon < 0 || static_cast<size_t>(pivot.polygon) >= n || pivot.vertex < 0 ||
+            pivot.vertex >= model.polygons[static_cast<size_t>(pivot.polygon)].count)
+            problems.push_back(format("%s: the pivot %d:%d does not exist", model.name.c_str(), pivot.polygon,
                                       pivot.vertex));
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/support_pack.h"
+#include "surface/critter_poses.h"
 
 // ---- models ----
 
@@ -34,21 +35,9 @@ pack_model parse_model_text(const std::string& text, const std::string& source, 
 // The pv_model_file bytes: count, vertex counts, x, y, z, colours.
 std::vector<uint8_t> model_file_bytes(const pack_model& model);
 
-// A pv_selection pose list as polygon:vertices entries.
-struct pose_entry {
-    uint16_t polygon;
-    const char* vertices;   // e.g. "0123"
-};
-struct pose_list {
-    const char* name;
-    std::vector<pose_entry> entries;
-};
-struct pose_pivot {
-    uint16_t polygon;
-    uint8_t vertex;
-};
-
-// What the animals' poses address in each model.
+// What the animals' poses address in each model: the game's own lists and
+// pivots.
+using pose_list = named_pose_list;
 const std::vector<pose_list>& walker_pose_lists();
 const std::vector<pose_pivot>& walker_pivots();
 const std::vector<pose_list>& flier_pose_lists();

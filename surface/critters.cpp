@@ -207,12 +207,16 @@ void load_critter_models()
                   w4.polygon_count, pv_slots[WALKER_SLOT].polygon_count);
         pv_unload(WALKER4_SLOT);
     }
-    // Into the walkers' orientation.
-    pv_rotate(WALKER4_SLOT, -1, -1, 1, 1, 1, -90, 0, 0, nullptr);
-    pv_rotate(WALKER4_SLOT, -1, -1, 1, 1, 1, 0, 90, 0, nullptr);
+    turn_walker4_upright();
 }
 
 } // namespace
+
+void turn_walker4_upright()
+{
+    pv_rotate(WALKER4_SLOT, -1, -1, 1, 1, 1, -90, 0, 0, nullptr);
+    pv_rotate(WALKER4_SLOT, -1, -1, 1, 1, 1, 0, 90, 0, nullptr);
+}
 
 void setup_critters()
 {

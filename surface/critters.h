@@ -45,6 +45,10 @@ extern int16_t critter_count;
 // body that is not felisian).
 void setup_critters();
 
+// critter1's model as loaded in slot 2 turned into the walkers'
+// orientation (forward +z, down +y).
+void turn_walker4_upright();
+
 // The animal clock: 18 steps per second of game time. About 2.4e10 steps
 // have passed by now, so it is held in 64 bits.
 int64_t critter_clock();

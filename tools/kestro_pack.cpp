@@ -1,6 +1,7 @@
 // kestro-pack: builds ..\data\supports.qxt and ..\data\critter1.qxc from the
 // readable sources under assets/, refusing to write data that the game's
-// readers could not use, and writes preview pictures beside them.
+// readers could not use, and writes preview pictures beside them (the
+// animals as the game poses them among them).
 //
 //   kestro-pack <assets dir> <data dir> <preview dir>
 //   kestro-pack --install-labels <data dir>   (only the empty label file, when missing)
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/animal_previews.h"
 #include "tools/pack_content.h"
 
 namespace {
@@ -118,6 +120,7 @@ int main(int argc, char** argv)
     }
     pixels = globe_preview_pixels(sources.globe, w, h);
     ok = write_preview_bmp(previews + "/globe.bmp", w, h, pixels) && ok;
+    ok = write_animal_previews(sources, previews) && ok;
     if (!ok) {
         std::fprintf(stderr, "kestro-pack: writing into %s or %s failed\n", data.c_str(), previews.c_str());
         return 1;

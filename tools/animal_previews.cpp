@@ -8,7 +8,7 @@
 #include "engine/arena.h"
 #include "engine/model_store.h"
 #include "surface/critters.h"
-#include "surface/surface_placeholders.h"
+#include "surface/structures.h"
 #include "surface/surface_state.h"
 
 namespace {

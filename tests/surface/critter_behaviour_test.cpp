@@ -26,6 +26,7 @@
 #include "surface/area_maps.h"
 #include "surface/critter_poses.h"
 #include "surface/critters.h"
+#include "surface/structures.h"
 #include "surface/surface_generator.h"
 #include "surface/surface_placeholders.h"
 #include "surface/surface_state.h"
@@ -429,6 +430,61 @@ TEST_F(critter_behaviour, without_critter1_the_subtype_4_walkers_draw_nothing)
     library_srand(2);
     setup_critters();
     EXPECT_EQ(pv_slots[WALKER4_SLOT].size, 0);
+}
+
+TEST_F(critter_behaviour, the_hopper_finder_line_rises_from_3000_above_the_animal_in_line_modes)
+{
+    // A walker 20000 ahead; its line runs up from 3000 above it.
+    const float x = MID, z = MID + 20000;
+    std::vector<uint8_t> pictures[4];
+    const int16_t modes[4] = {0, 1, 2, 3};
+    for (int m = 0; m < 4; ++m) {
+        critter_count = 0;
+        const int16_t k = place(CRITTER_WALKER, 0, x, z, 0, 0, 0);
+        hopper_finder_mode = modes[m];
+        std::memset(frame, 5, FRAME_BYTES);
+        at_clock(100, 0.5);
+        update_and_draw_critter(k);
+        pictures[m].assign(frame, frame + FRAME_BYTES);
+    }
+    // 5000 above the ground under it: on the line, above the animal.
+    ASSERT_TRUE(project_to_screen(x, -5000, z));
+    const int32_t at = projected_y * 320 + projected_x;
+    EXPECT_EQ(pictures[0][static_cast<size_t>(at)], 5);
+    EXPECT_EQ(pictures[1][static_cast<size_t>(at)], 5);
+    EXPECT_NE(pictures[2][static_cast<size_t>(at)], 5);
+    EXPECT_NE(pictures[3][static_cast<size_t>(at)], 5);
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+}
+
+TEST_F(critter_behaviour, the_bracket_box_edges_nearer_than_the_animal_are_drawn_over_it)
+{
+    const float x = MID, z = MID + 6000;
+    std::vector<uint8_t> pictures[2];
+    float lo_x = 0, lo_y = 0, hi_y = 0, lo_z = 0;
+    for (uint8_t brackets : {0, 1}) {
+        critter_count = 0;
+        const int16_t k = place(CRITTER_WALKER, 0, x, z, 0, 180, 0);
+        brackets_3d = brackets;
+        std::memset(frame, 5, FRAME_BYTES);
+        at_clock(100, 0.5);
+        update_and_draw_critter(k);
+        pictures[brackets].assign(frame, frame + FRAME_BYTES);
+        // The box from the posed model at its draw point: the lowest point
+        // stands on the ground (y 0).
+        const float dy = -pv_max_y(CRITTER_WORK_SLOT);
+        lo_x = x + pv_min_x(CRITTER_WORK_SLOT);
+        lo_y = dy + pv_min_y(CRITTER_WORK_SLOT);
+        hi_y = dy + pv_max_y(CRITTER_WORK_SLOT);
+        lo_z = z + pv_min_z(CRITTER_WORK_SLOT);
+    }
+    EXPECT_FALSE(pictures[0] == pictures[1]);
+    // The near left vertical edge (x low, z low): drawn after the model, so
+    // the pen's dark dot shows at its middle.
+    ASSERT_TRUE(project_to_screen(lo_x, (lo_y + hi_y) / 2, lo_z));
+    const size_t at = static_cast<size_t>(projected_y * 320 + projected_x);
+    EXPECT_EQ(pictures[1][at], 0);
+    EXPECT_NE(pictures[0][at], 0);
 }
 
 // ---- posing ----

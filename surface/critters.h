@@ -61,13 +61,15 @@ void draw_critter_markers();
 
 // Posing one animal in the work slot, as the update draws it; also used by
 // the pack tool's previews. The model of the animal's kind and subtype is
-// copied into the work slot first. `folded`: a flier on the ground with its
-// wings folded; `fraction`: the sub-second part of game time.
+// copied into the work slot first. `clock`: the animal clock; `folded`: a
+// flier low on the ground, its wings folded.
 void pose_flier(int16_t k, int64_t clock, bool folded);
-// Returns the draw point's y for a walker whose ground point is at `y`
-// (before the gait's bob); `slope` in degrees. False when the walker has no
-// model to draw (critter1 missing). Swimming walkers keep `y`.
+// `fraction`: the sub-second part of game time; `slope` in degrees. `y`
+// comes in as the walker's ground point and goes out as its draw point:
+// raised so that the lowest point stands on the ground, and by the gait's
+// bob (a swimming walker keeps it). False when there is no model to draw
+// (critter1 missing).
 bool pose_walker(int16_t k, double fraction, float slope, bool swimming, float& y);
-// The label the hopper finder shows for animal k at distance d (thousands).
-// Fits any d and k in the buffer.
+// The label the hopper finder shows for animal k at distance d (thousands),
+// cut to fit `size` bytes with its terminator.
 void critter_label(int16_t k, int32_t d, char* out, int size);

@@ -20,7 +20,7 @@
 #include "surface/critters.h"
 #include "surface/surface_frame.h"
 #include "surface/surface_mode.h"
-#include "surface/surface_placeholders.h"
+#include "surface/surface_palette.h"
 #include "surface/surface_state.h"
 #include "tests/support/game_buffers.h"
 

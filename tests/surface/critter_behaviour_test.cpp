@@ -29,7 +29,7 @@
 #include "surface/structures.h"
 #include "surface/surface_generator.h"
 #include "surface/surface_keys.h"
-#include "surface/surface_placeholders.h"
+#include "surface/surface_palette.h"
 #include "surface/surface_state.h"
 #include "surface/terrain_renderer.h"
 

@@ -16,6 +16,7 @@
 #include "surface/surface_keys.h"
 #include "surface/surface_placeholders.h"
 #include "surface/surface_state.h"
+#include "surface/surface_weather.h"
 #include "surface/terrain_renderer.h"
 
 void (*object_shape_hook)(object_shape shape);

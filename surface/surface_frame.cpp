@@ -31,6 +31,9 @@
 #include "surface/surface_panels.h"
 #include "surface/surface_pictures.h"
 #include "surface/surface_placeholders.h"
+#include "surface/surface_sky.h"
+#include "surface/surface_water.h"
+#include "surface/surface_weather.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "surface/surface_generator.h"
 #include "surface/surface_mode.h"
 #include "surface/surface_placeholders.h"
+#include "surface/surface_weather.h"
 #include "surface/terrain_renderer.h"
 
 float cruise_speed, observer_key_sidestep;

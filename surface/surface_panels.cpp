@@ -13,6 +13,7 @@
 #include "platform/dos_path.h"
 #include "surface/surface_keys.h"
 #include "surface/surface_placeholders.h"
+#include "surface/surface_weather.h"
 #include "surface/surface_state.h"
 
 namespace {

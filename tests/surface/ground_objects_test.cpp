@@ -24,6 +24,7 @@
 #include "surface/surface_keys.h"
 #include "surface/surface_placeholders.h"
 #include "surface/surface_state.h"
+#include "surface/surface_weather.h"
 #include "surface/terrain_renderer.h"
 #include "tests/support/game_buffers.h"
 

@@ -15,6 +15,7 @@
 #include "platform/headless.h"
 #include "surface/surface_generator.h"
 #include "surface/surface_keys.h"
+#include "surface/surface_weather.h"
 #include "surface/terrain_renderer.h"
 #include "surface_mode_fixture.h"
 

@@ -16,6 +16,7 @@
 #include "flight/snapshot.h"
 #include "platform/headless.h"
 #include "surface/surface_keys.h"
+#include "surface/surface_weather.h"
 #include "surface/surface_panels.h"
 #include "surface/surface_pictures.h"
 #include "picture_files.h"

@@ -3,6 +3,7 @@
 // with whatever of the terrain, the sky and the pod is built.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/video.h"
@@ -17,7 +18,10 @@
 #include "surface/surface_mode.h"
 #include "surface/surface_placeholders.h"
 #include "engine/saved_state.h"
+#include "surface/surface_generator.h"
+#include "surface/surface_water.h"
 #include "tests/support/game_buffers.h"
+#include "tools/pack_content.h"
 
 namespace {
 
@@ -69,5 +73,56 @@ void bm_surface_frame_on_foot(benchmark::State& state)
     }
 }
 BENCHMARK(bm_surface_frame_on_foot)->Unit(benchmark::kMicrosecond);
+
+// Floating on a felisian sea by day: the sky through the pack's sky cells,
+// the sun's glow, the sea plane with the coast of an island mirrored in it,
+// sparkles and glint, wake rings, and the weather (lightning rolls; with
+// humidity above 3 rain instead of the sun).
+void set_up_sea(float humidity)
+{
+    set_up_visit();
+    const sky_cell_block cells = make_sky_cell_list();
+    for (size_t k = 0; k < cells.size(); ++k) {
+        sky_cell_list[2 * k] = static_cast<uint8_t>(cells[k]);
+        sky_cell_list[2 * k + 1] = static_cast<uint8_t>(cells[k] >> 8);
+    }
+    body_type[0] = 3;
+    terrain_type = TERRAIN_OCEAN;
+    std::memset(grid_a, 0, 40000);
+    for (int j = 80; j < 120; ++j)
+        for (int i = 110; i < 150; ++i)
+            grid_a[j * 200 + i] = static_cast<uint8_t>(20 - (std::abs(j - 100) + std::abs(i - 130)) / 2);
+    sea_swell = 0;
+    sea_wake = 1;
+    glass_plane = 0;
+    level0_cells_drawn = 0;
+    landing_night = 0;
+    landing_humidity = humidity;
+    surface_visit.lightning_count = 8;
+    // The sun low ahead, over the island.
+    sun_x = 0;
+    sun_y = -0.2f * sun_distance;
+    sun_z = sun_distance;
+    observer_x = observer_z = AREA_CENTRE;
+    observer_y = 0;
+    observer_pitch = 0;
+    observer_yaw = 0;
+    observer_speed = 150;
+}
+
+void bm_surface_frame_on_a_felisian_sea(benchmark::State& state)
+{
+    set_up_sea(static_cast<float>(state.range(0)) / 10);
+    for (auto _ : state) {
+        observer_yaw_rate = 0.5f;
+        observer_speed = 150;
+        observer_x = observer_z = AREA_CENTRE;
+        surface_frame();
+        surface_visit.pass_over = 0;
+        benchmark::ClobberMemory();
+    }
+}
+// Humidity 2.2 (the sun's glow, lightning rolls) and 4.5 (rain).
+BENCHMARK(bm_surface_frame_on_a_felisian_sea)->Arg(22)->Arg(45)->Unit(benchmark::kMicrosecond);
 
 } // namespace

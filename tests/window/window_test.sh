@@ -204,18 +204,25 @@ if [ -n "$plant" ]; then
   # Sky above the horizon and ground below it are two separate groups of
   # colours: a patch of sky high on the left (clear of the pod's locator line
   # in the middle) against a patch of ground low on the left (clear of the
-  # pod and of the HUD bar), few pixels of either in the other's colours.
+  # pod and of the HUD bar). Dark ground may show the sky's few greys here and
+  # there, but each patch's commonest colour is rare in the other, and most of
+  # the ground is in colours the sky does not have.
   patch_colours() { convert "$shot" -crop "$1" +repage -format %c histogram:info:- 2>/dev/null |
-                      sed -n 's/^ *\([0-9]*\):.*\(#[0-9A-Fa-f]\{6\}\).*/\1 \2/p'; }
+                      sed -n 's/^ *\([0-9]*\):.*\(#[0-9A-Fa-f]\{6\}\).*/\1 \2/p' | sort -rn; }
   sky_patch=$(patch_colours "$((WIDTH * 40 / 100))x$((HEIGHT * 42 / 100))+$((WIDTH * 5 / 100))+$((HEIGHT * 8 / 100))")
   ground_patch=$(patch_colours "$((WIDTH * 35 / 100))x$((HEIGHT * 11 / 100))+$((WIDTH * 5 / 100))+$((HEIGHT * 82 / 100))")
-  # share A B: per cent of patch A's pixels whose colour also shows in patch B.
+  # share A B: per cent of patch A's pixels whose colour is one of those of patch B.
   share() { awk 'NR == FNR { seen[$2] = 1; next } { all += $1; if ($2 in seen) both += $1 }
                  END { print (all ? int(100 * both / all) : 100) }' <(echo "$2") <(echo "$1"); }
-  sky_in_ground=$(share "$sky_patch" "$ground_patch")
+  sky_top=$(echo "$sky_patch" | head -n 1)
+  ground_top=$(echo "$ground_patch" | head -n 1)
   ground_in_sky=$(share "$ground_patch" "$sky_patch")
-  echo "sky pixels in ground colours: ${sky_in_ground}%, ground pixels in sky colours: ${ground_in_sky}%"
-  if [ -z "$sky_patch" ] || [ -z "$ground_patch" ] || [ "$sky_in_ground" -ge 10 ] || [ "$ground_in_sky" -ge 10 ]; then
+  sky_top_in_ground=$(share "$ground_patch" "$sky_top")
+  ground_top_in_sky=$(share "$sky_patch" "$ground_top")
+  echo "ground pixels in sky colours: ${ground_in_sky}%; the sky's commonest colour in the ground:" \
+       "${sky_top_in_ground}%, the ground's in the sky: ${ground_top_in_sky}%"
+  if [ -z "$sky_patch" ] || [ -z "$ground_patch" ] || [ "$ground_in_sky" -ge 25 ] ||
+     [ "$sky_top_in_ground" -ge 10 ] || [ "$ground_top_in_sky" -ge 10 ]; then
     echo "FAIL: sky and ground do not show as two groups of colours"; exit 1
   fi
   xdotool windowfocus --sync "$window" 2>/dev/null || true

@@ -7,8 +7,10 @@
 #include <filesystem>
 
 #include "engine/input.h"
+#include "engine/random.h"
 #include "engine/video.h"
 #include "engine/status_line.h"
+#include "flight/celestial.h"
 #include "flight/flight_fixture.h"
 #include "flight/main_loop.h"
 #include "flight/observer.h"
@@ -69,6 +71,14 @@ struct surface_fixture : flight_fixture {
         surface_gravity = 1000;
         exertion = 0;
         ground_tilt_x = ground_tilt_y = ground_tilt_z = 0;
+        // The wind's speed carries over from area to area and the sun's glint
+        // reads the last glow drawn: a fresh run starts both from nothing.
+        wind_speed = 0;
+        glow_screen_x = 0;
+        // Both generators as at start: the area entry draws its wind from
+        // the library sequence before it seeds it.
+        library_random_state = 1;
+        fast_random_seed = 0;
         observer_x = observer_z = AREA_CENTRE;
         observer_y = 0;
         observer_pitch = observer_yaw = 0;

@@ -16,7 +16,7 @@
 #include "platform/headless.h"
 #include "surface/surface_frame.h"
 #include "surface/surface_mode.h"
-#include "surface/surface_placeholders.h"
+#include "surface/terrain_renderer.h"
 #include "engine/saved_state.h"
 #include "surface/surface_generator.h"
 #include "surface/surface_water.h"

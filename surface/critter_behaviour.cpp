@@ -26,7 +26,6 @@
 #include "surface/structures.h"
 #include "surface/surface_generator.h"
 #include "surface/surface_keys.h"
-#include "surface/surface_placeholders.h"
 #include "surface/surface_state.h"
 #include "surface/terrain_renderer.h"
 

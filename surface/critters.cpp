@@ -25,7 +25,6 @@
 #include "surface/critter_poses.h"
 #include "surface/surface_generator.h"
 #include "surface/surface_palette.h"
-#include "surface/surface_placeholders.h"
 #include "surface/surface_state.h"
 #include "surface/terrain_renderer.h"
 

@@ -9,7 +9,6 @@
 #include "surface/landing_pod.h"
 #include "surface/surface_generator.h"
 #include "surface/surface_mode.h"
-#include "surface/surface_placeholders.h"
 #include "surface/surface_weather.h"
 #include "surface/terrain_renderer.h"
 

@@ -31,7 +31,8 @@
 #include "surface/surface_frame.h"
 #include "surface/surface_keys.h"
 #include "surface/surface_palette.h"
-#include "surface/surface_placeholders.h"
+#include "surface/surface_generator.h"
+#include "surface/terrain_renderer.h"
 
 uint16_t surface_frame_dwords;
 

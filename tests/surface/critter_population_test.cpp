@@ -20,7 +20,8 @@
 #include "surface/critters.h"
 #include "surface/surface_fixture.h"
 #include "surface/surface_palette.h"
-#include "surface/surface_placeholders.h"
+#include "surface/surface_generator.h"
+#include "surface/terrain_renderer.h"
 #include "surface/surface_state.h"
 
 namespace {

@@ -22,7 +22,6 @@
 #include "surface/critters.h"
 #include "surface/surface_generator.h"
 #include "surface/surface_keys.h"
-#include "surface/surface_placeholders.h"
 #include "surface/surface_state.h"
 #include "surface/surface_weather.h"
 #include "surface/terrain_renderer.h"

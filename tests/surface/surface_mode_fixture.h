@@ -22,7 +22,8 @@
 #include "surface/surface_keys.h"
 #include "surface/surface_mode.h"
 #include "surface/surface_palette.h"
-#include "surface/surface_placeholders.h"
+#include "surface/surface_generator.h"
+#include "surface/terrain_renderer.h"
 #include "surface/animal_data.h"
 
 struct surface_fixture : flight_fixture {

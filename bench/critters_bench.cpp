@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "bench/one_planet_system.h"
 #include "engine/model_store.h"
 #include "engine/random.h"
 #include "engine/saved_state.h"
@@ -67,22 +68,7 @@ void set_up_forest_visit()
     prepare_drawing();
     enter_game_tree();
     set_graphics_mode();
-    nearstar_x = nearstar_y = nearstar_z = 0;
-    nearstar_radius = 1;
-    nearstar_orbit_mass = 1;
-    nearstar_planet_count = nearstar_body_count = 1;
-    body_type[0] = 3;
-    body_parent[0] = -1;
-    body_radius[0] = 0.5;
-    body_orbit_radius[0] = 1000;
-    body_orbit_angle[0] = 0.4;
-    body_orbit_tilt[0] = 0;
-    body_orbit_squash[0] = 1;
-    body_seed[0] = 1000;
-    local_target = 0;
-    landing_longitude = 100;
-    landing_latitude = 60;
-    landing_sky_level = {40, 40};
+    set_up_one_planet_system(3);
     update_game_time();
     moving_sun = 0;
     surface_resume = 0;

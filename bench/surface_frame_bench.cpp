@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench/one_planet_system.h"
 #include "engine/video.h"
 #include "flight/observer.h"
 #include "flight/planets_view.h"
@@ -32,22 +33,7 @@ void set_up_visit()
     headless_set_clock({2026, 3, 14, 12, 0, 0});
     prepare_drawing();
     set_graphics_mode();
-    nearstar_x = nearstar_y = nearstar_z = 0;
-    nearstar_radius = 1;
-    nearstar_orbit_mass = 1;
-    nearstar_planet_count = nearstar_body_count = 1;
-    body_type[0] = 2;
-    body_parent[0] = -1;
-    body_radius[0] = 0.5;
-    body_orbit_radius[0] = 1000;
-    body_orbit_angle[0] = 0.4;
-    body_orbit_tilt[0] = 0;
-    body_orbit_squash[0] = 1;
-    body_seed[0] = 1000;
-    local_target = 0;
-    landing_longitude = 100;
-    landing_latitude = 60;
-    landing_sky_level = {40, 40};
+    set_up_one_planet_system(2);
     update_game_time();
     moving_sun = 0;
     for (int k = 0; k < 40000; ++k)

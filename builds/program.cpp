@@ -1,6 +1,6 @@
 // Entry of the five programs; the build fixes what each one has built in.
 #include "engine/build_variant.h"
-#include "flight/main.h"
+#include "builds/main.h"
 #include "platform/platform.h"
 
 #define BUILD_TEMPERATURE_CHOSEN build_temperature::chosen

@@ -11,9 +11,7 @@
 #include "engine/lines.h"
 #include "engine/numbers.h"
 #include "engine/polygon.h"
-#include "engine/random.h"
 #include "engine/trig.h"
-#include "flight/game_state.h"
 #include "galaxy/star_lattice.h"
 #include "galaxy/targets.h"
 

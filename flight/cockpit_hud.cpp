@@ -10,12 +10,10 @@
 #include "engine/numbers.h"
 #include "engine/polygon.h"
 #include "engine/small_text.h"
-#include "flight/game_state.h"
 #include "flight/main_loop.h"
 #include "flight/planets_view.h"
 #include "flight/keyboard.h"
 #include "flight/onboard_display.h"
-#include "flight/console.h"
 #include "galaxy/game_clock.h"
 
 float hud_gravity = 1, hud_gravity_target = 1;

@@ -6,7 +6,6 @@
 #include "engine/saved_state.h"
 #include "engine/status_line.h"
 #include "flight/console.h"
-#include "flight/game_state.h"
 #include "flight/main_loop.h"
 #include "flight/planets_view.h"
 #include "flight/snapshot.h"

@@ -31,6 +31,8 @@
 #include "galaxy/game_clock.h"
 #include "galaxy/targets.h"
 #include "platform/platform.h"
+// The one call from space into the surface, a layer above: the landing step
+// runs the surface loop until the player is back aboard or quits on foot.
 #include "surface/surface_mode.h"
 
 int16_t capsule_counter;

@@ -20,7 +20,6 @@
 #include "flight/keyboard.h"
 #include "flight/vimana_flight.h"
 #include "flight/cockpit_hud.h"
-#include "flight/console.h"
 #include "galaxy/game_clock.h"
 #include "galaxy/star_lattice.h"
 #include "galaxy/star_system.h"

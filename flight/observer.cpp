@@ -5,7 +5,6 @@
 #include "engine/camera.h"
 #include "engine/input.h"
 #include "engine/status_line.h"
-#include "flight/game_state.h"
 #include "flight/main_loop.h"
 #include "flight/planets_view.h"
 #include "galaxy/targets.h"

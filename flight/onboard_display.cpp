@@ -15,7 +15,6 @@
 #include "flight/main_loop.h"
 #include "flight/onboard_menus.h"
 #include "flight/onboard_options.h"
-#include "flight/keyboard.h"
 #include "flight/vimana_flight.h"
 #include "flight/console.h"
 

@@ -10,7 +10,6 @@
 #include "engine/saved_state.h"
 #include "engine/small_text.h"
 #include "engine/status_line.h"
-#include "engine/trig.h"
 #include "flight/main_loop.h"
 #include "flight/onboard_display.h"
 #include "flight/onboard_options.h"

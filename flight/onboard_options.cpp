@@ -9,7 +9,6 @@
 #include "flight/main_loop.h"
 #include "flight/onboard_display.h"
 #include "galaxy/star_physics.h"
-#include "galaxy/star_system.h"
 
 namespace {
 

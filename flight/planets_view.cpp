@@ -14,7 +14,6 @@
 #include "engine/status_line.h"
 #include "engine/trig.h"
 #include "flight/celestial.h"
-#include "flight/game_state.h"
 #include "galaxy/game_clock.h"
 #include "galaxy/map_stamps.h"
 #include "galaxy/orbits.h"

@@ -12,7 +12,6 @@
 #include "engine/status_line.h"
 #include "engine/video.h"
 #include "flight/celestial.h"
-#include "flight/game_state.h"
 #include "flight/planets_view.h"
 #include "flight/keyboard.h"
 #include "flight/cockpit_hud.h"
@@ -25,10 +24,10 @@
 #include "galaxy/surface_map.h"
 #include "galaxy/targets.h"
 #include "platform/platform.h"
-#include "surface/surface_mode.h"
 
 uint8_t star_globe_away = 0;
 int16_t space_fade_level = 64;
+uint8_t space_palette_copy[768];
 std::array<int32_t, 3> space_high_colour = {0, 0, 0};
 std::array<int32_t, 3> space_mid_colour = {0, 0, 0};
 uint8_t space_palette_settled = 0;

@@ -14,6 +14,9 @@ extern uint8_t star_globe_away;
 // 0: a surface visit just ended; 1: the fade-in runs at this frame's
 // presentation; 64 or 65: nothing.
 extern int16_t space_fade_level;
+// The space palette as it was when the surface was entered: the frame after
+// the return fades it back in.
+extern uint8_t space_palette_copy[768];
 // The space palette's colours now, in 6-bit units (they may reach 64).
 extern std::array<int32_t, 3> space_high_colour;
 extern std::array<int32_t, 3> space_mid_colour;

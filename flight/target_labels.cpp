@@ -8,7 +8,6 @@
 #include "engine/saved_state.h"
 #include "engine/random.h"
 #include "engine/status_line.h"
-#include "flight/game_state.h"
 #include "galaxy/star_labels.h"
 #include "galaxy/star_lattice.h"
 #include "galaxy/star_system.h"

@@ -13,22 +13,24 @@
 #include "engine/status_line.h"
 #include "flight/cockpit_hud.h"
 #include "flight/cockpit_readings.h"
-#include "flight/game_state.h"
-#include "flight/main.h"
 #include "flight/main_loop.h"
 #include "flight/planets_view.h"
-#include "flight/keyboard.h"
 #include "flight/onboard_display.h"
 #include "flight/console.h"
 #include "flight/space_view.h"
 #include "flight/target_labels.h"
-#include "galaxy/game_clock.h"
 #include "galaxy/orbits.h"
 #include "galaxy/star_labels.h"
 #include "galaxy/star_physics.h"
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
 #include "platform/dos_path.h"
+
+const char* const PLANET_TYPE_NAMES[11] = {
+    "INTERNALLY HOT", "CRATERIZED NO ATMOSPHERE", "THICK ATMOSPHERE", "FELISIAN",
+    "CREASED NO ATMOSPHERE", "THIN ATMOSPHERE", "LARGE NOT CONSISTENT", "ICY",
+    "QUARTZ", "SUBSTELLAR OBJECT", "COMPANION STAR"};
+std::array<std::array<char, PLANET_TYPE_NAME_BYTES>, 11> planet_type_name_copy;
 
 uint8_t targets_list_shown;
 char range_name_text[RANGE_NAME_SLOTS][RANGE_NAME_BYTES];

@@ -5,8 +5,15 @@
 // page of figures (remote target, local target, environment, speed).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
+
+// The planet-type names of the local-target data window, by planet type,
+// and the copy of them that start-up takes first thing.
+constexpr int PLANET_TYPE_NAME_BYTES = 25;
+extern const char* const PLANET_TYPE_NAMES[11];
+extern std::array<std::array<char, PLANET_TYPE_NAME_BYTES>, 11> planet_type_name_copy;
 
 // The targets-in-range box: shown or not, and its names (3 used of 4
 // slots, 24 characters each, no terminator).

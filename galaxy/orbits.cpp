@@ -3,7 +3,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "galaxy/game_clock.h"
 #include "galaxy/star_system.h"
 
 double body_pos_x, body_pos_y, body_pos_z;

@@ -7,7 +7,6 @@
 #include "engine/numbers.h"
 #include "engine/random.h"
 #include "engine/saved_state.h"
-#include "galaxy/game_clock.h"
 #include "galaxy/orbits.h"
 #include "galaxy/star_system.h"
 

@@ -12,7 +12,6 @@
 #include "galaxy/map_stamps.h"
 #include "galaxy/orbits.h"
 #include "galaxy/star_system.h"
-#include "galaxy/targets.h"
 
 int16_t landing_terrain_level;
 

@@ -12,7 +12,6 @@
 #include "galaxy/surface_map.h"
 #include "surface/area_maps.h"
 #include "surface/surface_palette.h"
-#include "surface/surface_generator.h"
 #include "surface/terrain_renderer.h"
 #include "surface/surface_state.h"
 #include "surface/terrain_primitives.h"

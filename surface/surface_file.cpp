@@ -8,7 +8,6 @@
 #include "engine/saved_state.h"
 #include "flight/planets_view.h"
 #include "galaxy/star_system.h"
-#include "galaxy/targets.h"
 #include "platform/dos_path.h"
 #include "surface/surface_state.h"
 

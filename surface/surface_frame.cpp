@@ -13,7 +13,6 @@
 #include "engine/status_line.h"
 #include "engine/video.h"
 #include "engine/saved_state.h"
-#include "flight/main_loop.h"
 #include "flight/observer.h"
 #include "flight/cockpit_hud.h"
 #include "flight/cockpit_readings.h"

@@ -12,12 +12,10 @@
 #include "galaxy/biomes.h"
 #include "galaxy/star_physics.h"
 #include "galaxy/star_system.h"
-#include "galaxy/targets.h"
 #include "surface/area_maps.h"
 #include "surface/felisian_recipes.h"
 #include "surface/lifeless_recipes.h"
 #include "surface/structures.h"
-#include "surface/surface_mode.h"
 #include "surface/surface_state.h"
 #include "surface/terrain_primitives.h"
 

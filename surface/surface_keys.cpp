@@ -4,7 +4,6 @@
 #include "engine/saved_state.h"
 #include "engine/status_line.h"
 #include "flight/cockpit_hud.h"
-#include "flight/observer.h"
 #include "flight/snapshot.h"
 #include "surface/landing_pod.h"
 #include "surface/surface_generator.h"

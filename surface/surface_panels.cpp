@@ -12,7 +12,6 @@
 #include "galaxy/biomes.h"
 #include "platform/dos_path.h"
 #include "surface/surface_keys.h"
-#include "surface/surface_generator.h"
 #include "surface/terrain_renderer.h"
 #include "surface/surface_weather.h"
 #include "surface/surface_state.h"

@@ -11,7 +11,6 @@
 #include "engine/saved_state.h"
 #include "engine/status_line.h"
 #include "engine/support_pack.h"
-#include "flight/observer.h"
 #include "flight/snapshot.h"
 #include "platform/dos_path.h"
 #include "surface/surface_keys.h"

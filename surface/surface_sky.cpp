@@ -10,7 +10,6 @@
 #include "engine/random.h"
 #include "engine/saved_state.h"
 #include "flight/celestial.h"
-#include "flight/observer.h"
 #include "flight/planets_view.h"
 #include "flight/space_view.h"
 #include "surface/surface_keys.h"

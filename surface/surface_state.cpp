@@ -31,7 +31,6 @@ int32_t pod_height;
 
 uint8_t surface_palette[768];
 uint8_t surface_palette_previous[768];
-uint8_t space_palette_copy[768];
 
 float previous_observer_x, previous_observer_z;
 uint8_t airborne, jetpack_flight;

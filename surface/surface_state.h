@@ -60,12 +60,10 @@ extern int8_t lander_state; // aboard: -1 landing, 0 hovering, 1 leaving
 extern std::array<int32_t, 4> pod_position;
 extern int32_t pod_height;
 
-// The surface's palette, its copy for the moving-sun cross-fade, and the
-// space palette as it was when the surface was entered (the frame after the
-// return fades it back in).
+// The surface's palette and its copy for the moving-sun cross-fade (the
+// space palette kept on entry is space_palette_copy of the space view).
 extern uint8_t surface_palette[768];
 extern uint8_t surface_palette_previous[768];
-extern uint8_t space_palette_copy[768];
 
 // The observer's x and z before this frame's movement.
 extern float previous_observer_x, previous_observer_z;

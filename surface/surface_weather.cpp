@@ -15,7 +15,6 @@
 #include "flight/planets_view.h"
 #include "galaxy/biomes.h"
 #include "galaxy/star_system.h"
-#include "galaxy/targets.h"
 #include "surface/surface_sky.h"
 #include "surface/surface_state.h"
 #include "surface/surface_water.h"

@@ -11,7 +11,6 @@
 #include "engine/random.h"
 #include "engine/texture_mapper.h"
 #include "flight/dome.h"
-#include "flight/game_state.h"
 #include "flight/planets_view.h"
 #include "galaxy/biomes.h"
 #include "surface/area_maps.h"

@@ -15,7 +15,6 @@
 #include "engine/small_text.h"
 #include "engine/status_line.h"
 #include "flight/cockpit_readings.h"
-#include "flight/main.h"
 #include "flight/main_loop.h"
 #include "flight/keyboard.h"
 #include "flight/onboard_display.h"

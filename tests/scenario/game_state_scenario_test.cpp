@@ -13,7 +13,7 @@
 #include "engine/input.h"
 #include "engine/status_line.h"
 #include "flight/game_state.h"
-#include "flight/main.h"
+#include "builds/main.h"
 #include "flight/main_loop.h"
 #include "galaxy/game_clock.h"
 #include "platform/headless.h"

@@ -13,7 +13,7 @@
 #include "engine/input.h"
 #include "engine/saved_state.h"
 #include "engine/status_line.h"
-#include "flight/main.h"
+#include "builds/main.h"
 #include "flight/main_loop.h"
 #include "flight/observer.h"
 #include "flight/keyboard.h"

@@ -8,7 +8,7 @@
 #include "engine/arena.h"
 #include "engine/model_store.h"
 #include "engine/support_pack.h"
-#include "flight/main.h"
+#include "builds/main.h"
 #include "platform/headless.h"
 #include "support/test_support.h"
 #include "project_assets.h"

@@ -4,7 +4,7 @@
 
 #include "engine/arena.h"
 #include "engine/model_store.h"
-#include "flight/main.h"
+#include "builds/main.h"
 #include "platform/headless.h"
 #include "support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "flight/main.h"
+#include "builds/main.h"
 
 #include <cstdio>
 
@@ -22,6 +22,7 @@
 #include "flight/planets_view.h"
 #include "flight/space_view.h"
 #include "flight/target_labels.h"
+#include "flight/window_hud.h"
 #include "galaxy/surface_map.h"
 #include "galaxy/targets.h"
 #include "platform/dos_path.h"
@@ -31,11 +32,6 @@
 std::array<uint16_t, 200> grid_row_offset;
 uint8_t* grid_b_alias;
 
-const char* const PLANET_TYPE_NAMES[11] = {
-    "INTERNALLY HOT", "CRATERIZED NO ATMOSPHERE", "THICK ATMOSPHERE", "FELISIAN",
-    "CREASED NO ATMOSPHERE", "THIN ATMOSPHERE", "LARGE NOT CONSISTENT", "ICY",
-    "QUARTZ", "SUBSTELLAR OBJECT", "COMPANION STAR"};
-std::array<std::array<char, PLANET_TYPE_NAME_BYTES>, 11> planet_type_name_copy;
 
 namespace {
 

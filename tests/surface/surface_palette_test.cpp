@@ -670,3 +670,139 @@ TEST_F(surface_palette_test, a_landing_and_a_resume_of_one_site_build_the_same_a
 }
 
 } // namespace
+
+namespace {
+
+// The fast draws of one palette set-up: the pressure's (types that have
+// one), the latitude term's, then thick air's extra warmth.
+struct climate_draws {
+    double pressure = 0, latitude = 0, extra = 0;
+};
+
+climate_draws climate_draws_of(int8_t type)
+{
+    fast_srand(static_cast<uint32_t>(planet_seed));
+    climate_draws d;
+    if (type != 1)
+        d.pressure = fast_random_unit();
+    d.latitude = fast_random_unit();
+    d.extra = fast_random_unit();
+    return d;
+}
+
+} // namespace
+
+TEST_F(surface_palette_test, day_and_night_factors_by_air_and_model)
+{
+    // New model, 500 K where the body lies, latitude 80 (no latitude term).
+    // Without air x 0.3 at night, x (0.3 + 0.0077 h) by day; with air x 0.6
+    // and x (0.6 + 0.0044 h). Old model, 100 from the sun, latitude 60:
+    // 90 - 33 = 57, airless (57 - 44) x |0.44 x 13| = 74.36.
+    struct factor_case {
+        uint8_t model;
+        int8_t type;
+        int16_t night;
+        double hour;
+        double kelvin_or_old;
+    };
+    const factor_case cases[] = {
+        {TEMPERATURE_MODEL_NEW, 1, 1, 0, 500 * 0.3},
+        {TEMPERATURE_MODEL_NEW, 1, 0, 40, 500 * (0.3 + 0.308)},
+        {TEMPERATURE_MODEL_NEW, 8, 1, 0, 500 * 0.6},
+        {TEMPERATURE_MODEL_NEW, 8, 0, 50, 500 * (0.6 + 0.22)},
+        {TEMPERATURE_MODEL_OLD, 1, 1, 0, 74.36 * 0.3},
+        {TEMPERATURE_MODEL_OLD, 1, 0, 40, 74.36 * 0.608},
+        {TEMPERATURE_MODEL_OLD, 8, 1, 0, 57 * 0.6},
+        {TEMPERATURE_MODEL_OLD, 8, 0, 50, 57 * 0.82},
+    };
+    for (const factor_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "model " << int(c.model) << " type " << int(c.type) << " night "
+                                        << c.night << " hour " << c.hour);
+        temperature_model = c.model;
+        set_type(c.type);
+        landing_night = c.night;
+        sun_hour_angle = c.hour;
+        sun_distance = c.model == TEMPERATURE_MODEL_OLD ? 100 : 1000;
+        landing_latitude = c.model == TEMPERATURE_MODEL_OLD ? 60 : 80;
+        set_kelvin_at_sun(500);
+        setup_surface_palette(air_of(c.type));
+        const double expected = c.model == TEMPERATURE_MODEL_OLD ? c.kelvin_or_old : c.kelvin_or_old - 273.15;
+        EXPECT_NEAR(hud_temperature_target, expected, 1e-3);
+    }
+}
+
+TEST_F(surface_palette_test, the_latitude_term_warms_the_equator_band_and_cools_toward_the_poles)
+{
+    // Quartz with air at night: 300 K by the new model, 34.2 degrees by the
+    // old (100 from the sun). Rows are latitudes, 60 the equator.
+    set_type(8);
+    landing_night = 1;
+    struct latitude_case {
+        int16_t latitude;
+        double new_rows; // |lat - 60| - 20
+        double old_rows; // |lat - 60|
+    };
+    const latitude_case cases[] = {{60, -20, 0}, {70, -10, 10}, {50, -10, 10}, {80, 0, 20},
+                                   {100, 20, 40}, {20, 20, 40}, {119, 39, 59}};
+    for (const latitude_case& c : cases) {
+        SCOPED_TRACE(c.latitude);
+        landing_latitude = c.latitude;
+        const double u = climate_draws_of(8).latitude;
+
+        temperature_model = TEMPERATURE_MODEL_NEW;
+        sun_distance = 1000;
+        set_kelvin_at_sun(500);
+        setup_surface_palette(1);
+        EXPECT_NEAR(hud_temperature_target, 300 - c.new_rows * (0.75 * u + 0.75) - 273.15, 1e-3);
+
+        temperature_model = TEMPERATURE_MODEL_OLD;
+        sun_distance = 100;
+        setup_surface_palette(1);
+        EXPECT_NEAR(hud_temperature_target, 34.2 - c.old_rows * (0.5 * u + 0.5), 1e-3);
+    }
+}
+
+TEST_F(surface_palette_test, thick_air_warms_the_old_model_too)
+{
+    // Old model, with air at night, latitude 60: 34.2 plus 150 FU, the
+    // third fast draw after the pressure's and the latitude's.
+    set_type(2);
+    temperature_model = TEMPERATURE_MODEL_OLD;
+    landing_night = 1;
+    landing_latitude = 60;
+    sun_distance = 100;
+    setup_surface_palette(1);
+    const climate_draws d = climate_draws_of(2);
+    EXPECT_NEAR(hud_temperature_target, 34.2 + 150 * d.extra, 1e-3);
+    EXPECT_FLOAT_EQ(hud_pressure_target, static_cast<float>(20 * d.pressure + 10 + 1));
+}
+
+TEST_F(surface_palette_test, a_moon_of_the_fourth_planet_is_the_first_in_shadow_and_class_8_and_9_stars_light_it)
+{
+    // Planet 3 is the first whose moons are dimmed: L = 1 - 0.05 x 3 =
+    // 0.85, S = 0.7225. K0 = g x 64 x 0.85 = (13.6, 27.2, 37.4); the sky
+    // ends at K1 (1.3, 1.4, 1.5) x 64 x 0.85 x 0.7225 x 63 / 64 = (50.3,
+    // 54.2, 58.0).
+    for (int k = 1; k <= 3; ++k)
+        add_planet(1000 + 100 * k, 0.1 * k, 0.3, 1);
+    const int16_t moon = add_moon(3, 20, 0.2, 0.1, 8);
+    local_target = static_cast<int8_t>(moon);
+    setup_surface_palette(1);
+    EXPECT_EQ(entry(44), (rgb{13, 27, 37}));
+    EXPECT_NEAR(entry(127).r, 50, 1);
+    EXPECT_NEAR(entry(127).g, 54, 1);
+    EXPECT_NEAR(entry(127).b, 58, 1);
+
+    // The same moon under a class-8 star (0.9): (12.24, 24.48, 33.66); under
+    // a class-9 star (1.3): (17.68, 35.36, 48.62).
+    struct class_case {
+        int8_t star_class;
+        rgb e44;
+    };
+    for (const class_case& c : {class_case{8, {12, 24, 33}}, class_case{9, {17, 35, 48}}}) {
+        SCOPED_TRACE(int(c.star_class));
+        nearstar_class = c.star_class;
+        setup_surface_palette(1);
+        EXPECT_EQ(entry(44), c.e44);
+    }
+}

@@ -183,9 +183,9 @@ void draw_sun_flares()
     update_camera_trig();
     const bool flareless_class = nearstar_class == 5 || nearstar_class == 6 || nearstar_class == 10 ||
                                  (nearstar_class == 11 && nearstar_rotation >= 90);
-    if (landing_night == 0 && landing_humidity < 1.2f && !flareless_class && flare_in_range(sun_distance, sun_radius))
+    if (landing_night == 0 && landing_humidity < 1.2 && !flareless_class && flare_in_range(sun_distance, sun_radius))
         flare(sun_x, sun_y, sun_z, sun_radius, sun_distance);
-    if (s.has_second_sun && second_sun_night == 0 && landing_humidity < 2.1f &&
+    if (s.has_second_sun && second_sun_night == 0 && landing_humidity < 2.1 &&
         flare_in_range(second_sun_distance, second_sun_radius))
         flare(second_sun_x, second_sun_y, second_sun_z, second_sun_radius, second_sun_distance);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/random.h"
 #include "engine/saved_state.h"
 #include "flight/celestial.h"
+#include "flight/space_view.h"
 #include "sky_water_fixture.h"
 #include "surface/surface_sky.h"
 #include "surface/surface_water.h"
@@ -251,6 +253,135 @@ TEST_F(surface_sky, airless_suns_glow_smaller_with_a_hard_core)
         widest[air] = lit;
     }
     EXPECT_GT(widest[1], widest[0]);
+}
+
+// Flares show only over the sky's bank: the frame is all sky, value 70.
+constexpr uint8_t SKY = 70;
+
+int changed_from_sky(const std::vector<uint8_t>& f)
+{
+    return static_cast<int>(std::count_if(f.begin(), f.end(), [](uint8_t v) { return v != SKY; }));
+}
+
+// The flare of one sun as the frame step must draw it: from the origin, its
+// size 10 radii over the distance, its ray step 1 + distance x 0.002.
+std::vector<uint8_t> expected_flare(float x, float y, float z, float radius, float distance, uint8_t ghosts)
+{
+    std::memset(frame_buffer, SKY, 64000);
+    camera_pitch = observer_pitch;
+    camera_yaw = observer_yaw;
+    update_camera_trig();
+    const double size = 10.0 * radius / distance;
+    const auto step = static_cast<uint16_t>(std::floor(1 + static_cast<double>(distance) * 0.002));
+    draw_flare(0, 0, 0, x, y, z, size, step, ghosts, 2, 1, 1);
+    return std::vector<uint8_t>(frame_buffer, frame_buffer + 64000);
+}
+
+TEST_F(surface_sky, sun_flares_need_a_clear_day_a_flaring_star_and_a_middle_distance)
+{
+    observer_pitch = -3;
+    observer_yaw = 4;
+    landing_night = 0;
+    second_sun_night = 0;
+    nearstar_class = 0;
+    nearstar_rotation = 0;
+    surface_visit.hud_bar_lowered = 0;
+    // Both suns nearly straight ahead; the second sun a little to the left.
+    sun_x = 0, sun_y = 0, sun_z = 5000;
+    second_sun_x = -900, second_sun_y = 100, second_sun_z = 5000;
+    // The first sun: radius 10, the flare range 100 <= distance < 10000.
+    struct sun_case {
+        const char* what;
+        int16_t night;
+        float humidity;
+        int8_t star_class;
+        int16_t rotation;
+        float distance;
+        uint8_t ghosts;
+        bool flare;
+    };
+    const sun_case cases[] = {
+        {"clear day", 0, 0, 0, 0, 5000, 0, true},
+        {"ghosts with the bar lowered", 0, 0, 0, 0, 5000, 1, true},
+        {"night", 1, 0, 0, 0, 5000, 0, false},
+        // The limits are compared as written, in double: the float next
+        // below 1.2 flares, 1.2f (a little above 1.2) does not.
+        {"humidity just below 1.2", 0, std::nextafter(1.2f, 0.0f), 0, 0, 5000, 0, true},
+        {"humidity 1.2", 0, 1.2f, 0, 0, 5000, 0, false},
+        {"class 5", 0, 0, 5, 0, 5000, 0, false},
+        {"class 6", 0, 0, 6, 0, 5000, 0, false},
+        {"class 10", 0, 0, 10, 0, 5000, 0, false},
+        {"class 4", 0, 0, 4, 0, 5000, 0, true},
+        {"class 11 turned 89", 0, 0, 11, 89, 5000, 0, true},
+        {"class 11 turned 90", 0, 0, 11, 90, 5000, 0, false},
+        {"ten radii away", 0, 0, 0, 0, 100, 0, true},
+        {"just inside ten radii", 0, 0, 0, 0, 99.99f, 0, false},
+        {"just inside a thousand radii", 0, 0, 0, 0, 9999, 0, true},
+        {"a thousand radii away", 0, 0, 0, 0, 10000, 0, false},
+    };
+    surface_visit.has_second_sun = 0;
+    sun_radius = 10;
+    for (const sun_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        landing_night = c.night;
+        landing_humidity = c.humidity;
+        nearstar_class = c.star_class;
+        nearstar_rotation = c.rotation;
+        sun_distance = c.distance;
+        surface_visit.hud_bar_lowered = c.ghosts;
+        const std::vector<uint8_t> flare = expected_flare(sun_x, sun_y, sun_z, 10, c.distance, c.ghosts);
+        ASSERT_GT(changed_from_sky(flare), 0);
+        std::memset(frame_buffer, SKY, 64000);
+        camera_pitch = camera_yaw = 0;
+        draw_sun_flares();
+        const std::vector<uint8_t> drawn(frame_buffer, frame_buffer + 64000);
+        if (c.flare)
+            EXPECT_TRUE(drawn == flare);
+        else
+            EXPECT_EQ(changed_from_sky(drawn), 0);
+    }
+
+    // The second sun: radius 20, no class test, its own humidity limit 2.1;
+    // the first sun stays dark at night.
+    struct second_case {
+        const char* what;
+        int16_t night;
+        float humidity;
+        int8_t star_class;
+        float distance;
+        bool flare;
+    };
+    const second_case seconds[] = {
+        {"clear day", 0, 0, 0, 3000, true},          {"class 5 still flares", 0, 0, 5, 3000, true},
+        // 2.1f lies a little below 2.1 and still flares; the next float up
+        // does not.
+        {"humidity 2.1f", 0, 2.1f, 0, 3000, true},
+        {"humidity just above 2.1", 0, std::nextafter(2.1f, 3.0f), 0, 3000, false},
+        {"second sun's night", 1, 0, 0, 3000, false}, {"ten radii away", 0, 0, 0, 200, true},
+        {"just inside ten radii", 0, 0, 0, 199.9f, false}, {"a thousand radii away", 0, 0, 0, 20000, false},
+    };
+    landing_night = 1;
+    nearstar_rotation = 0;
+    surface_visit.hud_bar_lowered = 0;
+    surface_visit.has_second_sun = 1;
+    second_sun_radius = 20;
+    for (const second_case& c : seconds) {
+        SCOPED_TRACE(c.what);
+        second_sun_night = c.night;
+        landing_humidity = c.humidity;
+        nearstar_class = c.star_class;
+        second_sun_distance = c.distance;
+        const std::vector<uint8_t> flare =
+            expected_flare(second_sun_x, second_sun_y, second_sun_z, 20, c.distance, 0);
+        ASSERT_GT(changed_from_sky(flare), 0);
+        std::memset(frame_buffer, SKY, 64000);
+        draw_sun_flares();
+        const std::vector<uint8_t> drawn(frame_buffer, frame_buffer + 64000);
+        if (c.flare)
+            EXPECT_TRUE(drawn == flare);
+        else
+            EXPECT_EQ(changed_from_sky(drawn), 0);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // swell that carries a floating player, and wakes that stop at the coast.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -146,6 +147,25 @@ TEST_F(surface_water, sparkles_follow_the_observer_in_steps_of_1024)
         }
     EXPECT_GT(lit, 180);
     EXPECT_LE(lit, 200);
+}
+
+TEST_F(surface_water, each_sparkle_draws_its_place_then_its_brightness)
+{
+    // n = trunc(|wind x 50| + 100) sparkles; each draws its byte of the
+    // texture first, then its value 16 + R(16) of the fast sequence.
+    wind_speed = 1.5f;
+    std::vector<uint8_t> expected(32768, 0);
+    fast_srand(777);
+    for (int k = 0; k < 175; ++k) {
+        const uint32_t at = fast_random(32767);
+        const uint32_t value = fast_random(15);
+        expected[at] = static_cast<uint8_t>(value + 16);
+    }
+    const uint32_t after = fast_random_seed;
+    std::memset(support_data, 0, 32768);
+    scatter_sparkles(777);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), support_data));
+    EXPECT_EQ(fast_random_seed, after);
 }
 
 // The colour the level-0 plane leaves in the lower middle of the view.
@@ -376,6 +396,38 @@ TEST_F(swell_fixture, dead_swell_rings_are_reborn_far_out_with_the_wind)
     EXPECT_EQ(fill_mode, 0);
     EXPECT_EQ(texture_repeat_v, 16);
     EXPECT_EQ(texture_base, planet_map);
+}
+
+TEST_F(swell_fixture, a_ring_hits_within_three_widths_and_two_steps_of_the_floater)
+{
+    // The floater lies 5000 from the swell centre (3000, 4000). A ring hits
+    // when |D - radius| - 3 width <= |2 radial_speed|: width 100 and speed
+    // -500 give a band of 1300 either side, width 200 and speed -100 one of
+    // 800. Ring 0 goes last, so nothing is carried in the same step.
+    struct band_case {
+        float radius, width, speed;
+        bool hit;
+    };
+    const band_case cases[] = {
+        {6300, 100, -500, true},  {6301, 100, -500, false}, {3700, 100, -500, true},
+        {3699, 100, -500, false}, {5000, 100, -500, true},  {5800, 200, -100, true},
+        {5801, 200, -100, false}, {4200, 200, -100, true},  {4199, 200, -100, false},
+    };
+    for (const band_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.radius << " " << c.width << " " << c.speed);
+        surface_visit.swell_hit = 0;
+        swell_rx = 3000;
+        swell_rz = 4000;
+        surface_ring& r = surface_visit.rings[0];
+        r.radius = c.radius;
+        r.width = c.width;
+        r.radial_speed = c.speed;
+        library_srand(4321);
+        const int hit = library_sequence(4321).below(3) + 1;
+        swell_rings_step();
+        EXPECT_EQ(surface_visit.swell_hit, c.hit ? hit : 0);
+        EXPECT_FLOAT_EQ(r.radius, c.radius + c.speed);
+    }
 }
 
 // Counts the changed pixels of a frame left and right of the screen centre.

@@ -311,4 +311,28 @@ TEST_F(surface_weather, wakes_spawn_behind_the_floating_player_at_a_speed_set_pa
     EXPECT_EQ(surface_visit.wake_slot, 15);
 }
 
+TEST_F(surface_weather, wakes_take_the_rings_10_to_24_in_turn)
+{
+    body_type[planet] = 3;
+    terrain_type = TERRAIN_OCEAN;
+    observer_x = observer_z = AREA_CENTRE;
+    observer_y = 0;
+    observer_speed = -40;
+    ASSERT_EQ(clock_ticks() % 4, 0);
+    // From each slot: the ring it fills and the slot after it.
+    struct slot_case {
+        int16_t slot, next;
+    };
+    for (const slot_case& c : {slot_case{10, 11}, slot_case{11, 12}, slot_case{23, 24}, slot_case{24, 10}}) {
+        SCOPED_TRACE(c.slot);
+        for (surface_ring& r : surface_visit.rings)
+            r.radius = 0;
+        surface_visit.wake_slot = c.slot;
+        spawn_wake();
+        EXPECT_EQ(surface_visit.wake_slot, c.next);
+        for (int i = 0; i < SURFACE_RING_COUNT; ++i)
+            EXPECT_EQ(surface_visit.rings[i].radius, i == c.slot ? 200 : 0) << i;
+    }
+}
+
 } // namespace

@@ -51,6 +51,30 @@ struct game_state_file : ::testing::Test {
         decode_game_state(pristine.data());
     }
 
+    // The default record around a star of class 4 at (5000, 1, 1), whose
+    // system seed 5000 draws 17 planets, with its cells known so that no
+    // notice is raised.
+    static std::string record_with_bodies()
+    {
+        std::string record = record_bytes(DEFAULT_RECORD_HEX);
+        put_le(record, 235, 87300.0);
+        put_le(record, 35, uint16_t{4});
+        put_le(record, 119, 5000.0);
+        put_le(record, 127, 1.0);
+        put_le(record, 135, 1.0);
+        put_le(record, 411, std::string(24, '\0'));
+        return record;
+    }
+    // Loads that record and gives the number of bodies its system has.
+    int16_t load_system_with_bodies()
+    {
+        write_state(record_with_bodies());
+        load_game_state();
+        const int16_t count = nearstar_body_count;
+        decode_game_state(pristine.data());
+        clock_last_second = -1;
+        return count;
+    }
     void write_state(const std::string& bytes) { tree.write("data/Current.BIN", bytes); }
     std::string state_file() const { return tree.read("data/Current.BIN"); }
     // Lines in the debug log (each report is one line).
@@ -237,6 +261,102 @@ TEST_F(game_state_file, the_time_outside_is_caught_up)
         }
     }
     EXPECT_EQ(reports(), 0);
+}
+
+// One drain at a time over the time outside, from 17000 (no gram is ever
+// turned into power), the clock at 87300 s.
+struct drain_case {
+    const char* name;
+    double seconds_outside;
+    int8_t light_switch;
+    uint8_t finder;
+    uint8_t tracking_mode;
+    bool target_set;
+    uint8_t target_reached;
+    int16_t expected_power;
+};
+
+TEST_F(game_state_file, each_drain_applies_only_while_its_device_or_mode_runs)
+{
+    // Tracking needs a body that exists: the nearstar's system generated
+    // at a first load tells which indices do.
+    const int16_t count = load_system_with_bodies();
+    ASSERT_GT(count, 0);
+    const int8_t body = static_cast<int8_t>(count - 1);
+
+    const drain_case cases[] = {
+        // 15500 / 155 = 100.
+        {"planet finder", 15500, -1, 1, 0, false, 0, 16900},
+        // Each tracking mode over 100 of its own periods.
+        {"mode 1, 29 s", 2900, -1, 0, 1, true, 1, 16900},
+        {"mode 2, 18 s", 1800, -1, 0, 2, true, 1, 16900},
+        {"mode 3, 58 s", 5800, -1, 0, 3, true, 1, 16900},
+        {"mode 4, 7 s", 700, -1, 0, 4, true, 1, 16900},
+        {"mode 5, 33 s", 3300, -1, 0, 5, true, 1, 16900},
+        {"mode 6, 7 s", 700, -1, 0, 6, true, 1, 16900},
+        // 1000 s of mode 2 is 55.6 units, of mode 5 30.3: whole units
+        // are only what the rate gives.
+        {"mode 2, 1000 s", 1000, -1, 0, 2, true, 1, 16944},
+        {"mode 5, 1000 s", 1000, -1, 0, 5, true, 1, 16969},
+        // Tracking is a drain only at the target, with a target.
+        {"mode 4, target not reached", 700, -1, 0, 4, true, 0, 17000},
+        {"mode 4, no target", 700, -1, 0, 4, false, 1, 17000},
+        {"mode 0", 700, -1, 0, 0, true, 1, 17000},
+        // A light switching off, or off after a reset, takes nothing;
+        // on, 8400 / 84 = 100.
+        {"light switching off", 8400, -1, 0, 0, false, 0, 17000},
+        {"light off after a reset", 8400, 0, 0, 0, false, 0, 17000},
+        {"light on", 8400, 1, 0, 0, false, 0, 16900},
+        // All at once add up: 1085 s = 7 x 155: finder 7, light 12.92,
+        // mode 4 155: 17000 - 174.92 = 16825.08.
+        {"finder, light and mode 4", 1085, 1, 1, 4, true, 1, 16825},
+    };
+    for (const drain_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        decode_game_state(pristine.data());
+        clock_last_second = -1;
+        std::string record = record_with_bodies();
+        put_le(record, 235, 87300.0 - c.seconds_outside);
+        put_le(record, 27, int16_t{17000});
+        put_le(record, 5, c.light_switch);
+        put_le(record, 2, c.finder);
+        put_le(record, 0, c.tracking_mode);
+        put_le(record, 11, c.target_set ? body : int8_t{-1});
+        put_le(record, 13, c.target_reached);
+        write_state(record);
+        load_game_state();
+        EXPECT_EQ(game_time, 87300);
+        EXPECT_EQ(local_target, c.target_set ? body : -1);
+        EXPECT_EQ(fcs_power, c.expected_power);
+        EXPECT_EQ(lithium, 3);
+    }
+    EXPECT_EQ(reports(), 0);
+}
+
+TEST_F(game_state_file, a_local_target_is_kept_only_below_the_body_count)
+{
+    const int16_t count = load_system_with_bodies();
+    ASSERT_GT(count, 0);
+    ASSERT_LT(count, 127);
+
+    // The last body stays the target; the index one past it is no body and
+    // is forgotten, with one report.
+    for (int16_t index : {int16_t(count - 1), count}) {
+        SCOPED_TRACE(index);
+        decode_game_state(pristine.data());
+        debug_log_reset();
+        clock_last_second = -1;
+        std::string record = record_with_bodies();
+        put_le(record, 11, static_cast<int8_t>(index));
+        write_state(record);
+        const bool valid = index < count;
+        if (!valid)
+            headless_key(0, ' ');
+        load_game_state();
+        EXPECT_EQ(nearstar_body_count, count);
+        EXPECT_EQ(local_target, valid ? index : -1);
+        EXPECT_EQ(reports(), valid ? 0 : 1);
+    }
 }
 
 TEST_F(game_state_file, a_drain_of_centuries_ends_within_the_charge_range)

@@ -647,6 +647,55 @@ TEST_F(local_target_flight, the_tracking_drain_comes_first_in_its_second)
     EXPECT_EQ(fcs_power, 19998);
 }
 
+struct second_drain_row {
+    const char* name;
+    uint8_t finder;
+    uint8_t mode;
+    uint8_t reached;
+    // The seconds in 1000..1999 that take a unit: the first and last
+    // multiple of the period, and how many there are.
+    int first, last, count;
+};
+
+TEST_F(local_target_flight, the_finder_and_each_tracking_mode_drain_on_their_own_seconds)
+{
+    const second_drain_row rows[] = {
+        {"planet finder, 155 s", 1, 0, 1, 1085, 1860, 6},  // 7 x 155 .. 12 x 155
+        {"mode 2, 18 s", 0, 2, 1, 1008, 1998, 56},         // 56 x 18 .. 111 x 18
+        {"mode 3, 58 s", 0, 3, 1, 1044, 1972, 17},         // 18 x 58 .. 34 x 58
+        {"mode 5, 33 s", 0, 5, 1, 1023, 1980, 30},         // 31 x 33 .. 60 x 33
+        {"mode 6, 7 s", 0, 6, 1, 1001, 1995, 143},         // 143 x 7 .. 285 x 7
+        {"mode 2 before the target is reached", 0, 2, 0, 0, 0, 0},
+    };
+    for (const second_drain_row& r : rows) {
+        SCOPED_TRACE(r.name);
+        planet_finder = r.finder;
+        drive_tracking_mode = r.mode;
+        local_target_reached = r.reached;
+        fcs_power = 20000;
+        fcs_drain_second = 0;
+        int first = 0, last = 0, count = 0;
+        // Two frames in every second: the second frame never drains again.
+        for (int s = 1000; s < 2000; ++s) {
+            for (double part : {0.0, 0.5}) {
+                const int16_t before = fcs_power;
+                game_time = s + part;
+                update_fcs_power();
+                if (fcs_power != before) {
+                    EXPECT_EQ(fcs_power, before - 1) << s;
+                    EXPECT_EQ(part, 0.0) << s;
+                    first = first == 0 ? s : first;
+                    last = s;
+                    ++count;
+                }
+            }
+        }
+        EXPECT_EQ(first, r.first);
+        EXPECT_EQ(last, r.last);
+        EXPECT_EQ(count, r.count);
+    }
+}
+
 TEST_F(vimana_flight, an_empty_charge_without_lithium_stops_everything_once)
 {
     lithium = 0;
@@ -757,7 +806,11 @@ TEST_F(vimana_flight, lithium_scooping_follows_the_yield)
         // d + 1 = 575: 23 - 23 = 0: nothing.
         {"too far", 3, 574, 50, 17000, 0, "GET CLOSER", 50, 17000, 0},
         {"too far while booting", 3, 574, 50, 17000, 40, "GET CLOSER", 50, 17000, 1},
-        // Class 5 never falls below one unit.
+        // Class 5: 23 - (d + 1) / 125. d + 1 = 1000: 15 units; 2500: 3;
+        // 2874 (22.992): 0.008, held at 1; never below one unit.
+        {"class 5 near", 5, 999, 50, 17000, 0, "SCOPING...", 50, 17015, 1},
+        {"class 5 at 2500", 5, 2499, 50, 17000, 0, "SCOPING...", 50, 17003, 1},
+        {"class 5 where the yield runs out", 5, 2873, 50, 17000, 0, "SCOPING...", 50, 17001, 1},
         {"class 5 far away", 5, 1e7, 50, 17000, 0, "SCOPING...", 50, 17001, 1},
         // A full charge turns into a gram and starts again at 15001.
         {"a gram", 3, 499, 50, 19998, 0, "SCOPING...", 51, 15001, 1},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/numbers.h"
 #include "engine/saved_state.h"
@@ -140,9 +141,79 @@ void report(change_result r)
         set_status_line("STARMAP NOT WRITTEN", 200);
 }
 
-// Appends a record built whole with one write. A failed or short write
-// cuts the file back to its former length, so no partial record is ever
-// left behind. offset becomes the record's offset.
+// The end of the last whole record, walked from the header by the flags
+// bytes as every reader walks it; -1 when the file cannot be read.
+long whole_records_end(FILE* f)
+{
+    if (std::fseek(f, static_cast<long>(STAR_LABELS_HEADER_BYTES), SEEK_SET) != 0)
+        return -1;
+    uint8_t block[4096];
+    long block_start = STAR_LABELS_HEADER_BYTES;
+    long record = block_start, next = block_start;
+    for (;;) {
+        const size_t got = std::fread(block, 1, sizeof block, f);
+        if (got == 0)
+            break;
+        const long block_end = block_start + static_cast<long>(got);
+        while (next < block_end) {
+            record = next;
+            next += static_cast<long>(label_record_bytes(block[next - block_start]));
+        }
+        block_start = block_end;
+    }
+    if (std::ferror(f))
+        return -1;
+    // block_start is now the file's length: a record running past it was
+    // cut short.
+    return next > block_start ? record : next;
+}
+
+// A record cut short at the end of the file (a crash or a full disk during
+// an earlier append) would swallow the start of the next one appended, and
+// every reader would then walk the rest of the file out of step: the new
+// label written but never found. Its bytes go to a file of their own beside
+// the label file, and into the debug log, before the file is cut back to its
+// last whole record. False when the file cannot be cut.
+bool cut_partial_record(FILE* f, long whole_end, long end)
+{
+    uint8_t tail[STAR_LABEL_RECORD_BYTES] = {};
+    const size_t size = static_cast<size_t>(end - whole_end);
+    if (size >= sizeof tail || !read_at(f, static_cast<int32_t>(whole_end), tail, size))
+        return false;
+    std::string kept;
+    for (int n = 1; n < 100 && kept.empty(); ++n) {
+        std::string name = std::string(STAR_LABELS_FILE) + ".partial";
+        if (n > 1)
+            name += "." + std::to_string(n);
+        FILE* aside = dos_create_exclusive(name.c_str());
+        if (aside == nullptr) {
+            if (!dos_file_exists(name.c_str()))
+                break;
+            continue;
+        }
+        const bool written = std::fwrite(tail, 1, size, aside) == size;
+        if (std::fclose(aside) == 0 && written)
+            kept = dos_host_path(name.c_str());
+        else
+            dos_remove(name.c_str());
+    }
+    if (!dos_truncate_open_file(f, whole_end)) {
+        if (!kept.empty())
+            std::remove(kept.c_str());
+        return false;
+    }
+    char bytes[3 * sizeof tail] = {};
+    for (size_t k = 0; k < size; ++k)
+        std::snprintf(bytes + 3 * k, 4, "%02x%s", tail[k], k + 1 < size ? " " : "");
+    debug_log(0, "%s ended %zu bytes into a record at offset %ld (%s); they were cut before a label was appended%s%s.",
+              STAR_LABELS_FILE, size, whole_end, bytes, kept.empty() ? " and could not be kept beside it" : ", kept as ",
+              kept.c_str());
+    return true;
+}
+
+// Appends a record built whole with one write, on a record boundary. A
+// failed or short write cuts the file back to its last whole record, so no
+// partial record is ever left behind. offset becomes the record's offset.
 change_result append_record(const uint8_t* record, size_t size, int32_t& offset)
 {
     FILE* f = open_label_file(true);
@@ -151,17 +222,21 @@ change_result append_record(const uint8_t* record, size_t size, int32_t& offset)
     long end = -1;
     if (std::fseek(f, 0, SEEK_END) == 0)
         end = std::ftell(f);
-    if (end < static_cast<long>(STAR_LABELS_HEADER_BYTES) || end > INT32_MAX - static_cast<long>(size)) {
+    const long start = end < static_cast<long>(STAR_LABELS_HEADER_BYTES) ? -1 : whole_records_end(f);
+    const bool placed = start >= static_cast<long>(STAR_LABELS_HEADER_BYTES) &&
+                        end <= INT32_MAX - static_cast<long>(size) &&
+                        (start == end || cut_partial_record(f, start, end)) && std::fseek(f, start, SEEK_SET) == 0;
+    if (!placed) {
         std::fclose(f);
         return change_result::failed;
     }
     const bool written = std::fwrite(record, 1, size, f) == size && std::fflush(f) == 0;
     if (!written)
-        dos_truncate_open_file(f, end);
+        dos_truncate_open_file(f, start);
     const bool closed = std::fclose(f) == 0;
     if (!(written && closed))
         return change_result::failed;
-    offset = static_cast<int32_t>(end);
+    offset = static_cast<int32_t>(start);
     return change_result::done;
 }
 

@@ -42,6 +42,12 @@ constexpr uint32_t BODY_LABEL_PARENT = 25;
 constexpr uint32_t BODY_LABEL_KEY = 29;
 constexpr uint32_t BODY_LABEL_LINK = 31;
 
+// A record's length follows from its flags byte alone.
+constexpr uint32_t label_record_bytes(uint8_t flags)
+{
+    return (flags & LABEL_FLAG_STAR) ? STAR_LABEL_RECORD_BYTES : BODY_LABEL_RECORD_BYTES;
+}
+
 // star_summary: class in bits 0-3, planets 4-8, moons 9-13.
 uint16_t star_summary(uint16_t star_class, int16_t planets, int16_t moons);
 // body_key: type in bits 0-3, planet index 4-8, moon number 9-13 (31 for a

@@ -378,6 +378,122 @@ TEST_F(label_writer_test, removal_relinks_the_record_that_pointed_at_the_removed
     EXPECT_EQ(body_label_input, 0);
 }
 
+// ---- A file left with a partly written last record ----
+
+TEST_F(label_writer_test, a_label_written_behind_a_partly_written_record_is_found_and_removed_alone)
+{
+    // Whole records at 10 (the nearstar's), 53 (its planet 2) and 88 (a
+    // star elsewhere); the next record belongs at 131, whatever follows.
+    const std::string whole = header(1) + star_record(0xC8, "SUN", CELL_X, CELL_Y, CELL_Z, 0, 0) +
+                              body_record(0xC0, "TERRA", 10, 0x3E23, 0) +
+                              star_record(0xC8, "OTHER", 7, 8, 9, 0x0123, 0);
+    const std::string half_star = star_record(0xC8, "LOST STAR", 1, 2, 3, 0x0645, 0);
+    const std::string half_body = body_record(0xC0, "LOST MOON", 10, 0x0227, 0);
+    ASSERT_EQ(half_star.size(), 43u);
+    ASSERT_EQ(half_body.size(), 35u);
+    struct tail_case {
+        const char* name;
+        std::string tail;
+        bool earlier_tail_kept;   // a .partial from an earlier cut is there
+    };
+    const tail_case tails[] = {
+        {"5 bytes into a star record", half_star.substr(0, 5), false},
+        {"42 bytes into a star record", half_star.substr(0, 42), true},
+        {"5 bytes into a body record", half_body.substr(0, 5), false},
+        {"34 bytes into a body record", half_body.substr(0, 34), false},
+    };
+    // Moon 1 of planet 2 (body 5, type 7): key 7 + 16 x 2 + 512 x 1. A new
+    // star at cell x 44 (not the SUN's): class 5, 4 planets, 3 moons.
+    body_parent[5] = 2;
+    body_moon_number[5] = 1;
+    body_type[5] = 7;
+    const std::string new_body = body_record(0xC0, "LUNA", 10, 0x0227, 0);
+    const std::string new_star = star_record(0xC8, "NEW STAR", 44, CELL_Y, CELL_Z, 0x0645, 0);
+    for (bool body : {false, true}) {
+        for (const tail_case& c : tails) {
+            const std::string where = std::string(c.name) + (body ? ", body label" : ", star label");
+            std::filesystem::remove(tree.path("data/starmap3.map.partial"));
+            std::filesystem::remove(tree.path("data/starmap3.map.partial.2"));
+            if (c.earlier_tail_kept)
+                tree.write("data/starmap3.map.partial", "earlier");
+            write_file(whole + c.tail);
+            std::filesystem::remove(tree.path("ZEBdebug.log"));
+            debug_log_reset();
+            status_line_priority = 0;
+            remote_label_loaded_key = local_label_loaded_key = 54321.0;
+            remote_label_record = local_label_record = -1;
+            at_star(k_class5);
+            nearstar_labelled_bodies = 1;
+            if (body) {
+                local_target = 5;
+                label_body("LUNA");
+                EXPECT_EQ(local_label_record, 131) << where;
+                EXPECT_EQ(nearstar_labelled_bodies, 2) << where;
+            } else {
+                remote_cell_x = nearstar_cell_x = 44;
+                label_star("NEW STAR");
+                EXPECT_STREQ(status_line_long, "WROTE IT") << where;
+                EXPECT_EQ(remote_label_record, 131) << where;
+            }
+            const std::string written = whole + (body ? new_body : new_star);
+            EXPECT_EQ(file(), written) << where;
+
+            // What was reported written is what the searches find, and the
+            // labels before it are found where they were.
+            EXPECT_EQ(star_labels_find_name(padded(body ? "LUNA" : "NEW STAR").c_str()), 131) << where;
+            EXPECT_EQ(star_labels_find_name(padded("SUN").c_str()), 10) << where;
+            EXPECT_EQ(star_labels_find_name(padded("TERRA").c_str()), 53) << where;
+            EXPECT_EQ(star_labels_find_name(padded("OTHER").c_str()), 88) << where;
+            if (body) {
+                EXPECT_EQ(star_labels_find_body(10, 5, 2, 1, 7), 131) << where;
+                EXPECT_EQ(star_labels_count_bodies(10), 2) << where;
+            } else {
+                EXPECT_EQ(star_labels_find_star(44, CELL_Y, CELL_Z), 131) << where;
+            }
+
+            // The cut bytes are kept beside the file, never over an earlier
+            // tail, and said once in the debug log.
+            const std::string kept = c.earlier_tail_kept ? "data/starmap3.map.partial.2" : "data/starmap3.map.partial";
+            ASSERT_TRUE(tree.exists(kept)) << where;
+            EXPECT_EQ(tree.read(kept), c.tail) << where;
+            if (c.earlier_tail_kept) {
+                EXPECT_EQ(tree.read("data/starmap3.map.partial"), "earlier") << where;
+            }
+            const std::string log = tree.exists("ZEBdebug.log") ? tree.read("ZEBdebug.log") : "";
+            EXPECT_EQ(log.find("\r\n"), log.size() - 2) << where << ": " << log;
+            std::string hex;
+            for (unsigned char byte : c.tail) {
+                const char digits[] = "0123456789abcdef";
+                hex += std::string(hex.empty() ? "" : " ") + digits[byte >> 4] + digits[byte & 15];
+            }
+            EXPECT_NE(log.find("ended " + std::to_string(c.tail.size()) + " bytes into a record at offset 131 (" +
+                               hex + ")"),
+                      std::string::npos)
+                << where << ": " << log;
+
+            // Removing the new label sets the removed bit of its own flags
+            // byte and touches nothing else.
+            std::string removed = written;
+            removed[131] = static_cast<char>(body ? 0xE0 : 0xE8);
+            status_line_priority = 0;
+            if (body) {
+                local_label_loaded_key = 12345.0;
+                update_local_label();
+                ASSERT_EQ(local_label_record, 131) << where;
+                body_label_action();
+            } else {
+                remote_label_loaded_key = 12345.0;
+                update_remote_label();
+                ASSERT_EQ(remote_label_record, 131) << where;
+                star_label_action();
+            }
+            // (The body item's "REMOVED" stands below its own "PROCEEDING".)
+            EXPECT_EQ(body ? local_label_record : remote_label_record, -1) << where;
+            EXPECT_EQ(file(), removed) << where;
+        }
+    }
+}
+
 // ---- Bad files: every open and write checked, the file unchanged ----
 
 struct bad_file_case {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "engine/model_store.h"
@@ -426,6 +427,58 @@ TEST_F(surface_mode, leaving_puts_the_player_back_in_the_cabin_and_space_back_in
         ASSERT_EQ(sky_cell_list[k], static_cast<uint8_t>(pack[SUPPORT_PACK_BYTES - 29926 + k])) << k;
     for (size_t k = 0; k < FONT_MASKS_BYTES; ++k)
         ASSERT_EQ(support_data[FONT_MASKS_BYTE + k], static_cast<uint8_t>(pack[k])) << k;
+}
+
+TEST_F(surface_mode, the_second_suns_night_and_side_follow_its_bearing_and_its_height_tilts_it)
+{
+    // The companion on an orbit tilted 30 degrees, at game time 0: (sin 2,
+    // sin 30 / cos 30, cos 2) x 50000 x cos 30, so 25000 below the
+    // nearstar's plane (y grows downward) and 50000 from it. Seen from the
+    // planet at (389.4, 0, 921.1) it bears 334 degrees (atan2 of (-18941,
+    // 38984) is 334.09); a = 89 - 334 = 115 mod 360, the night runs from
+    // 150 to 280. Its elevation is atan(-25000 / 50000) = -26.565 degrees.
+    const int16_t companion = add_planet(50000, 2.0, 300, 10);
+    body_orbit_tilt[companion] = 30;
+    body_distance[companion] = 49000;
+    game_time = 0;
+    landing_latitude = 60;
+    struct night_case {
+        int16_t rotation, longitude, night, side, margin;
+    };
+    const night_case cases[] = {
+        {0, 149, 0, 1, 1},   {0, 150, 1, 1, 0},  {0, 215, 1, 1, 65}, {0, 216, 1, -1, 64},
+        {0, 279, 1, -1, 1},  {0, 280, 0, -1, 0}, {0, 0, 0, -1, 80},
+        // Turned 200 degrees: a = 315, the night runs from 350 over 0 to 120.
+        {200, 349, 0, 1, 1}, {200, 350, 1, 1, 0}, {200, 355, 1, 1, 5}, {200, 10, 1, 1, 20}, {200, 119, 1, -1, 1},
+        {200, 120, 0, -1, 0},
+    };
+    for (const night_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rotation " << c.rotation << " longitude " << c.longitude);
+        body_rotation[planet] = c.rotation;
+        landing_longitude = c.longitude;
+        surface_visit.pass_kind = surface_pass::first_entry;
+        set_up_area();
+        ASSERT_EQ(surface_visit.has_second_sun, 1);
+        EXPECT_NEAR(second_sun_elevation, -26.56505, 1e-4);
+        EXPECT_EQ(second_sun_night, c.night);
+        EXPECT_EQ(second_sun_side, c.side);
+        EXPECT_EQ(second_sun_margin, c.margin);
+        // h = margin x 0.7826; p = 90 - 0 + elevation = 63.435 degrees.
+        const double deg = std::numbers::pi / 180;
+        const double h = c.margin * 0.7826 * deg, p = (90 - 26.56505) * deg, d = 49000;
+        EXPECT_NEAR(second_sun_x, -d * std::cos(h) * c.side, 0.05);
+        EXPECT_NEAR(second_sun_y, -d * std::sin(h) * std::sin(p), 0.05);
+        EXPECT_NEAR(second_sun_z, d * std::sin(h) * std::cos(p), 0.05);
+    }
+
+    // A moon of the companion sees the nearstar as its second sun, and the
+    // height the other way round: the companion lies below the nearstar, so
+    // the nearstar stands 26.565 degrees above.
+    const int16_t moon = add_moon(companion, 800, 0, 0.2, 2);
+    local_target = moon;
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    EXPECT_NEAR(second_sun_elevation, 26.56505, 1e-4);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // set-up's values, the moving sun, placement and the way back to space.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/model_file.h"
 #include "engine/random.h"
 #include "engine/support_pack.h"
+#include "galaxy/biomes.h"
 #include "galaxy/game_clock.h"
 #include "galaxy/orbits.h"
 #include "surface/surface_file.h"
@@ -479,6 +481,97 @@ TEST_F(surface_mode, the_second_suns_night_and_side_follow_its_bearing_and_its_h
     surface_visit.pass_kind = surface_pass::first_entry;
     set_up_area();
     EXPECT_NEAR(second_sun_elevation, 26.56505, 1e-4);
+}
+
+// The life level a planet seed base gives before the terrain's cut: eight
+// draws of 1..1024 less 4192, in steps of 364, at most 20.
+int32_t raw_life_level(int32_t base)
+{
+    fast_srand(static_cast<uint32_t>(base));
+    int32_t sum = -4192;
+    for (int k = 0; k < 8; ++k)
+        sum += static_cast<int32_t>(fast_random(1023)) + 1;
+    return sum > 0 ? std::min(sum / 364, 20) : 0;
+}
+
+TEST_F(surface_mode, each_felisian_terrain_cuts_life_and_moves_the_humidity_its_own_way)
+{
+    body_type[planet] = 3;
+    landing_longitude = 100;
+    landing_latitude = 60;
+    // A planet lively enough that every cut shows (at least 5 before it),
+    // with all four land bands present. The seed base is trunc((radius +
+    // orbit radius + orbit angle) x 4112).
+    bool found = false;
+    for (int k = 0; k < 400 && !found; ++k) {
+        body_radius[planet] = 0.5 + 0.01 * k;
+        surface_visit.pass_kind = surface_pass::first_entry;
+        set_up_area();
+        found = raw_life_level(planet_seed_base) >= 5 && biome_ocean_band > 0 && biome_forest_band > 0 &&
+                biome_plains_band > 0 && biome_shrub_band > 0;
+    }
+    ASSERT_TRUE(found);
+    const int32_t life = raw_life_level(planet_seed_base);
+    // Terrain levels inside each band (the bands run ocean, forest, plains,
+    // shrubland, desert upward).
+    const int16_t o = static_cast<int16_t>(biome_ocean_band), f = static_cast<int16_t>(biome_forest_band),
+                  pl = static_cast<int16_t>(biome_plains_band), sh = static_cast<int16_t>(biome_shrub_band);
+    struct terrain_case {
+        int16_t level, latitude, terrain, cut;
+        // Humidity h becomes h / (a r + b), or h x (a r + b) on forest,
+        // at most 5.
+        double a, b;
+        bool multiplies;
+        float humidity;
+    };
+    const terrain_case cases[] = {
+        {0, 60, TERRAIN_OCEAN, 3, 0, 1, false, 2},
+        {o, 60, TERRAIN_FOREST, 0, 2, 1, true, 2},
+        // This site draws r = 0.64: 2.4 x 2.29 passes 5 and is held there.
+        {o, 60, TERRAIN_FOREST, 0, 2, 1, true, 2.4f},
+        {static_cast<int16_t>(o + f), 60, TERRAIN_PLAINS, 1, 0, 1, false, 2},
+        {static_cast<int16_t>(o + f + pl), 60, TERRAIN_SHRUBLAND, 2, 2, 1, false, 2},
+        {static_cast<int16_t>(o + f + pl + sh), 60, TERRAIN_DESERT, 4, 4, 2, false, 2},
+    };
+    for (const terrain_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.terrain << " from humidity " << c.humidity);
+        landing_terrain_level = c.level;
+        landing_latitude = c.latitude;
+        landing_humidity = c.humidity;
+        surface_visit.pass_kind = surface_pass::first_entry;
+        set_up_area();
+        ASSERT_EQ(terrain_type, c.terrain);
+        EXPECT_EQ(life_level, std::max(0, life - c.cut));
+        fast_srand(static_cast<uint32_t>(area_seed));
+        const double r = fast_random_unit();
+        const double h = c.multiplies ? c.humidity * (c.a * r + c.b) : c.humidity / (c.a * r + c.b);
+        EXPECT_FLOAT_EQ(landing_humidity, static_cast<float>(std::min(h, 5.0)));
+    }
+
+    // Ice near the pole. A lively planet's ice level lies high (its bands
+    // come from the same eight draws as its life), so at latitude 1 ice is a
+    // gamble by the area: a planet of life 4 or more is searched whose pole
+    // has ice at some longitude. Life 4 less the cut of 4 leaves none.
+    found = false;
+    for (int k = 0; k < 400 && !found; ++k) {
+        body_radius[planet] = 0.5 + 0.01 * k;
+        const int32_t base = static_cast<int32_t>(std::trunc((body_radius[planet] + 1000.0 + 0.4) * 4112));
+        if (raw_life_level(base) < 4)
+            continue;
+        landing_latitude = 1;
+        for (int16_t lon = 0; lon < 360 && !found; lon += 7) {
+            landing_longitude = lon;
+            landing_humidity = 2;
+            surface_visit.pass_kind = surface_pass::first_entry;
+            set_up_area();
+            found = terrain_type == TERRAIN_ICE;
+        }
+    }
+    ASSERT_TRUE(found);
+    EXPECT_EQ(life_level, std::max(0, raw_life_level(planet_seed_base) - 4));
+    fast_srand(static_cast<uint32_t>(area_seed));
+    const double r = fast_random_unit();
+    EXPECT_FLOAT_EQ(landing_humidity, static_cast<float>(2 / (3 * r + 2)));
 }
 
 } // namespace

@@ -137,20 +137,6 @@ void present()
     frame_dwords = saved;
 }
 
-void earthquake()
-{
-    surface_state& s = surface_visit;
-    if (s.quake_frames > 1 && observer_y > s.ground_y - 10)
-        quake_step(&s.quake_frames);
-    int8_t type = body_type[local_target];
-    if (type == 2 || type == 3 || type == 5 || type == 7 || type == 8) {
-        if (random_below(10000) == 0 && pod_parked && observer_y > s.ground_y - 10) {
-            int16_t frames = random_below(250);
-            s.quake_frames = static_cast<int16_t>(frames + 50);
-        }
-    }
-}
-
 // A quit request (window closed, a signal) ends the mode now: on foot as
 // Esc does, aboard as a departure, without fades either way.
 bool quit_requested_step()
@@ -366,6 +352,20 @@ void follow_ground_tilt(int32_t x, int32_t z, float scale)
     ground_tilt_z += (triangle_normal_z * scale - ground_tilt_z) * 0.25f;
 }
 
+void surface_earthquake()
+{
+    surface_state& s = surface_visit;
+    if (s.quake_frames > 1 && observer_y > s.ground_y - 10)
+        quake_step(&s.quake_frames);
+    int8_t type = body_type[local_target];
+    if (type == 2 || type == 3 || type == 5 || type == 7 || type == 8) {
+        if (random_below(10000) == 0 && pod_parked && observer_y > s.ground_y - 10) {
+            int16_t frames = random_below(250);
+            s.quake_frames = static_cast<int16_t>(frames + 50);
+        }
+    }
+}
+
 void surface_frame()
 {
     surface_state& s = surface_visit;
@@ -461,7 +461,7 @@ void surface_frame()
     // 33.
     surface_pictures_step();
     // 34.
-    earthquake();
+    surface_earthquake();
     // 35.
     movie_capture_step();
     // 36.

@@ -29,5 +29,7 @@ void surface_vertical_motion_on_foot();
 void surface_airborne_flags();
 // A hard landing reddens the view; the flash fades by 1 a frame.
 void surface_red_flash();
+// Shakes the ground under a player on foot now and then on restless worlds.
+void surface_earthquake();
 // Moves the camera offset toward the ground normal under (x, z).
 void follow_ground_tilt(int32_t x, int32_t z, float scale);

@@ -9,6 +9,7 @@
 #include "engine/random.h"
 #include "galaxy/game_clock.h"
 #include "platform/headless.h"
+#include "surface_fixture.h"
 #include "surface_mode_fixture.h"
 
 namespace {
@@ -482,6 +483,47 @@ TEST_F(surface_frame_steps, the_moving_sun_cross_fades_until_the_palettes_agree)
     surface_palette_step();
     EXPECT_EQ(headless_dac_uploads().size(), before);
     EXPECT_EQ(surface_visit.palette_request, 0);
+}
+
+TEST_F(surface_frame_steps, quakes_start_on_restless_worlds_under_a_player_on_foot)
+{
+    // A seed whose first draw below 10000 is 0: the one-in-ten-thousand
+    // frame; the next draw sets the length, 50 + R(250).
+    uint16_t seed = 0;
+    bool found = false;
+    for (uint32_t k = 1; k < 65536 && !found; ++k) {
+        found = reference_draws(static_cast<uint16_t>(k)).below(10000) == 0;
+        seed = static_cast<uint16_t>(k);
+    }
+    ASSERT_TRUE(found);
+    reference_draws ref(seed);
+    ref.skip(1);
+    const int16_t length = static_cast<int16_t>(ref.below(250) + 50);
+
+    surface_visit.ground_y = 1000;
+    struct quake_case {
+        int8_t type;
+        uint8_t on_foot;
+        float above_ground;
+        int16_t frames;
+    };
+    const quake_case cases[] = {
+        {1, 1, 9, 0},       {2, 1, 9, length},  {3, 1, 9, length}, {4, 1, 9, 0},
+        {5, 1, 9, length},  {7, 1, 9, length},  {8, 1, 9, length},
+        // Aboard, or 10 or more above the ground, nothing starts.
+        {2, 0, 9, 0},       {8, 1, 10, 0},      {8, 1, 9.5f, length},
+    };
+    for (const quake_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " on foot " << int(c.on_foot) << " "
+                                        << c.above_ground);
+        body_type[planet] = c.type;
+        pod_parked = c.on_foot;
+        observer_y = surface_visit.ground_y - c.above_ground;
+        surface_visit.quake_frames = 0;
+        library_srand(seed);
+        surface_earthquake();
+        EXPECT_EQ(surface_visit.quake_frames, c.frames);
+    }
 }
 
 } // namespace

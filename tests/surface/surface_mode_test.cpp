@@ -6,15 +6,18 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "engine/model_store.h"
 #include "engine/model_file.h"
+#include "engine/palette.h"
 #include "engine/random.h"
 #include "engine/support_pack.h"
 #include "galaxy/biomes.h"
 #include "galaxy/game_clock.h"
 #include "galaxy/orbits.h"
 #include "surface/surface_file.h"
+#include "surface_fixture.h"
 #include "surface_mode_fixture.h"
 
 namespace {
@@ -572,6 +575,69 @@ TEST_F(surface_mode, each_felisian_terrain_cuts_life_and_moves_the_humidity_its_
     fast_srand(static_cast<uint32_t>(area_seed));
     const double r = fast_random_unit();
     EXPECT_FLOAT_EQ(landing_humidity, static_cast<float>(2 / (3 * r + 2)));
+}
+
+TEST_F(surface_mode, a_fresh_area_lays_out_the_swell_and_clears_the_wakes_and_a_sun_reentry_keeps_both)
+{
+    // Nothing draws from the library sequence before the ring pool: from
+    // ring 24 down to 0, centre x = 1000000 + R(30000) - R(30000), centre z
+    // likewise, radius 2500000 - 1000 R(2500), speed -500 - R(500), width
+    // 1000 + R(5000), crest R(1500); then rings 10..24 are dead.
+    body_type[planet] = 8;
+    for (surface_pass kind : {surface_pass::first_entry, surface_pass::edge_crossing}) {
+        SCOPED_TRACE(int(kind));
+        for (surface_ring& r : surface_visit.rings)
+            r = surface_ring{1, 2, 3, 4, 5, 6, 7};
+        ground_tilt_x = 5;
+        library_srand(2024);
+        surface_visit.pass_kind = kind;
+        set_up_area();
+        reference_draws ref(2024);
+        for (int i = 24; i >= 0; --i) {
+            SCOPED_TRACE(i);
+            const surface_ring& r = surface_visit.rings[i];
+            const int32_t x1 = ref.below(30000), x2 = ref.below(30000);
+            const int32_t z1 = ref.below(30000), z2 = ref.below(30000);
+            const int32_t radius = ref.below(2500), speed = ref.below(500), width = ref.below(5000);
+            const int32_t crest = ref.below(1500);
+            EXPECT_EQ(r.base_y, 50);
+            EXPECT_EQ(r.centre_x, 1000000 + x1 - x2);
+            EXPECT_EQ(r.centre_z, 1000000 + z1 - z2);
+            EXPECT_EQ(r.radius, i >= 10 ? 0 : 2500000 - 1000 * radius);
+            EXPECT_EQ(r.radial_speed, -500 - speed);
+            EXPECT_EQ(r.width, 1000 + width);
+            EXPECT_EQ(r.crest, crest);
+        }
+        EXPECT_EQ(ground_tilt_x, 0);
+        EXPECT_EQ(surface_visit.crossfade_weight, -1);
+        EXPECT_EQ(surface_visit.fade_level, 1);
+    }
+
+    // A moving-sun re-entry: the rings and the tilt stay, the heading of
+    // travel too; the old palette is kept and loaded at full light for the
+    // cross-fade, which starts at weight 0 with the fade-in settled.
+    for (int k = 0; k < 768; ++k)
+        surface_palette[k] = static_cast<uint8_t>((k * 7) % 64);
+    const std::vector<uint8_t> old_palette(surface_palette, surface_palette + 768);
+    surface_visit.rings[3].radius = 777;
+    surface_visit.rings[17].radius = 888;
+    ground_tilt_x = 5;
+    surface_visit.travel_yaw = 12;
+    observer_yaw = 33;
+    surface_brightness = 50;
+    surface_visit.pass_kind = surface_pass::moving_sun;
+    set_up_area();
+    EXPECT_EQ(surface_visit.rings[3].radius, 777);
+    EXPECT_EQ(surface_visit.rings[17].radius, 888);
+    EXPECT_EQ(ground_tilt_x, 5);
+    EXPECT_EQ(surface_visit.travel_yaw, 12);
+    EXPECT_EQ(surface_visit.fade_level, 67);
+    EXPECT_EQ(surface_visit.crossfade_weight, 0);
+    EXPECT_EQ(surface_visit.palette_request, 1);
+    EXPECT_TRUE(std::equal(old_palette.begin(), old_palette.end(), surface_palette_previous));
+    const std::vector<uint8_t> loaded(palette_shadow, palette_shadow + 768);
+    set_palette_tinted(old_palette.data(), 0, 256, 63, 63, 63, 50);
+    EXPECT_TRUE(std::equal(loaded.begin(), loaded.end(), palette_shadow));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "galaxy/biomes.h"
 #include "galaxy/game_clock.h"
 #include "galaxy/orbits.h"
+#include "platform/platform.h"
 #include "surface/surface_file.h"
 #include "surface_fixture.h"
 #include "surface_mode_fixture.h"
@@ -638,6 +639,64 @@ TEST_F(surface_mode, a_fresh_area_lays_out_the_swell_and_clears_the_wakes_and_a_
     const std::vector<uint8_t> loaded(palette_shadow, palette_shadow + 768);
     set_palette_tinted(old_palette.data(), 0, 256, 63, 63, 63, 50);
     EXPECT_TRUE(std::equal(loaded.begin(), loaded.end(), palette_shadow));
+}
+
+TEST_F(surface_mode, the_end_of_a_pass_fades_out_only_a_settled_palette_and_never_after_a_sun_reentry)
+{
+    // What the palette shows after the end of a pass, by the pass kind and
+    // the fade-in's state: faded out to black (settled fade-in, leaving or
+    // crossing), loaded at full light (leaving before the fade-in settled),
+    // or left as it was (a crossing before it settled, a sun re-entry, a
+    // quit with Esc).
+    enum class shown { black, full, unchanged };
+    struct pass_case {
+        surface_pass kind;
+        int16_t fade_level;
+        uint8_t quit;
+        shown palette;
+        bool frame_cleared;
+    };
+    const pass_case cases[] = {
+        {surface_pass::first_entry, 67, 0, shown::black, true},
+        {surface_pass::first_entry, 30, 0, shown::full, true},
+        {surface_pass::edge_crossing, 67, 0, shown::black, true},
+        {surface_pass::edge_crossing, 30, 0, shown::unchanged, true},
+        {surface_pass::moving_sun, 67, 0, shown::unchanged, false},
+        {surface_pass::first_entry, 67, 1, shown::unchanged, true},
+    };
+    for (int k = 0; k < 768; ++k)
+        surface_palette[k] = static_cast<uint8_t>((k * 5) % 64);
+    surface_brightness = 60;
+    std::vector<uint8_t> marker(768);
+    for (int k = 0; k < 768; ++k)
+        marker[k] = static_cast<uint8_t>((k * 11 + 1) % 64);
+    // The DAC shows it: the landing site's preparation at the end of the
+    // pass loads its own colours into the shadow only.
+    set_palette_tinted(surface_palette, 0, 256, 63, 63, 63, 60);
+    const std::vector<uint8_t> full(plat_dac(), plat_dac() + 768);
+    for (const pass_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " fade " << c.fade_level << " quit "
+                                        << int(c.quit));
+        begin_surface_visit();
+        set_palette_range(marker.data(), 0, 256, 63, 63, 63);
+        const std::vector<uint8_t> before(plat_dac(), plat_dac() + 768);
+        std::memset(frame_buffer, 9, 64000);
+        surface_visit.pass_kind = c.kind;
+        surface_visit.fade_level = c.fade_level;
+        surface_quit = c.quit;
+        end_area_pass();
+        const std::vector<uint8_t> after(plat_dac(), plat_dac() + 768);
+        switch (c.palette) {
+        case shown::black: EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](uint8_t v) { return v == 0; })); break;
+        case shown::full: EXPECT_TRUE(after == full); break;
+        case shown::unchanged: EXPECT_TRUE(after == before); break;
+        }
+        if (c.palette == shown::full) {
+            EXPECT_EQ(surface_visit.fade_level, 67);
+        }
+        EXPECT_EQ(frame_buffer[32000], c.frame_cleared ? 0 : 9);
+    }
+    surface_quit = 0;
 }
 
 } // namespace

@@ -10,11 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/arena.h"
 #include "engine/camera.h"
 #include "engine/frame.h"
 #include "engine/polygon.h"
 #include "engine/random.h"
 #include "engine/texture_mapper.h"
+#include "flight/dome.h"
 #include "flight/game_state.h"
 #include "flight/planets_view.h"
 #include "galaxy/biomes.h"
@@ -539,6 +541,43 @@ TEST_F(terrain_test, mirrored_cells_draw_reflected_faces_only_with_the_mirror_te
     EXPECT_EQ(texture_base, nullptr);
 }
 
+TEST_F(terrain_test, mirrored_ground_shows_its_texels_unshaded_and_structures_keep_their_bank)
+{
+    // The reflection of a cell takes the shade's upper two bits as its
+    // colour, and a shade never passes 32: the texels show as they are.
+    // A structure cell adds (s mod 64) + 64, the shade in the second bank.
+    std::memset(grid_a, 10, 40000);
+    mirror_pass = 1;
+    ground_fill_mode = 0;
+    // 9520 below the mirrored ground (+20480), which it sees overhead.
+    place_camera(100.5f * 16384, 30000, 100.5f * 16384, 0, 0);
+    std::memset(frame, 7, 64000);
+    draw_terrain_cell(100, 102);
+    int drawn = 0;
+    for (int k = 0; k < 64000; ++k) {
+        if (frame[k] == 7)
+            continue;
+        ++drawn;
+        ASSERT_EQ(frame[k], GROUND_TEXEL_PLAIN) << k;
+    }
+    EXPECT_GT(drawn, 100);
+
+    // The same cell as a structure: shade 8 + R(8) by the cell's seed, plus
+    // half its level (level 1: the cell is two rows ahead), in bank 64.
+    objects(100, 102) = 64;
+    std::memset(frame, 7, 64000);
+    draw_terrain_cell(100, 102);
+    const int shade = random_shade(100, 102) + 0;
+    drawn = 0;
+    for (int k = 0; k < 64000; ++k) {
+        if (frame[k] == 7)
+            continue;
+        ++drawn;
+        ASSERT_EQ(frame[k], GROUND_TEXEL_PLAIN + shade + 64) << k;
+    }
+    EXPECT_GT(drawn, 100);
+}
+
 // The pod and its locator: pod in cell (100, 104) on flat ground 10, the eye
 // 1000 above the ground in cell (100, 100) looking along +z. The locator
 // rises far above the dome, into rows where nothing else is drawn.
@@ -614,6 +653,51 @@ TEST_F(pod_test, the_pod_is_drawn_in_its_own_cell_only_and_the_camera_is_put_bac
     for (int32_t k = 0; k < 320 * 60; ++k)
         lit += frame[k] != 0;
     EXPECT_EQ(lit, 0);
+}
+
+TEST_F(pod_test, both_halves_of_the_parked_pod_are_drawn_about_their_own_heights)
+{
+    // The pod in its cell with the locator off: the cell's ground, then the
+    // lower half hanging from 1415 above the pod and the upper half standing
+    // on 385 above it, each a shell (in the cell's fill mode, then 0) and
+    // its lines, on the effects texture with the repeats at 0.
+    hide_pod_locator = 1;
+    // Close by, 6000 short of the pod and 1000 above the ground.
+    place_camera(100 * 16384.0f + 8192, -20480 - 1000, 104 * 16384.0f + 8192 - 6000, 0, 0);
+    // The shells take their texels from the effects texture: a plain one.
+    std::memset(support_data, 20, 32768);
+    const float x = camera_x, y = camera_y, z = camera_z;
+    pod_parked = 0;
+    std::memset(frame, 0, 64000);
+    draw_terrain_cell(100, 104);
+    const float px = 100 * 16384.0f + 8192, pz = 104 * 16384.0f + 8192;
+    camera_x = x - px;
+    camera_z = z - pz;
+    texture_repeat_u = texture_repeat_v = 0;
+    update_texture_scale();
+    texture_base = support_data;
+    camera_y = y - (pod_height - 900.0f) + 515;
+    draw_dome_shell(-1.0f, 1);
+    fill_mode = 0;
+    draw_dome_lines(-1.0f, 8.0f);
+    const std::vector<uint8_t> lower_only(frame, frame + 64000);
+    camera_y = y - (pod_height - 900.0f) - 515;
+    draw_dome_shell(1.0f, 1);
+    const std::vector<uint8_t> without_upper_lines(frame, frame + 64000);
+    fill_mode = 0;
+    draw_dome_lines(1.0f, 8.0f);
+    const std::vector<uint8_t> expected(frame, frame + 64000);
+    ASSERT_NE(lower_only, without_upper_lines) << "the upper shell must show from here";
+    ASSERT_NE(without_upper_lines, expected) << "the upper lines must show from here";
+
+    place_camera(x, y, z, 0, 0);
+    fill_mode = 0;
+    texture_repeat_u = texture_repeat_v = 16;
+    update_texture_scale();
+    pod_parked = 1;
+    std::memset(frame, 0, 64000);
+    draw_terrain_cell(100, 104);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame));
 }
 
 TEST_F(terrain_test, passes_from_the_border_at_the_limits_stay_inside_the_arena)

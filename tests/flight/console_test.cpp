@@ -473,6 +473,63 @@ TEST_F(landing_image_test, texels_come_from_the_map_around_the_site)
     }
 }
 
+struct caption_case {
+    const char* name;
+    int8_t type;
+    uint8_t filter;
+    int16_t parent;        // -1 a planet, else a moon of planet 0
+    uint8_t byte;          // the map byte under the site
+    int16_t lon, lat;
+    const char* caption;
+};
+
+TEST_F(landing_image_test, the_caption_names_a_felisian_sites_terrain_under_the_filter)
+{
+    const caption_case cases[] = {
+        // The filter's codes 9..14 are the six terrains as painted.
+        {"ocean", 3, 1, -1, 9, 100, 60, "zOCEAN LQ 100:060"},
+        {"forest", 3, 1, -1, 10, 100, 60, "zFOREST LQ 100:060"},
+        {"plains", 3, 1, -1, 11, 100, 60, "zPLAINS LQ 100:060"},
+        {"shrubland", 3, 1, -1, 12, 100, 60, "zSHRUBLAND LQ 100:060"},
+        {"desert", 3, 1, -1, 13, 100, 60, "zDESERT LQ 100:060"},
+        // Ice from space: taiga maybe, an ice cap within two rows of a pole.
+        {"ice", 3, 1, -1, 14, 100, 60, "zMAYBE TAIGA LQ 100:060"},
+        {"ice at row 3", 3, 1, -1, 14, 5, 3, "zMAYBE TAIGA LQ 005:003"},
+        {"ice at row 2", 3, 1, -1, 14, 5, 2, "zICE CAP LQ 005:002"},
+        {"ice at row 118", 3, 1, -1, 14, 359, 118, "zICE CAP LQ 359:118"},
+        // Any other byte reads as ocean.
+        {"byte 8", 3, 1, -1, 8, 100, 60, "zOCEAN LQ 100:060"},
+        {"byte 15", 3, 1, -1, 15, 100, 60, "zOCEAN LQ 100:060"},
+        // A felisian moon's site is read from its own map.
+        {"moon", 3, 1, 0, 12, 100, 60, "zSHRUBLAND LQ 100:060"},
+        // Without the filter, or on another type, the body type.
+        {"no filter", 3, 0, -1, 12, 100, 60, "T3 LQ 100:060"},
+        {"type 2", 2, 1, -1, 12, 100, 60, "T2 LQ 100:060"},
+    };
+    nearstar_body_count = 2;
+    body_parent[1] = 0;
+    seat_at_screen(2);
+    for (const caption_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int16_t target = c.parent == -1 ? 0 : 1;
+        local_target = static_cast<int8_t>(target);
+        body_type[target] = c.type;
+        terrain_filter = c.filter;
+        landing_longitude = c.lon;
+        landing_latitude = c.lat;
+        // The other map holds ocean under the site.
+        std::memset(planet_map, 9, 360 * 120);
+        std::memset(aux_map, 9, 360 * 120);
+        (c.parent == -1 ? planet_map : aux_map)[c.lat * 360 + c.lon] = c.byte;
+        std::strcpy(status_line_long, "IDLE");
+        status_line_priority = 0;
+        goes_console(0);
+        EXPECT_STREQ(status_line_long, c.caption);
+        EXPECT_EQ(status_line_priority, 10);
+    }
+    terrain_filter = 0;
+}
+
 TEST_F(landing_image_test, the_image_sits_at_texture_rows_1_to_32_from_the_paragraph_origin)
 {
     // The mapper reads from texture_base rounded down to 16 bytes; the

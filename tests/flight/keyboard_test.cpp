@@ -17,6 +17,7 @@
 #include "flight/snapshot.h"
 #include "flight/window_hud.h"
 #include "flight/target_labels.h"
+#include "flight/vimana_flight.h"
 #include "galaxy/star_labels.h"
 #include "galaxy/star_lattice.h"
 #include "galaxy/star_system.h"
@@ -285,6 +286,89 @@ TEST_F(keyboard_order_test, esc_cancels_picks_and_inputs_without_ending_the_prog
     EXPECT_EQ(targets_list_shown, 0);
 }
 
+TEST_F(keyboard_order_test, esc_with_a_data_window_open_closes_it_and_leaves_the_pick)
+{
+    // Windows 1 and 5, the first and last: either makes the Esc close it,
+    // and the remote pick under way stays.
+    remote_pick_pending = 1;
+    for (uint8_t window : {uint8_t{1}, uint8_t{5}}) {
+        SCOPED_TRACE(static_cast<int>(window));
+        data_window = window;
+        data_window_step = 0;
+        EXPECT_EQ(frame({k(27)}), NONE);
+        EXPECT_EQ(data_window_step, -2);
+        EXPECT_EQ(remote_pick_pending, 1);
+        EXPECT_STREQ(status_line_long, "IDLE");
+    }
+    // With the window gone the next Esc cancels the pick.
+    data_window = 0;
+    data_window_step = 0;
+    EXPECT_EQ(frame({k(27)}), NONE);
+    EXPECT_EQ(data_window_step, 0);
+    EXPECT_EQ(remote_pick_pending, 0);
+    EXPECT_STREQ(status_line_long, "CANCELLED");
+}
+
+TEST_F(keyboard_order_test, esc_ends_the_star_label_input_and_drops_the_typed_name)
+{
+    star_label_input = 1;
+    body_label_input = 0;
+    remote_label_loaded_key = 777;
+    local_label_loaded_key = 888;
+    type("ve");
+    ASSERT_EQ(star_label_cursor, 2);
+    EXPECT_EQ(frame({k(27)}), NONE);
+    EXPECT_EQ(star_label_input, 0);
+    // The star's label is read again at its next refresh; the body's is
+    // left alone.
+    EXPECT_EQ(remote_label_loaded_key, 12345.0);
+    EXPECT_EQ(local_label_loaded_key, 888);
+    EXPECT_FALSE(tree.exists("data/starmap3.map"));
+    // The input is over: the next Esc ends the program.
+    EXPECT_EQ(frame({k(27)}), 27);
+}
+
+TEST_F(keyboard_order_test, enter_in_the_planet_label_writes_it_from_the_cartography_page)
+{
+    // A label file holding the nearstar's star record at offset 10.
+    std::string file("\1\0\0\0\0\0\0\0\0\0", 10);
+    file += static_cast<char>(0xC8);
+    file += std::string("\xFE\xFF\xFF\xFF", 4);
+    file += "VEGA                ";
+    file += std::string("\x19\0\0\0\xF9\xFF\xFF\xFF\x0D\0\0\0", 12);  // cell 25, -7, 13
+    file += std::string("\x04\0", 2);
+    file += std::string(4, '\0');
+    tree.write("data/starmap3.map", file);
+    nearstar_cell_x = 25;
+    nearstar_cell_y = -7;
+    nearstar_cell_z = 13;
+    // Planet 3 (body 2, type 1) being labelled, the prompt's blanks typed over.
+    local_target = 2;
+    body_label_input = 1;
+    body_label_cursor = 0;
+    std::memset(local_label_text.data(), ' ', 21);
+    nearstar_labelled_bodies = 0;
+    menu_page = 0;
+    pointed_item = 4;
+    type("moon\r");
+    EXPECT_EQ(body_label_input, 0);
+    // Enter leaves the cartography page and its planet item chosen.
+    EXPECT_EQ(menu_page, 3);
+    EXPECT_EQ(pointed_item, 2);
+    EXPECT_EQ(nearstar_labelled_bodies, 1);
+    EXPECT_EQ(local_label_record, 43 + 10);
+    // The body record: flags 0xC0, -2, the name, its star at 10, the key
+    // type 1 | planet 2 << 4 | 31 << 9 = 0x3E21, no link.
+    std::string expected = file;
+    expected += static_cast<char>(0xC0);
+    expected += std::string("\xFE\xFF\xFF\xFF", 4);
+    expected += "MOON                ";
+    expected += std::string("\x0A\0\0\0", 4);
+    expected += std::string("\x21\x3E", 2);
+    expected += std::string(4, '\0');
+    EXPECT_EQ(tree.read("data/starmap3.map"), expected);
+}
+
 TEST_F(keyboard_order_test, label_typing_keeps_twenty_characters_in_capitals)
 {
     star_label_input = 1;
@@ -499,6 +583,114 @@ TEST_F(keyboard_toggle_test, view_toggles_and_brightness_limits)
     type("i");
     EXPECT_EQ(internal_light_level, 0);
     EXPECT_EQ(internal_light_switch, -1);
+}
+
+// An item shortcut: the status it leaves and one effect of its action,
+// read before and after.
+struct shortcut_row {
+    char key;
+    const char* status;
+    int (*effect)();
+    int before, after;
+};
+
+TEST_F(keyboard_toggle_test, item_shortcuts_act_only_without_a_pending_pick_and_put_the_page_back)
+{
+    const shortcut_row rows[] = {
+        // Help is refused with power left.
+        {'h', "ERROR", [] { return int{help_signal}; }, 0, -1},
+        // Scooping and the local pick need the ship at its remote target.
+        {'s', "NEED RECAL", [] { return int{lithium_scoping}; }, 0, 0},
+        {'r', "TGT-REMOTE", [] { return int{remote_target_kind}; }, 1, 0},
+        {'v', "IDLE", [] { return int{vimana_active}; }, 0, 1},
+        {'l', "NEED RECAL", [] { return int{local_pick_pending}; }, 0, 0},
+    };
+    for (bool pending : {false, true}) {
+        for (const shortcut_row& r : rows) {
+            SCOPED_TRACE(std::string(1, r.key) + (pending ? " during a remote pick" : ""));
+            std::strcpy(status_line_long, "IDLE");
+            status_line_priority = 0;
+            remote_pick_pending = pending;
+            remote_target_kind = 1;
+            remote_target_reached = 0;
+            help_signal = 0;
+            vimana_active = 0;
+            lithium_scoping = 0;
+            fcs_power = 20000;
+            lithium = 3;
+            landing_site_set = 0;
+            capsule_motion = 0;
+            active_menu = 1;
+            menu_page = 1;
+            pointed_item = 4;
+            ASSERT_EQ(r.effect(), r.before);
+            type(std::string(1, r.key));
+            EXPECT_STREQ(status_line_long, pending ? "IDLE" : r.status);
+            EXPECT_EQ(r.effect(), pending ? r.before : r.after);
+            EXPECT_EQ(remote_pick_pending, pending || r.key == 'r' ? 1 : 0);
+            EXPECT_EQ(active_menu, 1);
+            EXPECT_EQ(menu_page, 1);
+            EXPECT_EQ(pointed_item, 4);
+        }
+    }
+    vimana_active = 0;
+    arrival_system_pending = 0;
+}
+
+TEST_F(keyboard_toggle_test, window_shortcuts_open_and_close_their_windows_also_during_a_pick)
+{
+    struct window_row {
+        char key;
+        uint8_t window;
+    };
+    // "z" reaches the speed window, which has no item on any page.
+    const window_row rows[] = {{'q', 1}, {'w', 2}, {'e', 3}, {'z', 5}};
+    for (bool pending : {false, true}) {
+        for (const window_row& r : rows) {
+            SCOPED_TRACE(std::string(1, r.key) + (pending ? " during a remote pick" : ""));
+            remote_pick_pending = pending;
+            data_window = 0;
+            data_window_step = 0;
+            menu_page = 4;
+            pointed_item = 1;
+            type(std::string(1, r.key));
+            EXPECT_EQ(data_window, r.window);
+            EXPECT_EQ(data_window_step, 2);
+            type(std::string(1, r.key));
+            EXPECT_EQ(data_window, r.window);
+            EXPECT_EQ(data_window_step, -2);
+            EXPECT_EQ(menu_page, 4);
+            EXPECT_EQ(pointed_item, 1);
+        }
+    }
+}
+
+TEST_F(keyboard_toggle_test, a_key_restarts_the_screen_sleep_count_unless_a_pick_or_input_takes_it)
+{
+    struct sleep_row {
+        const char* name;
+        uint8_t remote_pick, local_pick, star_label;
+        std::vector<key> keys;
+        int16_t counter;
+    };
+    const sleep_row rows[] = {
+        {"a plain key", 0, 0, 0, {k('+')}, 100},
+        {"Esc with nothing to close", 0, 0, 0, {k(27)}, 100},
+        {"an extended key", 0, 0, 0, {x(SCAN_F1)}, 7},
+        {"during a remote pick", 1, 0, 0, {k('+')}, 7},
+        {"during a local pick", 0, 1, 0, {k('2')}, 7},
+        {"typing a label", 0, 0, 1, {k('a')}, 7},
+    };
+    for (const sleep_row& r : rows) {
+        SCOPED_TRACE(r.name);
+        remote_pick_pending = r.remote_pick;
+        local_pick_pending = r.local_pick;
+        star_label_input = r.star_label;
+        help_overlay_shown = 0;
+        screen_sleep_counter = 7;
+        frame(r.keys);
+        EXPECT_EQ(screen_sleep_counter, r.counter);
+    }
 }
 
 TEST_F(keyboard_toggle_test, menu_digits_wait_while_a_pick_is_pending)

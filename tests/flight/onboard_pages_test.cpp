@@ -820,6 +820,10 @@ TEST_F(onboard, the_landing_request_needs_a_reached_body_close_by_with_a_surface
 {
     body(0, 3);
     body(1, 6, 0, 0);
+    body(2, 10);  // a companion star
+    body(3, 0);
+    body(4, 9);
+    body(5, 7);
     game_time = 0;
 
     act(1, 0, 4);
@@ -843,8 +847,13 @@ TEST_F(onboard, the_landing_request_needs_a_reached_body_close_by_with_a_surface
         {0, 1.001, "GET CLOSER FIRST", 0},
         {0, 0.99, "SURFACE", 1},
         {0, 0.5, "IDLE", 0},
-        // A moon of type 6 is not landed on, however close.
+        // A moon of type 6 is not landed on, however close, nor a
+        // companion star, nor a planet of type 0 or 9; type 7 is.
         {1, 0.1, "IMPOSSIBLE", 0},
+        {2, 0.1, "IMPOSSIBLE", 0},
+        {3, 0.1, "IMPOSSIBLE", 0},
+        {4, 0.1, "IMPOSSIBLE", 0},
+        {5, 0.1, "SURFACE", 1},
     };
     for (const landing_case& c : cases) {
         local_target = c.target;

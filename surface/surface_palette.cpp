@@ -118,21 +118,6 @@ double old_model_temperature(uint8_t atmosphere, int8_t type)
     return t;
 }
 
-// Above 1000 K the ground glows: greyer, then red, then green and blue
-// join as it heats.
-void glow(colour_keys& k, double t)
-{
-    double f = t <= 3000 ? (t - 1000) / 2000 : 0.5;
-    double grey = (static_cast<double>(k.red[K0]) + k.green[K0] + k.blue[K0]) * f / 3;
-    auto add = [&](double edge) {
-        double a = (t - edge) / 500;
-        return a > 4 || a < 0 ? 0.0 : a;
-    };
-    k.red[K0] = unit_f((1 - f) * k.red[K0] + grey + add(2000));
-    k.green[K0] = unit_f((1 - f) * k.green[K0] + grey + add(4000));
-    k.blue[K0] = unit_f((1 - f) * k.blue[K0] + grey + add(6000));
-}
-
 double new_model_temperature(uint8_t atmosphere, int8_t type, colour_keys& k)
 {
     double t = new_model_at_landing_body(sun_distance) + KELVIN;
@@ -147,7 +132,7 @@ double new_model_temperature(uint8_t atmosphere, int8_t type, colour_keys& k)
     if (type == 3)
         t = walk_into_terrain_range(t, KELVIN);
     if (t > 1000)
-        glow(k, t);
+        surface_glow(k, t);
     t -= KELVIN;
     if (t < -269) {
         u = fast_random_unit();
@@ -172,6 +157,21 @@ void black_ramp(uint16_t first, uint16_t count, const colour_keys& k, int to)
 }
 
 } // namespace
+
+// Above 1000 K the ground glows: greyer, then red, then green and blue
+// join as it heats.
+void surface_glow(colour_keys& k, double t)
+{
+    double f = t <= 3000 ? (t - 1000) / 2000 : 0.5;
+    double grey = (static_cast<double>(k.red[K0]) + k.green[K0] + k.blue[K0]) * f / 3;
+    auto add = [&](double edge) {
+        double a = (t - edge) / 500;
+        return a > 4 || a < 0 ? 0.0 : a;
+    };
+    k.red[K0] = unit_f((1 - f) * k.red[K0] + grey + add(2000));
+    k.green[K0] = unit_f((1 - f) * k.green[K0] + grey + add(4000));
+    k.blue[K0] = unit_f((1 - f) * k.blue[K0] + grey + add(6000));
+}
 
 void set_felisian_colours(std::array<float, 4>& red, std::array<float, 4>& green, std::array<float, 4>& blue,
                           const std::array<float, 3>& g, const std::array<float, 3>& l, int16_t terrain)

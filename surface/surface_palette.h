@@ -22,6 +22,9 @@ struct colour_keys {
     std::array<float, 4> red, green, blue;
 };
 
+// Above 1000 K (t in kelvin) the ground key K0 glows: greyer, then red,
+// green and blue join as it heats.
+void surface_glow(colour_keys& k, double t);
 // Builds surface_palette, the readings (hud_*_target and area_*) and the
 // clouds; atmosphere is 0 for the airless types 1, 4 and 7.
 void setup_surface_palette(uint8_t atmosphere);

@@ -671,6 +671,39 @@ TEST_F(surface_palette_test, a_landing_and_a_resume_of_one_site_build_the_same_a
 
 } // namespace
 
+TEST_F(surface_palette_test, the_glow_adds_each_colour_up_to_four_and_drops_it_past_the_band)
+{
+    // K0 = (0.25, 0.5, 0.6875); f = (T - 1000) / 2000 up to 3000 K, then
+    // 0.5; grey = 1.4375 f / 3; each colour adds (T - edge) / 500 while
+    // that lies in 0..4 (edges 2000, 4000, 6000 K), nothing outside.
+    struct glow_case {
+        double kelvin, red, green, blue;
+    };
+    const double g5 = 1.4375 * 0.5 / 3;
+    const glow_case cases[] = {
+        {1999, 0.25 * 0.5005 + 1.4375 * 0.4995 / 3, 0.5 * 0.5005 + 1.4375 * 0.4995 / 3,
+         0.6875 * 0.5005 + 1.4375 * 0.4995 / 3},
+        {3000, 1.4375 / 3 + 2, 1.4375 / 3, 1.4375 / 3},
+        {4000, 0.125 + g5 + 4, 0.25 + g5, 0.34375 + g5},
+        {4000.5, 0.125 + g5, 0.25 + g5 + 0.001, 0.34375 + g5},
+        {6000, 0.125 + g5, 0.25 + g5 + 4, 0.34375 + g5},
+        {8000, 0.125 + g5, 0.25 + g5, 0.34375 + g5 + 4},
+        {8000.5, 0.125 + g5, 0.25 + g5, 0.34375 + g5},
+    };
+    for (const glow_case& c : cases) {
+        SCOPED_TRACE(c.kelvin);
+        colour_keys k{};
+        k.red[0] = 0.25f, k.green[0] = 0.5f, k.blue[0] = 0.6875f;
+        k.red[2] = 0.125f;
+        surface_glow(k, c.kelvin);
+        EXPECT_NEAR(k.red[0], c.red, 1e-6);
+        EXPECT_NEAR(k.green[0], c.green, 1e-6);
+        EXPECT_NEAR(k.blue[0], c.blue, 1e-6);
+        // Only the ground key glows.
+        EXPECT_EQ(k.red[2], 0.125f);
+    }
+}
+
 namespace {
 
 // The fast draws of one palette set-up: the pressure's (types that have

@@ -681,4 +681,171 @@ TEST_F(critter_behaviour, a_walking_walker_leads_with_its_head)
             }
 }
 
+TEST_F(critter_behaviour, fliers_steer_by_altitude_band_cruise_at_800_and_sometimes_take_off)
+{
+    // Each band reseeds the fast sequence from the index and the clock
+    // divided by its spell (50 cruising, 15 descending, 10 low), then draws
+    // in the order written; far from the observer nothing else changes the
+    // targets.
+    struct band_case {
+        float altitude;
+        int64_t p;
+    };
+    int take_offs = 0, stays = 0;
+    for (band_case c : {band_case{2000, 7000}, band_case{1500, 7050}, band_case{1000, 7000}, band_case{750.5f, 7015},
+                        band_case{750, 7000}, band_case{250.5f, 7000}, band_case{250, 7000}, band_case{100, 7010},
+                        band_case{20, 7000}, band_case{49, 7020}}) {
+        // A clock as game time has it, some thirty years in.
+        const int64_t start = 17'000'000'000 + c.p;
+        for (int64_t p = start; p < start + 400; p += 10) {
+            SCOPED_TRACE(testing::Message() << "altitude " << c.altitude << " clock " << p);
+            critter_count = 0;
+            const int16_t k = place(CRITTER_FLIER, 0, MID, MID + 40000, c.altitude, 10, 0);
+            at_clock(p);
+            float ta = c.altitude, th = 10, ts;
+            if (c.altitude >= 1500) {
+                ts = 800;
+                fast_srand(static_cast<uint32_t>(k + p / 50));
+                const double u1 = fast_random_unit(), u2 = fast_random_unit();
+                th += static_cast<float>(u1 * 5 - 2.5);
+                ta += static_cast<float>(u2 * 1000 - 500);
+            } else if (c.altitude > 750) {
+                ts = 400;
+                ta /= 2;
+                fast_srand(static_cast<uint32_t>(k + p / 15));
+                th += static_cast<float>(fast_random_unit() * 10 - 5);
+            } else if (c.altitude > 250) {
+                ts = 0;
+                ta = 0;
+            } else {
+                fast_srand(static_cast<uint32_t>(k + p / 10));
+                ts = 0;
+                if (c.altitude >= 50) {
+                    const double u1 = fast_random_unit(), u2 = fast_random_unit();
+                    ts = static_cast<float>(u1 * 100);
+                    th += static_cast<float>(u2 * 10 - 5);
+                }
+                if (fast_random(7) == 3) {
+                    ta = static_cast<float>(1500 + fast_random_unit() * 1000);
+                    ++take_offs;
+                } else {
+                    ta += static_cast<float>(fast_random_unit() * 500 - 250);
+                    ++stays;
+                }
+            }
+            update_and_draw_critter(k);
+            EXPECT_EQ(critter_target_speed[k], ts);
+            EXPECT_EQ(critter_target_heading[k], th);
+            EXPECT_EQ(critter_target_altitude[k], std::max(ta, 0.0f));
+            if (c.altitude > 250)
+                break; // the higher bands do not gamble: one clock is enough
+        }
+    }
+    // Both outcomes of the take-off draw were met.
+    EXPECT_GT(take_offs, 0);
+    EXPECT_GT(stays, 0);
+}
+
+TEST_F(critter_behaviour, a_free_flier_climbs_away_from_a_running_observer_and_stops_near_a_still_one)
+{
+    // The same flier (cruising, size 10, e = 0.05) with the observer
+    // running or not: what the reaction adds to the target altitude, or
+    // what it sets, shows as the difference.
+    struct flee_case {
+        float distance, observer_speed;
+        double added; // to the steered target altitude; NAN: set to 250 e = 12.5
+    };
+    const flee_case cases[] = {
+        {5500, 300, 0},    {4500, 300, 2500}, {4500, 250, 0}, {3500, 150, 0}, {2500, 150, 2000},
+        {2500, 100, 0},    {2500, 300, 4500}, {1200, 0, 0},   {900, 0, NAN},
+    };
+    for (const flee_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.distance << " at speed " << c.observer_speed);
+        float steered_altitude = 0, steered_speed = 0;
+        for (int run = 0; run < 2; ++run) {
+            critter_count = 0;
+            // Straight ahead, heading away, flying at the camera's height
+            // (its target band cruising), so that the distance is along z.
+            const int16_t k = place(CRITTER_FLIER, 0, MID, MID + c.distance, 2000, 180, 0);
+            critter_altitude[k] = 100;
+            observer_speed = run == 0 ? 0 : c.observer_speed;
+            at_clock(9000);
+            update_and_draw_critter(k);
+            if (run == 0) {
+                steered_altitude = critter_target_altitude[k];
+                steered_speed = critter_target_speed[k];
+            } else if (std::isnan(c.added)) {
+                EXPECT_FLOAT_EQ(critter_target_altitude[k], 12.5f);
+                EXPECT_FLOAT_EQ(critter_target_speed[k], 25);
+                EXPECT_EQ(critter_capture[k], 0);
+            } else {
+                EXPECT_FLOAT_EQ(critter_target_altitude[k], static_cast<float>(steered_altitude + c.added));
+                EXPECT_EQ(critter_target_speed[k], steered_speed);
+            }
+        }
+    }
+}
+
+TEST_F(critter_behaviour, walkers_pick_their_speed_by_body_and_drift_their_heading_by_it)
+{
+    // Per walker: spell d = R(32) + 3 and rest share q = 0.8 u, from the
+    // index alone; then by the clock over d it rests (u < q) or walks. A
+    // walk draws its speed from the clock over 18 by the body's row, and
+    // turns by (300 u - 5) / speed from the clock over 5.
+    struct body {
+        uint8_t subtype;
+        int16_t variant;
+        double base, span;
+    };
+    const body bodies[] = {{0, 1, 350, 350}, {1, 1, 200, 200}, {2, 1, 400, 100}, {3, 1, 100, 100},
+                           {4, 0, 100, 300}, {4, 1, 300, 300}, {4, 2, 200, 100}, {4, 3, 200, 300}};
+    // An index whose walker rests often enough to be seen doing both.
+    int16_t index = 0;
+    for (; index < 60; ++index) {
+        fast_srand(static_cast<uint32_t>(index));
+        fast_random(31);
+        if (fast_random_unit() * 0.8 > 0.4)
+            break;
+    }
+    ASSERT_LT(index, 60);
+    for (const body& b : bodies) {
+        SCOPED_TRACE(testing::Message() << "subtype " << int(b.subtype) << " variant " << b.variant);
+        walker_variant = b.variant;
+        int walks = 0, rests = 0;
+        for (int64_t p = 17'000'000'000; p < 17'000'000'000 + 18 * 60; p += 7) {
+            critter_count = 0;
+            for (int n = 0; n < index; ++n)
+                place(CRITTER_INERT, 0, MID, MID + 40000, 0, 0, 0);
+            const int16_t k = place(CRITTER_WALKER, b.subtype, MID, MID + 40000, 0, 40, 0);
+            at_clock(p);
+            fast_srand(static_cast<uint32_t>(k));
+            const int64_t d = static_cast<int64_t>(fast_random(31)) + 3;
+            const double q = fast_random_unit() * 0.8;
+            fast_srand(static_cast<uint32_t>(k + p / d));
+            const bool resting = fast_random_unit() < q;
+            float ts = 0, th = 40;
+            if (resting) {
+                fast_srand(static_cast<uint32_t>(k + p));
+                if (fast_random_unit() < 0.1 * q) {
+                    const double a = fast_random_unit() * 100, c = fast_random_unit() * 100;
+                    th += static_cast<float>(a - c);
+                }
+                ++rests;
+            } else {
+                fast_srand(static_cast<uint32_t>(k + p / 18));
+                ts = static_cast<float>(b.base + b.span * fast_random_unit());
+                fast_srand(static_cast<uint32_t>(k + p / 5));
+                th += static_cast<float>((fast_random_unit() * 300 - 5) / ts);
+                ++walks;
+            }
+            update_and_draw_critter(k);
+            ASSERT_EQ(critter_target_speed[k], ts) << p;
+            ASSERT_EQ(critter_target_heading[k], th) << p;
+            EXPECT_EQ(critter_target_altitude[k], 0);
+        }
+        EXPECT_GT(walks, 0);
+        EXPECT_GT(rests, 0);
+    }
+}
+
 } // namespace

@@ -454,10 +454,14 @@ font_masks_block parse_glyph_art(const std::string& text, pack_problems& problem
 
 void check_font(const font_masks_block& font, pack_problems& problems)
 {
-    // The letter's face shows art columns 2..29 and rows 2..33; what lies
-    // outside is cut off or bleeds into the neighbouring texel row.
+    // The letter's face spans art columns 1.8..30.2 and rows 2..33, but each
+    // pixel shows the texture one pixel to its right: the first pixel of a
+    // row lands half a pixel to one and a half inside the face's left edge
+    // (up to 5 columns of a letter seen small), and the last can land just
+    // past its right edge. So columns 0..3 stay dark and 30, 31 may be lit;
+    // rows outside the face are cut off.
     uint32_t border = 0;
-    for (int i : {0, 1, 30, 31})
+    for (int i : {0, 1, 2, 3})
         if (glyph_art_bit(i) < 32)
             border |= 1u << glyph_art_bit(i);
     border |= 1u;   // bit 0 wraps into the row above

@@ -38,10 +38,7 @@ struct display_capture : space_fixture {
     void SetUp() override
     {
         space_fixture::SetUp();
-        pack_problems problems;
-        const font_masks_block font = parse_glyph_art(asset("font/glyphs.txt"), problems);
-        ASSERT_TRUE(problems.empty());
-        std::memcpy(font_masks, font.data(), FONT_MASKS_BYTES);
+        ASSERT_TRUE(load_project_font());
         menus_always_onscreen = 1;
         menu_page = 0;
     }

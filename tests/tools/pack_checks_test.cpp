@@ -57,11 +57,14 @@ TEST(pack_tool, the_pack_holds_each_block_at_its_offset_from_the_end)
     EXPECT_TRUE(std::equal(flier.begin(), flier.end(), at(FLIER_MODEL_OFFSET)));
     EXPECT_EQ(at(BMP_HEADER_OFFSET)[0], 'B');
     EXPECT_EQ(at(SKY_CELL_LIST_OFFSET)[0] | at(SKY_CELL_LIST_OFFSET)[1] << 8, s.sky[0]);
-    // Glyph 'I' (code 73) row 10: lit in the middle columns only.
+    // Glyph 'I' (code 73) row 10: its stem, 6 columns in the middle of the
+    // usable columns 4..31, is columns 15 to 20.
     const uint8_t* font = at(FONT_MASKS_OFFSET) + (73 - 32) * 144 + 10 * 4;
     const uint32_t mask = font[0] | font[1] << 8 | font[2] << 16 | static_cast<uint32_t>(font[3]) << 24;
-    EXPECT_NE(mask, 0u);
-    EXPECT_EQ(mask & (1u << glyph_art_bit(2) | 1u << glyph_art_bit(29)), 0u);
+    uint32_t bar = 0;
+    for (int i = 15; i <= 20; ++i)
+        bar |= 1u << glyph_art_bit(i);
+    EXPECT_EQ(mask, bar);
 }
 
 TEST(pack_tool, model_files_keep_the_readers_layout)
@@ -259,8 +262,10 @@ TEST(pack_tool, refuses_a_hull_that_closes_the_cabin_or_its_block)
 TEST(pack_tool, refuses_glyphs_outside_the_letter_face)
 {
     const pack_sources s = project_sources();
+    // Columns 0..3 never show: the left edge's strip is lost to the pixels'
+    // sampling one to their right.
     for (const auto& [row, bit] : {std::pair{1, glyph_art_bit(10)}, std::pair{34, glyph_art_bit(10)},
-                                   std::pair{10, glyph_art_bit(1)}, std::pair{10, glyph_art_bit(30)},
+                                   std::pair{10, glyph_art_bit(1)}, std::pair{10, glyph_art_bit(3)},
                                    std::pair{10, 0}}) {
         font_masks_block font = s.font;
         font[static_cast<size_t>((65 - 32) * FONT_GLYPH_ROWS + row)] |= 1u << bit;

@@ -1,10 +1,12 @@
 // The project's own data sources, read for the tests of the pack tool.
 #pragma once
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "engine/support_pack.h"
 #include "tools/pack_content.h"
 
 inline std::string asset(const std::string& relative)
@@ -29,4 +31,16 @@ inline pack_sources project_sources(pack_problems& problems)
     s.globe = make_globe_point_list();
     s.bmp_header = make_bmp_header();
     return s;
+}
+
+// The project's glyphs, packed as the tool packs them, put where the display
+// reads its font; false when the art does not parse.
+inline bool load_project_font()
+{
+    pack_problems problems;
+    const font_masks_block font = parse_glyph_art(asset("font/glyphs.txt"), problems);
+    if (!problems.empty())
+        return false;
+    std::memcpy(font_masks, font.data(), FONT_MASKS_BYTES);
+    return true;
 }

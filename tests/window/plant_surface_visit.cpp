@@ -5,11 +5,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 
 #include "engine/arena.h"
 #include "flight/game_state.h"
+#include "flight/planets_view.h"
 #include "engine/saved_state.h"
 #include "galaxy/game_clock.h"
+#include "galaxy/orbits.h"
+#include "galaxy/surface_map.h"
 #include "galaxy/star_lattice.h"
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
@@ -19,8 +23,8 @@
 namespace {
 
 // The first star, scanning the cells around the ship's starting place, whose
-// system holds a body that can be walked on; its index, or -1.
-int16_t find_landable_system()
+// system holds a body of one of the given types; its index, or -1.
+int16_t find_landable_system(int8_t type_a, int8_t type_b)
 {
     const int32_t home_x = 37, home_y = -44, home_z = -10;
     for (int32_t r = 0; r < 6; ++r)
@@ -39,10 +43,28 @@ int16_t find_landable_system()
                     derive_remote_star();
                     generate_star_system(0);
                     for (int16_t body = 0; body < nearstar_body_count; ++body)
-                        if (body_type[body] == 2 || body_type[body] == 5 || body_type[body] == 8)
+                        if (body_type[body] == type_a || body_type[body] == type_b)
                             return body;
                 }
     return -1;
+}
+
+// The longitude in the middle of the body's day side now, by the real
+// clock the program will read: the test looks at sky and ground in daylight
+// whatever the hour it runs. The night moves one degree in a minute or more,
+// and the middle of the day lies 115 degrees from either end of the night.
+int16_t daylit_longitude(int16_t body)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    game_time = clock_seconds_since_1984(static_cast<int16_t>(utc.tm_year + 1900),
+                                         static_cast<uint8_t>(utc.tm_mon + 1), static_cast<uint8_t>(utc.tm_mday),
+                                         static_cast<uint8_t>(utc.tm_hour), static_cast<uint8_t>(utc.tm_min),
+                                         static_cast<uint8_t>(utc.tm_sec));
+    body_position(body);
+    generate_surface_map(body, body_type[body], body_map_seed(body), MAP_NO_PALETTE);
+    return static_cast<int16_t>((body_night_end[body] + 115) % 360);
 }
 
 } // namespace
@@ -53,12 +75,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: plant_surface_visit GAME_DIR (with GAME_DIR/bin)\n");
         return 2;
     }
-    int16_t body = find_landable_system();
+    // Quartz or thin air, whose ground stands apart from the sky; a thick
+    // atmosphere's haze looks much like its sky.
+    int16_t body = find_landable_system(8, 5);
+    if (body < 0)
+        body = find_landable_system(2, 2);
     if (body < 0) {
         std::fprintf(stderr, "no landable body near the start\n");
         return 1;
     }
     local_target = static_cast<int8_t>(body);
+    if (!allocate_start_up_buffers()) {
+        std::fprintf(stderr, "no memory for the surface map\n");
+        return 1;
+    }
+    const int16_t longitude = daylit_longitude(body);
     // The ship waits well away from the star.
     stardrifter_x = nearstar_x;
     stardrifter_y = nearstar_y;
@@ -66,7 +97,7 @@ int main(int argc, char** argv)
     save_game_state();
 
     surface_bin_record r{};
-    r.landing_longitude = 100;
+    r.landing_longitude = longitude;
     r.landing_latitude = 60;
     r.pod_position = {100, 102, 0, 0};
     r.observer_x = AREA_CENTRE;
@@ -83,7 +114,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write Surface.BIN\n");
         return 1;
     }
-    std::printf("planted: star %.0f %.0f %.0f, body %d of type %d\n", nearstar_x, nearstar_y, nearstar_z, body,
-                body_type[body]);
+    std::printf("planted: star %.0f %.0f %.0f, body %d of type %d, longitude %d in daylight\n", nearstar_x,
+                nearstar_y, nearstar_z, body, body_type[body], longitude);
     return 0;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -35,9 +36,26 @@ struct headless_capture {
     std::array<uint8_t, PLAT_SCREEN_BYTES> screen;
     std::array<uint8_t, 768> dac;
 };
+// The latest HEADLESS_CAPTURES_KEPT captures, oldest first. Once the ring is
+// full a new capture overwrites the oldest in place: a capture costs one
+// screen copy however long the run.
+constexpr size_t HEADLESS_CAPTURES_KEPT = 256;
+struct headless_capture_ring {
+    std::vector<headless_capture> slots;
+    size_t oldest = 0;
+
+    size_t size() const { return slots.size(); }
+    bool empty() const { return slots.empty(); }
+    // k counts from the oldest capture kept.
+    const headless_capture& operator[](size_t k) const { return slots[(oldest + k) % slots.size()]; }
+    const headless_capture& back() const { return (*this)[slots.size() - 1]; }
+};
 // Screens are captured whenever the program passes a wait or poll with a
-// screen or DAC that differs from the last capture; the latest ones are kept.
-const std::vector<headless_capture>& headless_captures();
+// screen or DAC that differs from the last capture.
+const headless_capture_ring& headless_captures();
+// Benchmarks switch capturing off to time the program alone; a reset
+// switches it back on.
+void headless_set_capturing(bool on);
 // Every DAC upload, in order (the bytes sent).
 const std::vector<std::vector<uint8_t>>& headless_dac_uploads();
 // Everything written to the text screen, in order.

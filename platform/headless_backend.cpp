@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr size_t MAX_CAPTURES = 256;
-
 struct scripted_event {
     int32_t frame;
     enum { key, mouse, quit } kind;
@@ -31,7 +29,8 @@ struct headless_state {
     bool quit = false;
     plat_clock_reading clock{2026, 12, 12, 12, 0, 0};
     std::string program_path = "/kestro/bin/kestro";
-    std::vector<headless_capture> captures;
+    headless_capture_ring captures;
+    bool capturing = true;
     std::vector<std::vector<uint8_t>> uploads;
     std::string text;
     std::vector<plat_video_mode> modes;
@@ -61,18 +60,26 @@ void deliver_due_events()
 
 void capture_if_changed()
 {
-    if (hl.mode != plat_video_mode::graphics)
+    if (!hl.capturing || hl.mode != plat_video_mode::graphics)
         return;
-    if (!hl.captures.empty()) {
-        const headless_capture& last = hl.captures.back();
+    headless_capture_ring& ring = hl.captures;
+    if (!ring.empty()) {
+        const headless_capture& last = ring.back();
         if (std::equal(last.screen.begin(), last.screen.end(), hl.video.begin()) && last.dac == hl.dac)
             return;
     }
-    if (hl.captures.size() == MAX_CAPTURES)
-        hl.captures.erase(hl.captures.begin());
-    headless_capture shot{hl.tick, {}, hl.dac};
-    std::copy_n(hl.video.begin(), PLAT_SCREEN_BYTES, shot.screen.begin());
-    hl.captures.push_back(shot);
+    headless_capture* shot;
+    if (ring.slots.size() < HEADLESS_CAPTURES_KEPT) {
+        // All the slots at once: a vector that grew would move every capture.
+        ring.slots.reserve(HEADLESS_CAPTURES_KEPT);
+        shot = &ring.slots.emplace_back();
+    } else {
+        shot = &ring.slots[ring.oldest];
+        ring.oldest = (ring.oldest + 1) % HEADLESS_CAPTURES_KEPT;
+    }
+    shot->tick = hl.tick;
+    std::copy_n(hl.video.begin(), PLAT_SCREEN_BYTES, shot->screen.begin());
+    shot->dac = hl.dac;
 }
 
 void pump()
@@ -122,7 +129,8 @@ void headless_advance_ticks(int32_t ticks)
     pump();
 }
 
-const std::vector<headless_capture>& headless_captures() { return hl.captures; }
+const headless_capture_ring& headless_captures() { return hl.captures; }
+void headless_set_capturing(bool on) { hl.capturing = on; }
 const std::vector<std::vector<uint8_t>>& headless_dac_uploads() { return hl.uploads; }
 const std::string& headless_text_output() { return hl.text; }
 const std::vector<plat_video_mode>& headless_mode_changes() { return hl.modes; }

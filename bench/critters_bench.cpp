@@ -93,6 +93,8 @@ void set_up_forest_visit()
 void BM_surface_frame_forest_with_animals(benchmark::State& state)
 {
     set_up_forest_visit();
+    // The program's own cost, without the backend's record of the screens.
+    headless_set_capturing(false);
     for (auto _ : state) {
         observer_yaw_rate = 3;
         surface_frame();

@@ -107,6 +107,8 @@ BENCHMARK(bm_flight_step)->Unit(benchmark::kNanosecond);
 void bm_space_frame_in_vimana_flight(benchmark::State& state)
 {
     prepare_space_frames();
+    // The program's own cost, without the backend's record of the screens.
+    headless_set_capturing(false);
     speedup = 2;
     start_flight();
     const double x = stardrifter_x;

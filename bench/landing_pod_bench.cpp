@@ -52,6 +52,8 @@ void set_up_hover()
 void bm_surface_frame_aboard(benchmark::State& state)
 {
     set_up_hover();
+    // The program's own cost, without the backend's record of the screens.
+    headless_set_capturing(false);
     for (auto _ : state) {
         observer_yaw_rate = 3;
         surface_frame();

@@ -1,6 +1,9 @@
 // One frame of the surface mode, unpaced (the headless clock moves on at
 // each wait): the player on foot, the view, the palette and the HUD steps
-// with whatever of the terrain, the sky and the pod is built.
+// with whatever of the terrain, the sky and the pod is built. On foot with
+// the headless backend capturing every changed screen (capture:1, as the
+// tests run) and without (capture:0, the program's own cost); on the sea
+// without.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -51,6 +54,7 @@ void set_up_visit()
 void bm_surface_frame_on_foot(benchmark::State& state)
 {
     set_up_visit();
+    headless_set_capturing(state.range(0) != 0);
     for (auto _ : state) {
         observer_yaw_rate = 3;
         surface_frame();
@@ -58,7 +62,7 @@ void bm_surface_frame_on_foot(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(bm_surface_frame_on_foot)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bm_surface_frame_on_foot)->ArgName("capture")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Floating on a felisian sea by day: the sky through the pack's sky cells,
 // the sun's glow, the sea plane with the coast of an island mirrored in it,
@@ -99,6 +103,7 @@ void set_up_sea(float humidity)
 void bm_surface_frame_on_a_felisian_sea(benchmark::State& state)
 {
     set_up_sea(static_cast<float>(state.range(0)) / 10);
+    headless_set_capturing(false);
     for (auto _ : state) {
         observer_yaw_rate = 0.5f;
         observer_speed = 150;

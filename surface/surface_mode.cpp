@@ -510,11 +510,13 @@ bool test_area_edge()
         observer_z = AREA_CENTRE - 0.98f * dz;
         pod_z = AREA_CENTRE - 1.1f * dz;
     }
-    // A huge overshoot would mirror either of them off the heightmap; both
-    // are kept on its inner cells.
+    // A step far past the edge would mirror the observer past the opposite
+    // edge, and the next frame would cross straight back: the observer
+    // stops at that edge, inside. The pod, meant to lie beyond it, is only
+    // kept on the heightmap's inner cells.
+    observer_x = std::clamp(observer_x, AREA_CENTRE - AREA_EDGE, AREA_CENTRE + AREA_EDGE);
+    observer_z = std::clamp(observer_z, AREA_CENTRE - AREA_EDGE, AREA_CENTRE + AREA_EDGE);
     constexpr float LOW = AREA_CELL, HIGH = AREA_SIZE - AREA_CELL - 1;
-    observer_x = std::clamp(observer_x, LOW, HIGH);
-    observer_z = std::clamp(observer_z, LOW, HIGH);
     pod_x = std::clamp(pod_x, LOW, HIGH);
     pod_z = std::clamp(pod_z, LOW, HIGH);
     int32_t px = trunc_to<int32_t>(pod_x), pz = trunc_to<int32_t>(pod_z);

@@ -20,8 +20,9 @@ void begin_surface_visit();
 // the placement of the observer and the pod.
 void set_up_area();
 // After a frame's movement: past AREA_EDGE the neighbouring area is
-// addressed, the observer and the pod are mirrored into it and the pass
-// ends as an edge crossing. True when that happened.
+// addressed, the observer and the pod are mirrored into it (the observer
+// no farther out than the edge it enters by) and the pass ends as an edge
+// crossing. True when that happened.
 bool test_area_edge();
 // At the end of a frame: with the moving sun, the sun moves on by a new
 // pass once its time has come.

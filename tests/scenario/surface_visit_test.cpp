@@ -6,8 +6,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "engine/numbers.h"
 #include "galaxy/game_clock.h"
 #include "surface/surface_generator.h"
 #include "platform/headless.h"
@@ -204,6 +206,73 @@ TEST_F(surface_visit_scenario, walking_east_over_the_edge_enters_the_next_longit
     EXPECT_EQ(std::vector<uint8_t>(grid_a, grid_a + MAP_BYTES), crossed_heights);
     EXPECT_EQ(std::vector<uint8_t>(grid_b, grid_b + MAP_BYTES), crossed_objects);
     EXPECT_EQ(std::vector<uint8_t>(planet_map, planet_map + 65536), crossed_texture);
+}
+
+// One step far past an edge: the overshoot the mirror cannot take (more than
+// 26531 past, where 0.98 of it reaches past the far edge), up to a step from
+// the centre that ends off the heightmap. Each must end in the neighbour
+// after one crossing and one new area, however many frames follow.
+TEST_F(surface_visit_scenario, a_step_far_past_an_edge_ends_inside_the_neighbour_after_one_crossing)
+{
+    constexpr float C = 1638400.0f, EDGE = 1300000.0f;
+    struct {
+        const char* what;
+        float yaw;             // the heading of the step
+        float along_x, along_z; // its direction
+        int16_t longitude, latitude;
+    } edges[] = {
+        {"east", -90, 1, 0, 101, 60},
+        {"west", 90, -1, 0, 99, 60},
+        {"north", 0, 0, 1, 100, 61},
+        {"south", 180, 0, -1, 100, 59},
+    };
+    for (const auto& e : edges) {
+        // From 10000 inside the edge, 40000 on; from the centre, 2000000.
+        for (float start : {EDGE - 10000, 0.0f}) {
+            const float step = start == 0 ? 2000000.0f : 40000.0f;
+            SCOPED_TRACE(std::string(e.what) + (start == 0 ? " from the centre" : " from near the edge"));
+            SetUp();
+            begin_surface_visit();
+            surface_visit.pass_kind = surface_pass::first_entry;
+            set_up_area();
+            hud_gravity_target = 0; // no slope push-back to stop the step
+            // On foot, standing still, the step ahead.
+            pod_parked = 1;
+            surface_visit.boarding_step = 0;
+            observer_x = C + e.along_x * start;
+            observer_z = C + e.along_z * start;
+            observer_y = surface_visit.ground_y =
+                surface_height_at(trunc_to<int32_t>(observer_x), trunc_to<int32_t>(observer_z));
+            observer_yaw = surface_visit.travel_yaw = e.yaw;
+            observer_speed = step;
+
+            // The visit's own loop, frame by frame: every crossing ends the
+            // pass and generates the next area.
+            int crossings = 0;
+            for (int f = 0; f < 40; ++f) {
+                surface_frame();
+                if (!surface_visit.pass_over)
+                    continue;
+                ASSERT_EQ(surface_visit.pass_kind, surface_pass::edge_crossing);
+                if (++crossings > 3) {
+                    ADD_FAILURE() << "crossing back and forth";
+                    break;
+                }
+                end_area_pass();
+                set_up_area();
+                EXPECT_LE(std::fabs(observer_x - C), EDGE);
+                EXPECT_LE(std::fabs(observer_z - C), EDGE);
+            }
+            EXPECT_EQ(crossings, 1);
+            EXPECT_EQ(landing_longitude, e.longitude);
+            EXPECT_EQ(landing_latitude, e.latitude);
+            // Inside the neighbour, at the edge it was entered by.
+            EXPECT_LE(std::fabs(observer_x - C), EDGE);
+            EXPECT_LE(std::fabs(observer_z - C), EDGE);
+            const float entered = e.along_x != 0 ? (observer_x - C) * e.along_x : (observer_z - C) * e.along_z;
+            EXPECT_LT(entered, -EDGE + 30000);
+        }
+    }
 }
 
 TEST_F(surface_visit_scenario, escape_on_foot_saves_the_place_that_the_next_visit_resumes)

@@ -55,9 +55,21 @@ TEST_F(surface_mode, crossing_an_edge_addresses_the_neighbour_and_mirrors_observ
          4702, 1},
         // Aboard, the pod is not called.
         {"aboard", 359, 60, C + 1300100, C, 30, 0, 0, 60, C - 1274098, C, 30, 12, 100, 11682, 0, 0},
-        // An overshoot that would mirror both off the heightmap: both are
-        // kept on the inner cells, from 16384 on.
-        {"overshoot", 20, 60, C + 2000000, C, 0, 1, 21, 60, 16384, C, 0, 1, 100, 0, 0, 1},
+        // 26000 past, the mirror still lands inside: 0.98 x 1326000 =
+        // 1299480; the pod at 1.1 x 1326000 = 1458600 behind the centre,
+        // 179800 = 10 x 16384 + 15960.
+        {"26000 past", 20, 60, C + 1326000, C, 0, 1, 21, 60, C - 1299480, C, 0, 10, 100, 15960, 0, 1},
+        // 30000 past, 0.98 of it (1303400) would reach past the far edge:
+        // the observer stops at that edge, 1300000 from the centre; the pod
+        // at 1463000 behind, 175400 = 10 x 16384 + 11560.
+        {"30000 past", 20, 60, C + 1330000, C, 0, 1, 21, 60, C - 1300000, C, 0, 10, 100, 11560, 0, 1},
+        // A step that would mirror both off the heightmap: the observer at
+        // the edge, the pod on the inner cells, from 16384 on.
+        {"overshoot", 20, 60, C + 2000000, C, 0, 1, 21, 60, C - 1300000, C, 0, 1, 100, 0, 0, 1},
+        // Far over the pole: back on the same edge, inside it; the pod at
+        // 1.1 x 1400000 beyond the centre, 3178400 = 193 x 16384 + 16288.
+        {"far over the pole", 10, 119, C, C + 1400000, 30, 1, 190, 119, C, C + 1300000, -150, 100, 193, 0,
+         16288, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -208,12 +208,26 @@ void steer_and_move(int16_t k, int64_t p, double e)
     }
 }
 
+// One coordinate of an animal brought back: within the spread of the
+// observer's. Beyond the area's border it could never step back in (every
+// step from there is refused), so there it takes the observer's other side,
+// as far off.
+float spread_about(float centre, double a, double b)
+{
+    const float v = static_cast<float>(centre + a - b);
+    if (v >= 0 && v <= CRITTER_AREA_SIDE)
+        return v;
+    return static_cast<float>(centre - a + b);
+}
+
 void respawn_near_observer(int16_t k)
 {
     double a = fast_random_unit() * RESPAWN_SPREAD;
-    critter_x[k] = static_cast<float>(observer_x + a - fast_random_unit() * RESPAWN_SPREAD);
+    double b = fast_random_unit() * RESPAWN_SPREAD;
+    critter_x[k] = spread_about(observer_x, a, b);
     a = fast_random_unit() * RESPAWN_SPREAD;
-    critter_z[k] = static_cast<float>(observer_z + a - fast_random_unit() * RESPAWN_SPREAD);
+    b = fast_random_unit() * RESPAWN_SPREAD;
+    critter_z[k] = spread_about(observer_z, a, b);
     critter_altitude[k] =
         critter_kind[k] == CRITTER_FLIER ? static_cast<float>(fast_random_unit() * 25000) : 0.0f;
     critter_target_altitude[k] = critter_altitude[k];

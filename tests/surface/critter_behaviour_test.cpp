@@ -232,6 +232,82 @@ TEST_F(critter_behaviour, a_far_animal_comes_back_within_100000_of_the_observer)
     }
 }
 
+// An observer within the spread of each border of the area. Where the
+// spread lands inside, the animal stands there; beyond the border, which it
+// could never step back over, it stands on the observer's other side as far
+// off. Either way it moves on.
+TEST_F(critter_behaviour, an_animal_brought_back_near_the_border_lands_inside_and_walks_on)
+{
+    constexpr float SIDE = 3276800.0f, SPREAD = 100000.0f;
+    struct {
+        const char* what;
+        float x, z;
+        float outward; // the heading that steps toward that border
+    } observers[] = {
+        {"west", 30000, MID, 90},
+        {"east", SIDE - 30000, MID, 270},
+        {"south", MID, 30000, 0},
+        {"north", MID, SIDE - 30000, 180},
+    };
+    for (const auto& o : observers) {
+        SCOPED_TRACE(o.what);
+        look_from(o.x, -100, o.z);
+        int taken_across = 0;
+        for (int8_t kind : {CRITTER_INERT, CRITTER_WALKER, CRITTER_FLIER}) {
+            for (int n = 0; n < 40; ++n) {
+                SCOPED_TRACE(n);
+                // Walkers and fliers draw their steering from the clock.
+                at_clock(1000 + 53 * n);
+                critter_count = 0;
+                const int16_t k = place(kind, 0, MID, MID, 0, o.outward, 100);
+                // An inert animal is not steered: the four draws of its
+                // place are the first four of this seed.
+                const uint32_t seed = 1000 + 7919 * static_cast<uint32_t>(n);
+                fast_srand(seed);
+                const double draws[4] = {fast_random_unit(), fast_random_unit(), fast_random_unit(),
+                                         fast_random_unit()};
+                fast_srand(seed);
+                update_and_draw_critter(k);
+                const float x = critter_x[k], z = critter_z[k];
+                EXPECT_GE(x, 0);
+                EXPECT_LE(x, SIDE);
+                EXPECT_GE(z, 0);
+                EXPECT_LE(z, SIDE);
+                EXPECT_LE(std::fabs(x - o.x), SPREAD);
+                EXPECT_LE(std::fabs(z - o.z), SPREAD);
+                if (kind == CRITTER_INERT) {
+                    const double dx = draws[0] * SPREAD - draws[1] * SPREAD;
+                    const double dz = draws[2] * SPREAD - draws[3] * SPREAD;
+                    const double sx = o.x + dx, sz = o.z + dz;
+                    if (sx >= 0 && sx <= SIDE)
+                        EXPECT_EQ(x, static_cast<float>(sx));
+                    else
+                        EXPECT_NEAR(x, o.x - dx, 0.5);
+                    if (sz >= 0 && sz <= SIDE)
+                        EXPECT_EQ(z, static_cast<float>(sz));
+                    else
+                        EXPECT_NEAR(z, o.z - dz, 0.5);
+                    taken_across += !(sx >= 0 && sx <= SIDE) || !(sz >= 0 && sz <= SIDE);
+                }
+                // Heading for the border (or drifting at the speed it had),
+                // it is refused at most once, turns about and moves on.
+                bool moved = false;
+                for (int step = 0; step < 3 && !moved; ++step) {
+                    update_and_draw_critter(k);
+                    moved = critter_x[k] != x || critter_z[k] != z;
+                }
+                EXPECT_TRUE(moved);
+                EXPECT_GE(critter_x[k], 0);
+                EXPECT_LE(critter_x[k], SIDE);
+                EXPECT_GE(critter_z[k], 0);
+                EXPECT_LE(critter_z[k], SIDE);
+            }
+        }
+        // About a quarter of the spread falls beyond a border 30000 away.
+        EXPECT_GT(taken_across, 3);
+    }
+}
+
 // A walker's target speed by the rules: its spell length d and rest share q
 // from its number, the rest decision from the clock's spell of d steps, the
 // walking speed from the spell of 18.

@@ -270,12 +270,33 @@ void build_sky_map()
     }
 }
 
+// How far over the ground the pod starts its fall at a first entry.
+constexpr float POD_DROP_HEIGHT = 320000;
+
 // The first-entry placement: the pod falls from high above the centre.
 void place_first_entry()
 {
     observer_x = observer_z = AREA_CENTRE;
-    observer_y = surface_height_at(trunc_to<int32_t>(observer_x), trunc_to<int32_t>(observer_z)) - 320000;
+    observer_y =
+        surface_height_at(trunc_to<int32_t>(observer_x), trunc_to<int32_t>(observer_z)) - POD_DROP_HEIGHT;
     surface_visit.boarding_step = -1;
+}
+
+// A saved height is kept from the ground up to the pod's drop height, the
+// highest the game itself places anyone. Far higher, a fall in single
+// precision never comes down (the steering stays locked while airborne, and
+// Esc would save the height again); under the ground, the frame's readings
+// would take the height before the snap to the ground. Out of that range the
+// player stands on the ground under the saved place, where the snap puts
+// anyone below it.
+void keep_resumed_height_over_ground()
+{
+    const float ground = surface_height_at(trunc_to<int32_t>(observer_x), trunc_to<int32_t>(observer_z));
+    if (observer_y <= ground && observer_y >= ground - POD_DROP_HEIGHT)
+        return;
+    debug_log(0, "Surface.BIN: the height %g is out of the ground's reach; the player stands on the ground.",
+              static_cast<double>(observer_y));
+    observer_y = ground;
 }
 
 void place_from_record(const surface_bin_record& r)
@@ -288,6 +309,7 @@ void place_from_record(const surface_bin_record& r)
     observer_z = r.observer_z;
     observer_pitch = r.observer_pitch;
     observer_yaw = r.observer_yaw;
+    keep_resumed_height_over_ground();
     surface_visit.hud_bar_slide = r.hud_bar_slide;
     surface_visit.hud_bar_position = r.hud_bar_position;
     surface_visit.hud_bar_lowered = r.hud_bar_lowered;

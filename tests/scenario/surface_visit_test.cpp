@@ -311,6 +311,48 @@ TEST_F(surface_visit_scenario, escape_on_foot_saves_the_place_that_the_next_visi
     EXPECT_EQ(pod_height, static_cast<int32_t>(std::trunc(under_pod)));
 }
 
+// A saved height no fall can leave (far above) or far under the ground: the
+// resumed player stands on the ground, walks, reads finite values on the HUD,
+// and Esc saves a height the next start resumes as it is.
+TEST_F(surface_visit_scenario, a_resume_from_a_height_out_of_reach_walks_on_the_ground_and_saves_it)
+{
+    for (float height : {-1e30f, 3e38f}) {
+        SCOPED_TRACE(height);
+        SetUp();
+        surface_bin_record r{};
+        r.landing_longitude = landing_longitude;
+        r.landing_latitude = landing_latitude;
+        r.pod_position = {100, 100, 0, 0};
+        r.observer_x = 1500000;
+        r.observer_y = height;
+        r.observer_z = 1500000;
+        r.observer_yaw = 0;
+        r.hud_bar_position = 180;
+        r.hud_bar_lowered = 1;
+        uint8_t bytes[SURFACE_FILE_BYTES];
+        encode_surface_record(r, bytes);
+        tree.write("data/Surface.BIN", std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
+        // Once the surface is shown, the mouse pushed gently forward, slowly
+        // enough to climb the hill ahead; then Esc.
+        for (int f = 20; f < 70; ++f)
+            headless_mouse(f, 0, -4, 0);
+        headless_key(80, KEY_ESC);
+        surface_resume = 1;
+        planet_surface_loop();
+        ASSERT_EQ(surface_quit, 1);
+        EXPECT_TRUE(std::isfinite(hud_pressure));
+        EXPECT_TRUE(std::isfinite(hud_temperature));
+
+        surface_bin_record saved;
+        ASSERT_EQ(read_surface_file(saved), surface_file_verdict::good);
+        // It walked ahead (+z at yaw 0), and stands on the ground there.
+        EXPECT_EQ(saved.observer_x, 1500000.0f);
+        EXPECT_GT(saved.observer_z, 1500000.0f + 1000);
+        EXPECT_EQ(saved.observer_y,
+                  surface_height_at(trunc_to<int32_t>(saved.observer_x), trunc_to<int32_t>(saved.observer_z)));
+    }
+}
+
 TEST_F(surface_visit_scenario, a_quit_request_ends_the_visit_within_a_frame)
 {
     // On foot: as Esc, the position saved.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -343,13 +344,18 @@ TEST_F(surface_mode, the_first_entry_drops_the_pod_over_the_centre_and_a_crossin
 
 TEST_F(surface_mode, a_resume_takes_the_pose_and_the_pods_place_from_the_file)
 {
+    // The area the resume makes again, made first to read the ground under
+    // the saved place, a grid corner: 7000 above it, in a jump.
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    const float jump = -2048.0f * height_byte(61, 73) - 7000;
     surface_bin_record r{};
     r.landing_longitude = 100;
     r.landing_latitude = 60;
     r.pod_position = {17, 180, 0, 0};
-    r.observer_x = 1000000;
-    r.observer_y = -7000;
-    r.observer_z = 1200000;
+    r.observer_x = 61 * 16384;
+    r.observer_y = jump;
+    r.observer_z = 73 * 16384;
     r.observer_pitch = 20;
     r.observer_yaw = -90;
     r.hud_bar_slide = 0;
@@ -362,9 +368,9 @@ TEST_F(surface_mode, a_resume_takes_the_pose_and_the_pods_place_from_the_file)
     pod_parked = 0;
     surface_visit.pass_kind = surface_pass::first_entry;
     set_up_area();
-    EXPECT_EQ(observer_x, 1000000.0f);
-    EXPECT_EQ(observer_y, -7000.0f);
-    EXPECT_EQ(observer_z, 1200000.0f);
+    EXPECT_EQ(observer_x, 61 * 16384.0f);
+    EXPECT_EQ(observer_y, jump);
+    EXPECT_EQ(observer_z, 73 * 16384.0f);
     EXPECT_EQ(observer_pitch, 20.0f);
     EXPECT_EQ(observer_yaw, -90.0f);
     EXPECT_EQ(pod_position[0], 17);
@@ -385,6 +391,62 @@ TEST_F(surface_mode, a_resume_takes_the_pose_and_the_pods_place_from_the_file)
     set_up_area();
     EXPECT_EQ(observer_x, 1638400.0f);
     EXPECT_EQ(surface_visit.boarding_step, -1);
+}
+
+// A saved height is kept from the ground up to the pod's drop, 320000 above
+// it. Under the ground, higher, or beyond any fall, the player stands on the
+// ground under the saved place; the rest of the position is kept.
+TEST_F(surface_mode, a_resumed_height_beyond_the_grounds_reach_stands_the_player_on_the_ground)
+{
+    surface_visit.pass_kind = surface_pass::first_entry;
+    set_up_area();
+    const float ground = -2048.0f * height_byte(150, 40);
+    ASSERT_LT(ground, 0);
+    const struct {
+        const char* what;
+        float y, resumed;
+    } cases[] = {
+        {"on the ground", ground, ground},
+        {"in a jump", ground - 7000, ground - 7000},
+        {"at the pod's drop height", ground - 320000, ground - 320000},
+        {"100 higher", ground - 320100, ground},
+        {"100 under the ground", ground + 100, ground},
+        {"level 0 under a hill", 0, ground},
+        {"too high for a fall to change", -1e30f, ground},
+        {"3e38, far under the ground", 3e38f, ground},
+        {"the highest a float reaches", -std::numeric_limits<float>::max(), ground},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        surface_bin_record r{};
+        r.landing_longitude = 100;
+        r.landing_latitude = 60;
+        r.pod_position = {150, 41, 0, 0};
+        r.observer_x = 150 * 16384;
+        r.observer_y = c.y;
+        r.observer_z = 40 * 16384;
+        r.observer_pitch = -10;
+        r.observer_yaw = 45;
+        r.hud_bar_position = 180;
+        r.hud_bar_lowered = 1;
+        uint8_t bytes[SURFACE_FILE_BYTES];
+        encode_surface_record(r, bytes);
+        tree.write("data/Surface.BIN", std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
+        surface_resume = 1;
+        observer_y = 12345;
+        surface_visit.pass_kind = surface_pass::first_entry;
+        set_up_area();
+        EXPECT_EQ(observer_y, c.resumed);
+        EXPECT_EQ(surface_visit.ground_y, ground);
+        // Resumed, not placed as a first entry.
+        EXPECT_EQ(observer_x, 150 * 16384.0f);
+        EXPECT_EQ(observer_z, 40 * 16384.0f);
+        EXPECT_EQ(observer_pitch, -10.0f);
+        EXPECT_EQ(observer_yaw, 45.0f);
+        EXPECT_EQ(surface_visit.boarding_step, 0);
+        EXPECT_EQ(pod_parked, 1);
+        EXPECT_EQ(pod_position[1], 41);
+    }
 }
 
 TEST_F(surface_mode, leaving_puts_the_player_back_in_the_cabin_and_space_back_in_memory)

@@ -191,20 +191,8 @@ INSTANTIATE_TEST_SUITE_P(styles, pod_visit_by_style, ::testing::ValuesIn(style_c
 TEST_F(pod_visit, a_resumed_visit_needs_the_walk_away_before_the_pod_pulls)
 {
     // Standing 500 from the pod, as the position file left it.
-    surface_bin_record r{};
-    r.landing_longitude = 100;
-    r.landing_latitude = 60;
-    r.pod_position = {100, 100, 0, 0};
-    r.observer_x = 100 * 16384 + 500;
-    r.observer_y = 0;
-    r.observer_z = 100 * 16384;
-    r.observer_pitch = 0;
-    r.observer_yaw = -90; // toward +x, away from the pod
-    r.hud_bar_position = 180;
-    r.hud_bar_lowered = 1;
-    uint8_t bytes[SURFACE_FILE_BYTES];
-    encode_surface_record(r, bytes);
-    tree.write("data/Surface.BIN", std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
+    // Looking toward +x, away from the pod.
+    write_position_file(position_record(100 * 16384 + 500, 0, 100 * 16384, -90));
     surface_resume = 1;
     flying_lander = 0;
     begin_surface_visit();

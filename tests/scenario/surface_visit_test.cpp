@@ -319,19 +319,7 @@ TEST_F(surface_visit_scenario, a_resume_from_a_height_out_of_reach_walks_on_the_
     for (float height : {-1e30f, 3e38f}) {
         SCOPED_TRACE(height);
         SetUp();
-        surface_bin_record r{};
-        r.landing_longitude = landing_longitude;
-        r.landing_latitude = landing_latitude;
-        r.pod_position = {100, 100, 0, 0};
-        r.observer_x = 1500000;
-        r.observer_y = height;
-        r.observer_z = 1500000;
-        r.observer_yaw = 0;
-        r.hud_bar_position = 180;
-        r.hud_bar_lowered = 1;
-        uint8_t bytes[SURFACE_FILE_BYTES];
-        encode_surface_record(r, bytes);
-        tree.write("data/Surface.BIN", std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
+        write_position_file(position_record(1500000, height, 1500000, 0));
         // Once the surface is shown, the mouse pushed gently forward, slowly
         // enough to climb the hill ahead; then Esc.
         for (int f = 20; f < 70; ++f)

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "engine/input.h"
 #include "engine/random.h"
@@ -18,6 +19,7 @@
 #include "flight/cockpit_readings.h"
 #include "galaxy/biomes.h"
 #include "galaxy/surface_map.h"
+#include "surface/surface_file.h"
 #include "surface/surface_frame.h"
 #include "surface/surface_keys.h"
 #include "surface/surface_mode.h"
@@ -96,4 +98,29 @@ struct surface_fixture : flight_fixture {
 
     // Heightmap byte of corner (i, j).
     static uint8_t& height_byte(int i, int j) { return grid_a[j * 200 + i]; }
+
+    // A position file for the site being visited, the observer at (x, y, z)
+    // looking along yaw, the pod in cell (100, 100), the HUD bar down.
+    static surface_bin_record position_record(float x, float y, float z, float yaw)
+    {
+        surface_bin_record r{};
+        r.landing_longitude = landing_longitude;
+        r.landing_latitude = landing_latitude;
+        r.pod_position = {100, 100, 0, 0};
+        r.observer_x = x;
+        r.observer_y = y;
+        r.observer_z = z;
+        r.observer_yaw = yaw;
+        r.hud_bar_position = 180;
+        r.hud_bar_lowered = 1;
+        return r;
+    }
+
+    // Surface.BIN as a resume finds it.
+    void write_position_file(const surface_bin_record& r)
+    {
+        uint8_t bytes[SURFACE_FILE_BYTES];
+        encode_surface_record(r, bytes);
+        tree.write("data/Surface.BIN", std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
+    }
 };

@@ -349,21 +349,12 @@ TEST_F(surface_mode, a_resume_takes_the_pose_and_the_pods_place_from_the_file)
     surface_visit.pass_kind = surface_pass::first_entry;
     set_up_area();
     const float jump = -2048.0f * height_byte(61, 73) - 7000;
-    surface_bin_record r{};
-    r.landing_longitude = 100;
-    r.landing_latitude = 60;
+    surface_bin_record r = position_record(61 * 16384, jump, 73 * 16384, -90);
     r.pod_position = {17, 180, 0, 0};
-    r.observer_x = 61 * 16384;
-    r.observer_y = jump;
-    r.observer_z = 73 * 16384;
     r.observer_pitch = 20;
-    r.observer_yaw = -90;
-    r.hud_bar_slide = 0;
     r.hud_bar_position = 120;
     r.hud_bar_lowered = 0;
-    uint8_t bytes[SURFACE_FILE_BYTES];
-    encode_surface_record(r, bytes);
-    tree.write("data/Surface.BIN", std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
+    write_position_file(r);
     surface_resume = 1;
     pod_parked = 0;
     surface_visit.pass_kind = surface_pass::first_entry;
@@ -385,8 +376,7 @@ TEST_F(surface_mode, a_resume_takes_the_pose_and_the_pods_place_from_the_file)
 
     // A damaged position: the first-entry placement.
     r.observer_pitch = 80;
-    encode_surface_record(r, bytes);
-    tree.write("data/Surface.BIN", std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
+    write_position_file(r);
     surface_visit.pass_kind = surface_pass::first_entry;
     set_up_area();
     EXPECT_EQ(observer_x, 1638400.0f);
@@ -418,20 +408,10 @@ TEST_F(surface_mode, a_resumed_height_beyond_the_grounds_reach_stands_the_player
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        surface_bin_record r{};
-        r.landing_longitude = 100;
-        r.landing_latitude = 60;
+        surface_bin_record r = position_record(150 * 16384, c.y, 40 * 16384, 45);
         r.pod_position = {150, 41, 0, 0};
-        r.observer_x = 150 * 16384;
-        r.observer_y = c.y;
-        r.observer_z = 40 * 16384;
         r.observer_pitch = -10;
-        r.observer_yaw = 45;
-        r.hud_bar_position = 180;
-        r.hud_bar_lowered = 1;
-        uint8_t bytes[SURFACE_FILE_BYTES];
-        encode_surface_record(r, bytes);
-        tree.write("data/Surface.BIN", std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
+        write_position_file(r);
         surface_resume = 1;
         observer_y = 12345;
         surface_visit.pass_kind = surface_pass::first_entry;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/build_variant.h"
 #include "engine/random.h"
@@ -111,6 +112,146 @@ TEST_F(readings_fixture, a_large_body_centred_on_the_star_hides_it_all)
     EXPECT_LT(hud_temperature_target, -268);
     // No star light: the cabin light is the light term alone.
     EXPECT_EQ(cabin_light_uploaded, (std::array<int32_t, 3>{15, 31, 63}));
+}
+
+// A body placed at an offset from the nearstar (at the origin) at game
+// time 0, through its orbit's radius and angle.
+struct eclipse_body {
+    double x, z, radius;
+};
+
+struct eclipse_row {
+    const char* what;
+    float star_radius;
+    std::vector<eclipse_body> bodies;
+    double eclipse;
+};
+
+TEST_F(readings_fixture, a_partial_eclipse_is_the_share_of_the_star_the_body_covers)
+{
+    // The ship 1000 before the star along z, looking at it: D = 1001; a
+    // star of radius 572 looks 105 x 572 / 1001 = 60 across (S).
+    // A body 200 aside and 700 ahead of the ship lies 210 x 200 / 700 = 60
+    // pixels off the star's centre (r = S) at d = 728.0110 + 0.001, so
+    // e = 1 - (r + S - B) / 2S = B / 120 with B = 105 R / d.
+    const eclipse_row rows[] = {
+        // R 400: B = 57.6914, e = 0.480762.
+        {"partial", 572, {{200, -300, 400}}, 0.480762},
+        // R 500: B = 72.11, held at 66: e = 0.55.
+        {"a body larger than 66", 572, {{200, -300, 500}}, 0.55},
+        // R 72: 720 is not more than 728.012: not looked at.
+        {"beyond ten radii", 572, {{200, -300, 72}}, 0},
+        // R 73: 730: B = 10.5287, e = 0.087739.
+        {"within ten radii", 572, {{200, -300, 73}}, 0.087739},
+        // The larger share of two, in either order.
+        {"two bodies", 572, {{200, -300, 400}, {-200, -300, 73}}, 0.480762},
+        {"two bodies the other way round", 572, {{-200, -300, 73}, {200, -300, 400}}, 0.480762},
+        // Centred (r = 0) at d = 700.001: B = 59.9999; a star of radius
+        // 800 (83.9 across) is held at 66: e = 1 - (66 - 60) / 132.
+        {"a star larger than 66", 800, {{0, -300, 400}}, 0.954546},
+        // A star of radius 4 (0.42 across) is taken as 1 across: a body of
+        // R 95 at 50 aside and 700 ahead (r = 15, d = 701.7844, B =
+        // 14.2138) hides 1 - (15 + 1 - 14.2138) / 2 = 0.106888 of it.
+        {"a star smaller than 1", 4, {{50, -300, 95}}, 0.106888},
+    };
+    game_time = 0;
+    put_ship(0, 0, -1000);
+    nearstar_distance = 1001;
+    on_roof = 1;
+    for (const eclipse_row& r : rows) {
+        SCOPED_TRACE(r.what);
+        nearstar_radius = r.star_radius;
+        nearstar_planet_count = nearstar_body_count = 0;
+        for (const eclipse_body& b : r.bodies)
+            add_planet(std::hypot(b.x, b.z), std::atan2(b.x, b.z), b.radius);
+        update_cockpit_readings();
+        // The camera is aimed at the star by a search of its own, to well
+        // within a thousandth of the star's width here.
+        EXPECT_NEAR(star_eclipse_fraction, r.eclipse, 0.001);
+    }
+}
+
+struct exposure_row {
+    const char* what;
+    float pitch;
+    double x, y, z;  // the ship from the star
+    double distance;
+    int32_t blue;
+};
+
+TEST_F(readings_fixture, the_star_ahead_of_the_heading_lights_the_cabin_more)
+{
+    // Only the star's blue light: b0 63, radius 10, no eclipse, the cabin
+    // light off: blue = trunc(63 x 7 x 10 / (D - q)) = trunc(4410 / (D - q)).
+    // q = dz cos p - dx sin p - |dy| / 2, within 0..D, then / 1.25.
+    const exposure_row rows[] = {
+        // Behind: q = 0: 4410 / 1000.
+        {"behind", 0, 0, 0, -999, 1000, 4},
+        // Ahead: q = 999 / 1.25 = 799.2: 4410 / 200.8 = 21.96.
+        {"ahead", 0, 0, 0, 999, 1000, 21},
+        // Below or above: q = (400 - 150) / 1.25 = 200: 4410 / 301 = 14.65.
+        {"ahead and below", 0, 0, -300, 400, 501, 14},
+        {"ahead and above", 0, 0, 300, 400, 501, 14},
+        // Heading turned by 90: q = 600 / 1.25 = 480: 4410 / 521 = 8.46.
+        {"ahead after a quarter turn", 90, -600, 0, 800, 1001, 8},
+        {"behind after a quarter turn", 90, 600, 0, 800, 1001, 4},
+        // Turned by 180: the star behind the ship is now ahead.
+        {"ahead after a half turn", 180, 0, 0, -999, 1000, 21},
+    };
+    internal_light_level = 0;
+    internal_light_switch = 0;
+    nearstar_radius = 10;
+    nearstar_rgb = {0, 0, 63};
+    for (const exposure_row& r : rows) {
+        SCOPED_TRACE(r.what);
+        stardrifter_pitch = r.pitch;
+        put_ship(r.x, r.y, r.z);
+        nearstar_distance = r.distance;
+        update_cockpit_readings();
+        EXPECT_EQ(star_eclipse_fraction, 0);
+        EXPECT_EQ(cabin_light_uploaded, (std::array<int32_t, 3>{0, 0, r.blue}));
+    }
+    stardrifter_pitch = 0;
+}
+
+TEST_F(readings_fixture, the_cabin_takes_the_heat_of_a_star_ahead_and_caps_it_at_40)
+{
+    // The old formula at D = 119: 90 - 39.27 - 44 = 6.73; 6.73 x 2.9612 =
+    // 19.93, inside 14..32, so nothing is drawn before the heat.
+    const float outside = old_formula_reference(119, 0);
+    ASSERT_NEAR(outside, 19.93, 0.01);
+    struct heat_row {
+        const char* what;
+        float star_radius;
+        double z;       // the ship from the star
+        double heat;    // 24 R / (D - q)
+    };
+    const heat_row rows[] = {
+        // Behind: D - q = 119.
+        {"behind, mild", 2, -118, 48 / 119.0},
+        // Ahead: q = 118 / 1.25 = 94.4, D - q = 24.6.
+        {"ahead, mild", 2, 118, 48 / 24.6},
+        // 19.93 + 18.15 = 38.08: walked down from there.
+        {"behind, above 38", 90, -118, 2160 / 119.0},
+        // 19.93 + 40.34 = 60.27: held at 40, then walked down.
+        {"behind, above 40", 200, -118, 4800 / 119.0},
+        {"ahead, above 40", 20, 118, 480 / 24.6},
+    };
+    nearstar_distance = 119;
+    for (const heat_row& r : rows) {
+        SCOPED_TRACE(r.what);
+        nearstar_radius = r.star_radius;
+        put_ship(0, 0, r.z);
+        update_cockpit_readings();
+        float t = static_cast<float>(outside + r.heat);
+        if (t > 40)
+            t = 40;
+        fast_srand(static_cast<uint32_t>(game_time / 2));
+        while (t > 38)
+            t = static_cast<float>(t - 2.5 * fast_random_unit());
+        EXPECT_EQ(hud_temperature_target, t);
+        EXPECT_EQ(hud_pressure_target, 1);
+    }
 }
 
 TEST_F(readings_fixture, outside_temperature_follows_the_program_and_the_model)

@@ -63,6 +63,38 @@ TEST_F(help_fixture, space_list_takes_its_colours_from_the_band_beneath)
     expect_text(143, 0, "                                        ", 112);
 }
 
+TEST_F(help_fixture, every_row_of_the_space_list_shows_both_its_entries)
+{
+    struct help_row {
+        int row;
+        const char* left;
+        const char* right;  // from character 44
+    };
+    const help_row rows[] = {
+        {47, "R - SET REMOTE TGT", "V - VIMANA FLIGHT"},
+        {53, "Q - REMOTE TGT DATA", "W - LOCAL TGT DATA"},
+        {59, "L - SET/APPRCH/REMOVE LOCAL TGT", "E - ENVIRONMENT DATA"},
+        {65, "TAB - CHANGE ANTIALIASING", "I - CHANGE INTERNL LIGHT"},
+        {71, "S - SCOPE FOR LITHIUM", "H - SEND HELP REQUEST"},
+        {78, "/ - LIGHT SCALING, SHIFT / - ADV LIGHTSC.", "BACKSLASH - ROOF-HUD"},
+        {84, "X - TERRAIN FILTER (FOR FELISIAN PLANETS)", "C - CLOUD FILTER"},
+        {90, "B OR DELETE - RAW SNAPSHOT", "Z - SPEED INFO"},
+    };
+    draw_help_screen(0);
+    expect_text(37, 0, "SHORTCUT KEYS (WHEN IN SPACE):", 72);
+    for (const help_row& r : rows) {
+        SCOPED_TRACE(r.row);
+        // The blanks between the two entries are drawn as blanks too.
+        std::string line = std::string(r.left) + std::string(44 - std::strlen(r.left), ' ') + r.right;
+        expect_text(r.row, 0, line, 112);
+    }
+    // Between and below the lines the list area is untouched.
+    for (int row : {46, 52, 58, 64, 70, 76, 77, 83, 89, 95, 100, 160}) {
+        for (int x = 11; x < 310; ++x)
+            ASSERT_EQ(at(x, row), 112) << x << "," << row;
+    }
+}
+
 TEST_F(help_fixture, surface_list_reaches_its_longest_line_inside_the_list_area)
 {
     draw_help_screen(1);

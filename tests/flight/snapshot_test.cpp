@@ -280,6 +280,31 @@ TEST_F(snapshot_fixture, movie_frames_replace_their_number_and_mark_the_screen)
     EXPECT_EQ(tree.read("MOVIES/007/00000009.BMP").size(), 65078u);
 }
 
+TEST_F(snapshot_fixture, the_capture_mark_turns_dark_above_brightness_38)
+{
+    movie_recording = 1;
+    movie_deck = 3;
+    movie_deck_state = 1;
+    movie_no_flash = 1;
+    struct mark_row {
+        uint8_t brightness;
+        uint8_t colour;
+    };
+    const mark_row rows[] = {{10, 127}, {38, 127}, {39, 1}, {63, 1}};
+    for (const mark_row& r : rows) {
+        SCOPED_TRACE(static_cast<int>(r.brightness));
+        std::memset(video_memory, 33, FRAME_BYTES);
+        brightness = r.brightness;
+        save_snapshot(0, 0);
+        for (int x = 0; x < 320; ++x)
+            EXPECT_EQ(video_memory[198 * 320 + x], x == 0 || x == 319 ? 33 : r.colour) << x;
+        // Only that row: the picture itself is the frame's.
+        EXPECT_EQ(video_memory[197 * 320 + 100], 33);
+        EXPECT_EQ(video_memory[199 * 320 + 100], 33);
+    }
+    EXPECT_EQ(movie_frame_number, 4);
+}
+
 TEST_F(snapshot_fixture, a_failing_movie_frame_ends_the_recording)
 {
     movie_recording = 1;

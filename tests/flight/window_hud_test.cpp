@@ -14,6 +14,7 @@
 #include "engine/random.h"
 #include "engine/small_text.h"
 #include "engine/status_line.h"
+#include "flight/cockpit_hud.h"
 #include "flight/cockpit_readings.h"
 #include "flight/main_loop.h"
 #include "flight/keyboard.h"
@@ -436,6 +437,51 @@ TEST_F(window_hud_fixture, names_that_cannot_be_read_are_left_out)
     EXPECT_TRUE(letters.empty());
 }
 
+TEST_F(window_hud_fixture, the_selection_frame_marks_the_chosen_row_of_the_box)
+{
+    // Three names, no scan and nothing changed: the box is drawn as it is.
+    targets_list_shown = 1;
+    range_target_count = 3;
+    range_name_count = 3;
+    range_list_changed = 0;
+    std::memset(range_name_text, ' ', sizeof range_name_text);
+    struct row {
+        int16_t names;
+        int16_t selected;
+        int framed;  // the name with the selection frame, -1 none
+    };
+    const row rows[] = {{3, 0, 0}, {3, 1, 1}, {3, 2, 2}, {1, 2, -1}, {2, 1, 1}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.names << " names, row " << r.selected);
+        range_name_count = r.names;
+        range_list_row = r.selected;
+        // As the window HUD leaves the camera.
+        camera_pitch = camera_yaw = 0;
+        update_camera_trig();
+        fill_frame(0);
+        letters.clear();
+        draw_targets_in_range();
+        const std::vector<uint8_t> drawn(frame, frame + FRAME_BYTES);
+        // The box round the list at (175, 40, -500); the selection frame
+        // of name k with the camera at (210, 48 - 55k, -500).
+        fill_frame(0);
+        camera_x = 175;
+        camera_y = 40;
+        camera_z = -500;
+        draw_3d_frame(225, 48, 285, 96, 2, 90);
+        if (r.framed >= 0) {
+            camera_x = 210;
+            camera_y = static_cast<float>(48 - 55 * r.framed);
+            draw_3d_frame(261, 0, 277, 30, 1, 120);
+        }
+        int differences = 0;
+        for (int k = 0; k < FRAME_BYTES; ++k)
+            differences += drawn[static_cast<size_t>(k)] != frame[k];
+        EXPECT_EQ(differences, 0);
+        EXPECT_EQ(letters.size(), 24u * static_cast<size_t>(r.names));
+    }
+}
+
 // ---- Data window ----
 
 struct data_window_fixture : window_hud_fixture {
@@ -457,6 +503,14 @@ struct data_window_fixture : window_hud_fixture {
         draw_small_text(14, static_cast<int16_t>(y), static_cast<int16_t>(limit), text.c_str(), 191);
         std::memcpy(expected.data(), frame, FRAME_BYTES);
         std::memcpy(frame, actual.data(), FRAME_BYTES);
+    }
+    // Differences in rows y0..y1 only.
+    int band_differences(int y0, int y1) const
+    {
+        int n = 0;
+        for (int k = y0 * FRAME_WIDTH; k < (y1 + 1) * FRAME_WIDTH; ++k)
+            n += frame[k] != expected[k];
+        return n;
     }
     int frame_differences() const
     {
@@ -662,6 +716,127 @@ TEST_F(data_window_fixture, environment_panel_with_its_estimates)
     std::snprintf(text, sizeof text, "RADIATION: %1.1f KR", r);
     expect_text(126, text, 24);
     EXPECT_EQ(frame_differences(), 0);
+}
+
+struct estimate_row {
+    const char* what;
+    uint16_t star_class;
+    double distance;
+    int16_t rotation;
+    const char* lithium;
+    const char* radiation;
+};
+
+TEST_F(data_window_fixture, the_environment_estimates_of_class_6_and_of_a_pulsar)
+{
+    // srand(12345) draws 15301, 24996, 10921: below(50) 23, below(10) 4, 7,
+    // below(50) 16, below(10) 7, 3. srand(70000 mod 65536 = 4464) draws
+    // below(100) 17 and 63: the jitter is 1 + 0.017 - 0.063 = 0.954.
+    const estimate_row rows[] = {
+        // Class 6: 23 - D / 25, at least 1; radiation (50 + 7 - 3) x 0.75
+        // x 100 / D x 0.01 x 0.954: 0.386 at 100, 0.0773 at 500.
+        {"class 6 near", 6, 100, 180, "LI+ IONS: 19 MTPD EST.", "RADIATION: 0.4 KR"},
+        {"class 6 at 500", 6, 500, 180, "LI+ IONS: 3 MTPD EST.", "RADIATION: 0.1 KR"},
+        {"class 6 far", 6, 1000, 180, "LI+ IONS: 1 MTPD EST.", "RADIATION: 0.0 KR"},
+        // A pulsar has no lithium; its radiation (50 + 4 - 7) x 0.75 x 100
+        // / 100 = 35.25 is multiplied by 16 + 75 while its globe is turned
+        // below 90 (3060.19 after the jitter), else by 50 (1681.43).
+        {"pulsar facing", 11, 100, 45, "LI+ IONS: 0 MTPD EST.", "RADIATION: 3060.2 KR"},
+        {"pulsar at 89", 11, 100, 89, "LI+ IONS: 0 MTPD EST.", "RADIATION: 3060.2 KR"},
+        {"pulsar turned away", 11, 100, 90, "LI+ IONS: 0 MTPD EST.", "RADIATION: 1681.4 KR"},
+    };
+    build_variant = {"kestro-of", build_temperature::old_model, build_lander::flying};
+    nearstar_x = 1000;
+    nearstar_identity = 12345.75;
+    star_eclipse_fraction = 0.25;
+    game_time = 70000.5;
+    data_window = 3;
+    data_window_size = 100;
+    for (const estimate_row& r : rows) {
+        SCOPED_TRACE(r.what);
+        nearstar_class = r.star_class;
+        nearstar_distance = r.distance;
+        nearstar_rotation = r.rotation;
+        fill_frame(0);
+        expected.assign(FRAME_BYTES, 0);
+        data_window_step = 0;
+        draw_data_windows();
+        expect_panel(100);
+        expect_text(119, r.lithium, 24);
+        expect_text(126, r.radiation, 24);
+        // The two estimate lines, below the temperatures.
+        EXPECT_EQ(band_differences(115, 134), 0);
+    }
+    nearstar_rotation = 0;
+}
+
+TEST_F(data_window_fixture, the_remote_star_shows_its_temperature_in_kelvin_celsius_and_fahrenheit)
+{
+    // Class 3, radius 20: M = 0.05 x 4.18879 x 8000 / 1000 = 1.675516.
+    struct triple_row {
+        const char* what;
+        build_variant_info variant;
+        const char* triple;
+    };
+    const triple_row rows[] = {
+        // New model: T = 273 x 1.675516 + 1541 = 1998.416; 2271.566 K,
+        // 3629.15 F.
+        {"new model", {"kestro-nf", build_temperature::new_model, build_lander::chosen}, "2272@K&1998@C&3629@F"},
+        // Old model: T = 1.675516 / (20 x 3.8e-5) = 2204.626; 2477.776 K,
+        // 4000.33 F.
+        {"old model", {"kestro-of", build_temperature::old_model, build_lander::chosen}, "2478@K&2205@C&4000@F"},
+    };
+    remote_target_kind = 1;
+    remote_star_class = 3;
+    remote_star_radius = 20;
+    remote_target_x = 4000;
+    data_window = 1;
+    data_window_size = 100;
+    for (const triple_row& r : rows) {
+        SCOPED_TRACE(r.what);
+        build_variant = r.variant;
+        fill_frame(0);
+        expected.assign(FRAME_BYTES, 0);
+        data_window_step = 0;
+        draw_data_windows();
+        expect_panel(100);
+        expect_text(122, r.triple, 24);
+        EXPECT_EQ(band_differences(121, 127), 0);
+    }
+}
+
+TEST_F(data_window_fixture, a_companion_stars_page_shows_it_as_a_star)
+{
+    // A companion star of radius 10 on an orbit of 100, taken as a star
+    // of class 8 seeded by its orbit: fast_srand(100) gives the state 103;
+    // the mask draw squares it (10609 & 5 = 1), the unit draw squares
+    // 10712 (114746944 & 0x7FFF = 26176, u = 0.798839), so the mass is
+    // 4.188790 / 1.798839 = 2.3286073 and the new model's temperature
+    // 1229 x 2.3286073 + 2350 = 5211.858: 5485.01 K, 9413.35 F.
+    build_variant = {"kestro", build_temperature::chosen, build_lander::chosen};
+    temperature_model = 1;
+    nearstar_x = 1000;
+    add_planet(100, 0, 10, 10);
+    local_target = 0;
+    set_label(local_label_text.data(), "NAMELESS SUN    / N.P01");
+    data_window = 2;
+    data_window_size = 100;
+    draw_data_windows();
+    char revolution[81];
+    format_revolution_text(revolution, sizeof revolution, orbital_period(0));
+    expect_panel(100);
+    expect_text(87, std::string(local_label_text.data(), 24), 24);
+    expect_text(97, "                 RADIUS:", 24);
+    expect_text(97, "PRIMARY MASS:", 24);
+    expect_text(103, "                 10.0000", 24);
+    expect_text(103, "2.328607 BAL M", 24);
+    expect_text(109, "              CENTIDYAMS", 24);
+    expect_text(111, "SURF TEMP:", 24);
+    expect_text(117, "5485@K&5212@C&9413@F", 24);
+    expect_text(123, "PERIOD OF REVOLUTION:", 24);
+    expect_text(129, revolution, 24);
+    EXPECT_EQ(frame_differences(), 0);
+    temperature_model = TEMPERATURE_MODEL_NEW;
 }
 
 TEST_F(data_window_fixture, remote_panel_titles_without_a_star)

@@ -519,6 +519,17 @@ struct data_window_fixture : window_hud_fixture {
             n += frame[k] != expected[k];
         return n;
     }
+    // The panel at full size drawn afresh, with the expected frame holding
+    // the panel alone.
+    void redraw_full_panel()
+    {
+        fill_frame(0);
+        expected.assign(FRAME_BYTES, 0);
+        data_window_size = 100;
+        data_window_step = 0;
+        draw_data_windows();
+        expect_panel(100);
+    }
     void set_speeds()
     {
         speed_dyams = 12345.678;
@@ -751,17 +762,12 @@ TEST_F(data_window_fixture, the_environment_estimates_of_class_6_and_of_a_pulsar
     star_eclipse_fraction = 0.25;
     game_time = 70000.5;
     data_window = 3;
-    data_window_size = 100;
     for (const estimate_row& r : rows) {
         SCOPED_TRACE(r.what);
         nearstar_class = r.star_class;
         nearstar_distance = r.distance;
         nearstar_rotation = r.rotation;
-        fill_frame(0);
-        expected.assign(FRAME_BYTES, 0);
-        data_window_step = 0;
-        draw_data_windows();
-        expect_panel(100);
+        redraw_full_panel();
         expect_text(119, r.lithium, 24);
         expect_text(126, r.radiation, 24);
         // The two estimate lines, below the temperatures.
@@ -791,15 +797,10 @@ TEST_F(data_window_fixture, the_remote_star_shows_its_temperature_in_kelvin_cels
     remote_star_radius = 20;
     remote_target_x = 4000;
     data_window = 1;
-    data_window_size = 100;
     for (const triple_row& r : rows) {
         SCOPED_TRACE(r.what);
         build_variant = r.variant;
-        fill_frame(0);
-        expected.assign(FRAME_BYTES, 0);
-        data_window_step = 0;
-        draw_data_windows();
-        expect_panel(100);
+        redraw_full_panel();
         expect_text(122, r.triple, 24);
         EXPECT_EQ(band_differences(121, 127), 0);
     }
@@ -820,11 +821,9 @@ TEST_F(data_window_fixture, a_companion_stars_page_shows_it_as_a_star)
     local_target = 0;
     set_label(local_label_text.data(), "NAMELESS SUN    / N.P01");
     data_window = 2;
-    data_window_size = 100;
-    draw_data_windows();
+    redraw_full_panel();
     char revolution[81];
     format_revolution_text(revolution, sizeof revolution, orbital_period(0));
-    expect_panel(100);
     expect_text(87, std::string(local_label_text.data(), 24), 24);
     expect_text(97, "                 RADIUS:", 24);
     expect_text(97, "PRIMARY MASS:", 24);

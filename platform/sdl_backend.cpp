@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/backend_common.h"
+#include "platform/mouse_presses.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ struct sdl_state {
     std::array<uint8_t, 768> shown_dac{};
     bool shown_valid = false;
     int32_t mickeys_x = 0, mickeys_y = 0;
+    mouse_presses buttons;
     // The modifiers as the last key event carried them.
     Uint16 key_event_mod = 0;
     bool mouse_present = true;
@@ -162,13 +164,28 @@ void handle_text(const char* text)
             key_buffer_push(*p);
 }
 
+// The driver's bit for a window button; -1 for the others.
+int driver_button(Uint8 button)
+{
+    switch (button) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return -1;
+    }
+}
+
 void update_mouse_capture()
 {
     Uint32 flags = SDL_GetWindowFlags(sdl.window);
     bool focused = flags & SDL_WINDOW_INPUT_FOCUS;
     bool want = focused && sdl.mode == plat_video_mode::graphics;
-    if (static_cast<bool>(SDL_GetRelativeMouseMode()) != want)
+    if (static_cast<bool>(SDL_GetRelativeMouseMode()) != want) {
         SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
+        // A button held when the pointer goes may never report its release.
+        if (!want)
+            mouse_presses_clear(sdl.buttons);
+    }
 }
 
 uint32_t dac_rgba(int index)
@@ -253,6 +270,13 @@ void pump(bool force_refresh = false)
                 sdl.mickeys_y += event.motion.yrel;
             }
             break;
+        // Only clicks made on the captured pointer belong to the game (not the
+        // one that gives the window its focus).
+        case SDL_MOUSEBUTTONDOWN:
+            if (SDL_GetRelativeMouseMode())
+                mouse_presses_down(sdl.buttons, driver_button(event.button.button));
+            break;
+        case SDL_MOUSEBUTTONUP: mouse_presses_up(sdl.buttons, driver_button(event.button.button)); break;
         case SDL_WINDOWEVENT: sdl.shown_valid = false; break;
         default: break;
         }
@@ -387,6 +411,7 @@ bool plat_mouse_reset()
 {
     plat_init();
     sdl.mickeys_x = sdl.mickeys_y = 0;
+    mouse_presses_clear(sdl.buttons);
     return sdl.mouse_present;
 }
 
@@ -404,12 +429,7 @@ uint16_t plat_mouse_buttons()
     pump();
     if (!SDL_GetRelativeMouseMode())
         return 0;
-    Uint32 state = SDL_GetMouseState(nullptr, nullptr);
-    uint16_t bits = 0;
-    if (state & SDL_BUTTON(SDL_BUTTON_LEFT)) bits |= 1;
-    if (state & SDL_BUTTON(SDL_BUTTON_RIGHT)) bits |= 2;
-    if (state & SDL_BUTTON(SDL_BUTTON_MIDDLE)) bits |= 4;
-    return bits;
+    return mouse_presses_poll(sdl.buttons);
 }
 
 int32_t plat_tick_count()

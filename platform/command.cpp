@@ -83,29 +83,56 @@ int open_output(const char* output_path)
     return fd;
 }
 
+// A module still running when the player quits is ended with everything it
+// started: asked to end, then, after this grace, forced.
+constexpr auto END_GRACE = std::chrono::seconds(1);
+
+bool group_alive(pid_t group) { return kill(-group, 0) == 0 || errno == EPERM; }
+
+// The child leads its own process group. Once the child itself is gone,
+// what it started gets the rest of the grace to end, then is forced.
+void end_group_rest(pid_t group, std::chrono::steady_clock::time_point deadline)
+{
+    while (group_alive(group) && std::chrono::steady_clock::now() < deadline) {
+        plat_pump_events();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (group_alive(group))
+        kill(-group, SIGKILL);
+}
+
 // Waits for the child without blocking the window: the events are handled
 // every 10 ms, and the wait ends as soon as the child does (a process
-// descriptor wakes the poll; without one, a plain sleep).
+// descriptor wakes the poll; without one, a plain sleep). A quit asked for
+// meanwhile (the window closed, a signal) ends the child's process group.
 int await_child(pid_t pid)
 {
     int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    bool ending = false, forced = false;
+    std::chrono::steady_clock::time_point deadline;
+    int result = -1;
     for (;;) {
         int status = 0;
         pid_t r = waitpid(pid, &status, WNOHANG);
         if (r == pid) {
-            if (pidfd >= 0)
-                close(pidfd);
             if (WIFEXITED(status))
-                return WEXITSTATUS(status);
-            return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+                result = WEXITSTATUS(status);
+            else if (WIFSIGNALED(status))
+                result = 128 + WTERMSIG(status);
+            break;
         }
-        if (r < 0 && errno != EINTR) {
-            if (pidfd >= 0)
-                close(pidfd);
-            return -1;
-        }
+        if (r < 0 && errno != EINTR)
+            break;
         plat_pump_events();
-        plat_quit_requested();
+        if (!ending && plat_quit_requested()) {
+            ending = true;
+            deadline = std::chrono::steady_clock::now() + END_GRACE;
+            kill(-pid, SIGTERM);
+        }
+        if (ending && !forced && std::chrono::steady_clock::now() >= deadline) {
+            forced = true;
+            kill(-pid, SIGKILL);
+        }
         if (pidfd >= 0) {
             pollfd p{pidfd, POLLIN, 0};
             poll(&p, 1, 10);
@@ -113,6 +140,11 @@ int await_child(pid_t pid)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    if (pidfd >= 0)
+        close(pidfd);
+    if (ending)
+        end_group_rest(pid, deadline);
+    return result;
 }
 
 } // namespace
@@ -171,7 +203,9 @@ plat_command_result plat_run_command(const char* line, const char* directory, co
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // Its own process group, so that a quit can end all that it started.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     std::string interpreter = plat_command_interpreter;
     char dash_c[] = "-c";

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ void headless_key(int32_t frame, uint8_t code);
 void headless_extended_key(int32_t frame, uint8_t scan);
 void headless_mouse(int32_t frame, int16_t dx, int16_t dy, uint16_t buttons);
 void headless_quit_at(int32_t frame);
+// A quit asked for at the first poll or wait at which the condition holds
+// (the player closes the window once he sees something happen).
+void headless_quit_when(std::function<bool()> condition);
 void headless_set_mouse_present(bool present);
 void headless_set_clock(const plat_clock_reading& clock);
 void headless_set_program_path(const std::string& path);

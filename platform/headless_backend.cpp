@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <utility>
 
 #include "platform/backend_common.h"
 #include "platform/headless.h"
@@ -27,6 +28,7 @@ struct headless_state {
     uint16_t buttons = 0;
     bool mouse_present = true;
     bool quit = false;
+    std::function<bool()> quit_condition;
     plat_clock_reading clock{2026, 12, 12, 12, 0, 0};
     std::string program_path = "/kestro/bin/kestro";
     headless_capture_ring captures;
@@ -37,6 +39,15 @@ struct headless_state {
 };
 
 headless_state hl;
+
+// As in the window: whoever waits for a key gets Esc.
+void note_quit()
+{
+    if (hl.quit)
+        return;
+    hl.quit = true;
+    key_buffer_push(27);
+}
 
 void deliver_due_events()
 {
@@ -50,10 +61,7 @@ void deliver_due_events()
             hl.mickeys_y += e.dy;
             hl.buttons = e.buttons;
             break;
-        case scripted_event::quit:
-            hl.quit = true;
-            key_buffer_push(27);
-            break;
+        case scripted_event::quit: note_quit(); break;
         }
     }
 }
@@ -85,6 +93,10 @@ void capture_if_changed()
 void pump()
 {
     deliver_due_events();
+    if (hl.quit_condition && hl.quit_condition()) {
+        hl.quit_condition = nullptr;
+        note_quit();
+    }
     capture_if_changed();
 }
 
@@ -119,6 +131,7 @@ void headless_mouse(int32_t frame, int16_t dx, int16_t dy, uint16_t buttons)
 }
 
 void headless_quit_at(int32_t frame) { insert_event({frame, scripted_event::quit, 0, 0, 0, 0}); }
+void headless_quit_when(std::function<bool()> condition) { hl.quit_condition = std::move(condition); }
 void headless_set_mouse_present(bool present) { hl.mouse_present = present; }
 void headless_set_clock(const plat_clock_reading& clock) { hl.clock = clock; }
 void headless_set_program_path(const std::string& path) { hl.program_path = path; }
@@ -237,10 +250,4 @@ bool plat_quit_requested()
     return hl.quit;
 }
 
-void plat_request_quit()
-{
-    if (!hl.quit) {
-        hl.quit = true;
-        key_buffer_push(27);
-    }
-}
+void plat_request_quit() { note_quit(); }

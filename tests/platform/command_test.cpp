@@ -5,9 +5,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/command.h"
+#include "platform/headless.h"
 #include "support/test_support.h"
 
 namespace {
@@ -22,7 +25,12 @@ struct command_fixture : ::testing::Test {
         out = tree.path("data/GOESfile.TXT");
         ASSERT_EQ(0, chdir(bin.c_str()));
     }
-    void TearDown() override { plat_command_interpreter = "/bin/sh"; }
+    void TearDown() override
+    {
+        plat_command_interpreter = "/bin/sh";
+        // A quit asked for by a test must not end the next one's commands.
+        headless_reset();
+    }
 
     void program(const std::string& relative, const std::string& script)
     {
@@ -167,6 +175,55 @@ TEST_F(command_fixture, an_interpreter_that_cannot_start_reports_its_error)
 TEST_F(command_fixture, a_signal_ending_the_child_reads_as_128_plus_the_signal)
 {
     EXPECT_EQ(run("kill -9 $$").status, 128 + 9);
+}
+
+// Gone, or only waiting to be reaped by whoever inherited it. A signal
+// takes a moment to land: a few seconds are allowed.
+bool process_ended(const std::string& pid)
+{
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        std::ifstream stat("/proc/" + pid + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            return true;
+        const size_t name_end = line.rfind(')');
+        if (name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'Z')
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+TEST_F(command_fixture, a_quit_while_a_module_runs_ends_it_and_all_it_started)
+{
+    // Each module starts a long sleep, notes its own process number and the
+    // sleep's (renamed into place, so the note is whole once it is seen) and
+    // waits for the sleep. The player quits as soon as the note is there.
+    struct quit_case {
+        const char* what;
+        const char* script;
+    };
+    const quit_case cases[] = {
+        {"a module that ends when asked", "sleep 30 &\n"},
+        {"a module that ignores the request", "trap '' TERM\nsleep 30 &\n"},
+        {"a module that ends but leaves a child that ignores it", "(trap '' TERM; exec sleep 30) &\n"},
+    };
+    for (const quit_case& c : cases) {
+        headless_reset();
+        unlink(tree.path("bin/started.txt").c_str());
+        program("bin/long", std::string(c.script) + "echo $$ $! > started.tmp\nmv started.tmp started.txt\nwait\n");
+        const std::string note = tree.path("bin/started.txt");
+        headless_quit_when([note] { return access(note.c_str(), F_OK) == 0; });
+        plat_command_result r = run("LONG");
+        EXPECT_TRUE(r.started) << c.what;
+        // Ended by a signal, not by the sleep running out.
+        EXPECT_GT(r.status, 128) << c.what;
+        std::istringstream started(tree.read("bin/started.txt"));
+        std::string module, child;
+        ASSERT_TRUE(started >> module >> child) << c.what;
+        EXPECT_TRUE(process_ended(module)) << c.what;
+        EXPECT_TRUE(process_ended(child)) << c.what;
+    }
 }
 
 } // namespace

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# A module that never ends does not hold the game: typed at the console, it
+# sleeps for a minute in a child of its own. Closing the window a second
+# after it started, and then SIGTERM to the game in another run, end the
+# module with its child and the game within a few seconds, and the game
+# still saves its state on the way out (the module deleted the copy saved
+# for it, so the file left is the shut-down's).
+set -u
+source "$(dirname "$0")/window_common.sh"
+close_window="$2"
+[ -x "$close_window" ] || { echo "no close_window helper at $close_window"; exit 1; }
+cat > "$tree/bin/nap" <<'MODULE'
+#!/bin/sh
+rm -f ../data/Current.BIN
+sleep 60 &
+echo $$ $! > ../data/nap.tmp
+mv ../data/nap.tmp ../data/nap.txt
+wait
+MODULE
+chmod 755 "$tree/bin/nap"
+start_x_server 291 340
+
+# A first run leaves a game state; then the player stands at the console,
+# facing its command screen (observer x, y, z, pitch, yaw as 32-bit floats
+# from byte 39 of the state).
+start
+sleep 1
+stop
+[ "$(stat -c %s "$state" 2>/dev/null)" = 436 ] || fail "no game state to seed"
+python3 - "$state" <<'PY'
+import struct, sys
+path = sys.argv[1]
+b = bytearray(open(path, 'rb').read())
+struct.pack_into('<5f', b, 39, 2900.0, 0.0, -1935.0, 0.0, -90.0)
+open(path, 'wb').write(b)
+PY
+cp "$state" "$state.seed"
+
+# ended PID: the process is gone or only waits to be reaped.
+ended() { [ ! -e "/proc/$1" ] || grep -q ') Z ' "/proc/$1/stat" 2>/dev/null; }
+
+# nap_then QUIT WHAT: starts the game at the console, types NAP, and once the
+# module has started runs QUIT; the game must end cleanly within 10 seconds.
+nap_then() {
+  cp "$state.seed" "$state"
+  rm -f "$tree/data/nap.txt"
+  start
+  # The onboard boot countdown runs for about three seconds.
+  sleep 5
+  focus
+  xdotool type --delay 120 "nap"
+  sleep 0.3
+  xdotool key --clearmodifiers Return
+  for _ in $(seq 100); do
+    [ -e "$tree/data/nap.txt" ] && break
+    sleep 0.1
+  done
+  [ -e "$tree/data/nap.txt" ] || fail "the module typed at the console did not start"
+  sleep 1
+  $1
+  for _ in $(seq 100); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$game_pid" 2>/dev/null && fail "$2 while the module ran did not end the game within 10 seconds"
+  wait "$game_pid"
+  local status=$?
+  game_pid=""
+  [ "$status" = 0 ] || fail "exit status $status after $2 while the module ran"
+  local module child
+  read -r module child < "$tree/data/nap.txt"
+  for _ in $(seq 50); do
+    ended "$module" && ended "$child" && break
+    sleep 0.1
+  done
+  ended "$module" || fail "the module outlived the game after $2"
+  ended "$child" || fail "the module's child outlived the game after $2"
+  local size
+  size=$(stat -c %s "$state" 2>/dev/null || echo none)
+  echo "after $2 while the module ran: the game ended, Current.BIN is $size bytes"
+  [ "$size" = 436 ] || fail "the game state after $2 is $size bytes, not 436"
+}
+
+close_it() { "$close_window" "$window" || fail "the close request could not be sent"; }
+term_it() { kill -TERM "$game_pid"; }
+nap_then close_it "closing the window"
+nap_then term_it "SIGTERM"
+echo "module quit window test passed"

@@ -183,7 +183,7 @@ void forget_x()
 // Appends "Invalid X command: ", every byte of x.txt and a line feed.
 void log_stale_x_command()
 {
-    FILE* in = dos_fopen(X_FILE, "rb");
+    FILE* in = dos_fopen_regular(X_FILE);
     FILE* out = dos_fopen(ERRORS_FILE, "ab");
     if (out) {
         std::fputs("Invalid X command: ", out);
@@ -335,9 +335,18 @@ void goes_run_module(const char* format, ...)
 
 void read_comm_file(uint16_t delete_after)
 {
-    FILE* f = dos_fopen(REQUEST_FILE, "rb");
-    if (!f)
+    // Only a regular file is a request. Anything else left under the name
+    // (a FIFO would hold the frame until someone wrote to it) is neither
+    // read nor deleted.
+    FILE* f = dos_fopen_regular(REQUEST_FILE);
+    if (!f) {
+        static bool reported = false;
+        if (errno == EINVAL && !reported) {
+            reported = true;
+            debug_log(0, "COMM.BIN is not a regular file: not read as a request.");
+        }
         return;
+    }
     long length = -1;
     if (std::fseek(f, 0, SEEK_END) == 0)
         length = std::ftell(f);

@@ -70,6 +70,26 @@ FILE* dos_fopen(const char* dos_path, const char* mode)
     return std::fopen(dos_host_path(dos_path).c_str(), mode);
 }
 
+FILE* dos_fopen_regular(const char* dos_path)
+{
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer; the type
+    // is judged on what was opened, so a swap after the check cannot slip
+    // anything else in.
+    int fd = open(dos_host_path(dos_path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, "rb");
+    if (!f)
+        close(fd);
+    return f;
+}
+
 int dos_remove(const char* dos_path) { return std::remove(dos_host_path(dos_path).c_str()); }
 
 bool dos_file_exists(const char* dos_path)

@@ -12,6 +12,10 @@ std::string dos_host_path(const char* dos_path);
 
 // The C library's file calls over game paths.
 FILE* dos_fopen(const char* dos_path, const char* mode);
+// Opens for reading only a regular file (links followed): a FIFO, a device
+// or a directory under the name gives null at once (errno EINVAL), never a
+// wait.
+FILE* dos_fopen_regular(const char* dos_path);
 int dos_remove(const char* dos_path);
 bool dos_file_exists(const char* dos_path);
 

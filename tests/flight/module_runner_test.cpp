@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/arena.h"
@@ -48,6 +53,32 @@ size_t count_lines(const std::string& text)
     for (char c : text)
         n += c == '\n';
     return n;
+}
+
+// Runs step while path is a FIFO. Should the step wait on it, a writer
+// comes after a few seconds with one byte (each time a reader waits), so
+// the test ends either way: gives whether it had to.
+bool held_by_fifo(const std::string& path, const std::function<void()>& step)
+{
+    std::atomic<bool> returned{false}, rescued{false};
+    std::thread rescue([&] {
+        for (int waited = 0; !returned; ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (waited < 300)
+                continue;
+            // Opens only while a reader waits.
+            int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                rescued = true;
+                EXPECT_EQ(1, write(fd, "\001", 1));
+                close(fd);
+            }
+        }
+    });
+    step();
+    returned = true;
+    rescue.join();
+    return rescued;
 }
 
 struct runner_fixture : ::testing::Test {
@@ -288,6 +319,39 @@ TEST_F(runner_fixture, a_one_byte_request_refreshes_the_console_and_lights_the_c
     EXPECT_EQ(goes_redraw, 1);
     EXPECT_EQ(hud_corner_signal, 1);
     EXPECT_EQ(hud_corner_blink, 1);
+    EXPECT_FALSE(tree.exists("data/COMM.BIN"));
+}
+
+TEST_F(runner_fixture, only_a_regular_file_is_a_request)
+{
+    // A FIFO under the name would hold the frame until something wrote to
+    // it; an empty directory would be removed by the delete.
+    const std::string path = tree.path("data/COMM.BIN");
+    for (bool fifo : {true, false}) {
+        const char* what = fifo ? "a FIFO" : "a directory";
+        ASSERT_EQ(0, fifo ? mkfifo(path.c_str(), 0644) : mkdir(path.c_str(), 0755)) << what;
+        goes_redraw = 0;
+        EXPECT_FALSE(held_by_fifo(path, [] {
+            read_comm_file(0);
+            read_comm_file(1);
+        })) << what;
+        EXPECT_EQ(goes_redraw, 0) << what;
+        struct stat st;
+        ASSERT_EQ(0, lstat(path.c_str(), &st)) << what << " was removed";
+        EXPECT_TRUE(fifo ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode)) << what;
+        ASSERT_EQ(0, fifo ? unlink(path.c_str()) : rmdir(path.c_str()));
+    }
+    // A regular file, and one reached through a link, still work.
+    tree.write("data/REQUEST.NEW", std::string(1, '\0'));
+    ASSERT_EQ(0, symlink("REQUEST.NEW", path.c_str()));
+    goes_redraw = 0;
+    read_comm_file(1);
+    EXPECT_EQ(goes_redraw, 1);
+    EXPECT_FALSE(tree.exists("data/COMM.BIN"));
+    tree.write("data/COMM.BIN", std::string(1, '\0'));
+    goes_redraw = 0;
+    read_comm_file(1);
+    EXPECT_EQ(goes_redraw, 1);
     EXPECT_FALSE(tree.exists("data/COMM.BIN"));
 }
 
@@ -538,6 +602,19 @@ TEST_F(runner_fixture, errors_txt_is_created_when_missing_and_takes_a_large_x_tx
     game_time = 5;
     module_watchdog();
     EXPECT_EQ(tree.read("data/errors.txt"), "Invalid X command: " + big + "\n");
+}
+
+TEST_F(runner_fixture, a_stale_x_txt_that_is_a_fifo_is_logged_empty_without_a_wait)
+{
+    program("bin/x", "true\n");
+    tree.write("data/xbuff.txt", "WORK");
+    ASSERT_EQ(0, mkfifo(tree.path("data/x.txt").c_str(), 0644));
+    x_seen_calls = 0;
+    x_seen_time = 0;
+    game_time = 5;
+    EXPECT_FALSE(held_by_fifo(tree.path("data/x.txt"), [] { module_watchdog(); }));
+    EXPECT_EQ(tree.read("data/errors.txt"), "Invalid X command: \n");
+    EXPECT_FALSE(tree.exists("data/x.txt"));
 }
 
 TEST_F(runner_fixture, without_either_file_the_sighting_is_forgotten)

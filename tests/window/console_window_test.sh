@@ -12,21 +12,10 @@ chmod 755 "$tree/bin/probe"
 start_x_server 191 240
 
 # A first run leaves a game state; the player stands where a new game puts him.
-start
-sleep 1
-stop
-[ "$(stat -c %s "$state" 2>/dev/null)" = 436 ] || fail "no game state to seed"
+seed_state
 cp "$state" "$state.away"
-
-# At the console, facing its command screen (observer x, y, z, pitch, yaw as
-# 32-bit floats from byte 39 of the state).
-python3 - "$state" <<'EOF'
-import struct, sys
-path = sys.argv[1]
-b = bytearray(open(path, 'rb').read())
-struct.pack_into('<5f', b, 39, 2900.0, 0.0, -1935.0, 0.0, -90.0)
-open(path, 'wb').write(b)
-EOF
+# At the console, facing its command screen.
+stand_at_console
 
 start
 # The onboard boot countdown runs for about three seconds.

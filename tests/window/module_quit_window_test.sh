@@ -21,19 +21,9 @@ chmod 755 "$tree/bin/nap"
 start_x_server 291 340
 
 # A first run leaves a game state; then the player stands at the console,
-# facing its command screen (observer x, y, z, pitch, yaw as 32-bit floats
-# from byte 39 of the state).
-start
-sleep 1
-stop
-[ "$(stat -c %s "$state" 2>/dev/null)" = 436 ] || fail "no game state to seed"
-python3 - "$state" <<'PY'
-import struct, sys
-path = sys.argv[1]
-b = bytearray(open(path, 'rb').read())
-struct.pack_into('<5f', b, 39, 2900.0, 0.0, -1935.0, 0.0, -90.0)
-open(path, 'wb').write(b)
-PY
+# facing its command screen.
+seed_state
+stand_at_console
 cp "$state" "$state.seed"
 
 # ended PID: the process is gone or only waits to be reaped.
@@ -58,15 +48,8 @@ nap_then() {
   [ -e "$tree/data/nap.txt" ] || fail "the module typed at the console did not start"
   sleep 1
   $1
-  for _ in $(seq 100); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$game_pid" 2>/dev/null && fail "$2 while the module ran did not end the game within 10 seconds"
-  wait "$game_pid"
-  local status=$?
-  game_pid=""
-  [ "$status" = 0 ] || fail "exit status $status after $2 while the module ran"
+  await_exit 10 || fail "$2 while the module ran did not end the game within 10 seconds"
+  [ "$exit_status" = 0 ] || fail "exit status $exit_status after $2 while the module ran"
   local module child
   read -r module child < "$tree/data/nap.txt"
   for _ in $(seq 50); do

@@ -20,16 +20,9 @@ sleep 0.5
 xdotool click --repeat 2 --delay 90 3
 sleep 1
 xdotool key --clearmodifiers Escape
-for _ in $(seq 50); do
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$game_pid" 2>/dev/null; then
+if ! await_exit 5; then
   echo "Escape did not end the program: a pick was still pending"
   stop
-else
-  wait "$game_pid"
-  game_pid=""
 fi
 
 [ "$(stat -c %s "$state" 2>/dev/null)" = 436 ] || fail "no whole game state after Escape"

@@ -48,16 +48,42 @@ start() {
   [ -n "$window" ] || fail "the window did not appear"
   eval "$(xdotool getwindowgeometry --shell "$window")"
 }
-# stop: a signal ends the program through its shut-down within 5 seconds.
-stop() {
-  kill -TERM "$game_pid"
-  for _ in $(seq 50); do
+# await_exit SECONDS: succeeds once the program has ended within that time,
+# leaving its exit status in exit_status.
+exit_status=""
+await_exit() {
+  for _ in $(seq $(($1 * 10))); do
     kill -0 "$game_pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$game_pid" 2>/dev/null && fail "SIGTERM did not end the program"
+  kill -0 "$game_pid" 2>/dev/null && return 1
   wait "$game_pid"
+  exit_status=$?
   game_pid=""
+}
+# stop: a signal ends the program through its shut-down within 5 seconds.
+stop() {
+  kill -TERM "$game_pid"
+  await_exit 5 || fail "SIGTERM did not end the program"
+}
+# seed_state: a first run leaves a game state with the clock of now.
+seed_state() {
+  start
+  sleep 1
+  stop
+  [ "$(stat -c %s "$state" 2>/dev/null)" = 436 ] || fail "no game state to seed"
+}
+# stand_at_console: the saved observer stands at the console, facing its
+# command screen (observer x, y, z, pitch, yaw as 32-bit floats from byte 39
+# of the state).
+stand_at_console() {
+  python3 - "$state" <<'PY'
+import struct, sys
+path = sys.argv[1]
+b = bytearray(open(path, 'rb').read())
+struct.pack_into('<5f', b, 39, 2900.0, 0.0, -1935.0, 0.0, -90.0)
+open(path, 'wb').write(b)
+PY
 }
 focus() {
   xdotool windowfocus --sync "$window" 2>/dev/null || true

@@ -71,7 +71,7 @@ inline void prepare_space_frames()
     lithium = 3;
     help_signal = 0;
     help_arrival_time = 0;
-    active_menu = 4;
+    active_menu = previous_menu = 4;
     auto_screen_sleep = 0;
     capsule_counter = capsule_motion = 0;
     capsule_away = 0;

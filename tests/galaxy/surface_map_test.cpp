@@ -823,6 +823,23 @@ TEST_F(surface_map_test, moving_clouds_follow_the_game_time)
 
 using star_surface_test = map_fixture;
 
+// The star's raw noise for a = trunc(identity * 12345): a 16-bit value w
+// from a; per cell w += 64800 - i, w = low + high half of the signed
+// square, cell = w & 0x3E.
+std::vector<uint8_t> star_noise(uint16_t a)
+{
+    uint16_t w = a;
+    std::vector<uint8_t> noise(65540, 0);
+    for (int i = 0; i < MAP_CELLS; ++i) {
+        w = static_cast<uint16_t>(w + 64800 - i);
+        int32_t sq = int32_t(int16_t(w)) * int16_t(w);
+        uint32_t u = static_cast<uint32_t>(sq);
+        w = static_cast<uint16_t>((u & 0xFFFF) + (u >> 16));
+        noise[i] = w & 0x3E;
+    }
+    return noise;
+}
+
 TEST_F(star_surface_test, raw_noise_smoothed_by_the_drawn_number_of_passes)
 {
     // A 16-bit value w from a = trunc(identity * 12345); per cell w += 64800
@@ -843,15 +860,7 @@ TEST_F(star_surface_test, raw_noise_smoothed_by_the_drawn_number_of_passes)
         frame_dwords = FRAME_DWORDS_VIEW;
         generate_star_surface_map();
         const uint16_t a = static_cast<uint16_t>(trunc_i64(c.identity * 12345));
-        uint16_t w = a;
-        std::vector<uint8_t> expected(65540, 0);
-        for (int i = 0; i < MAP_CELLS; ++i) {
-            w = static_cast<uint16_t>(w + 64800 - i);
-            int32_t sq = int32_t(int16_t(w)) * int16_t(w);
-            uint32_t u = static_cast<uint32_t>(sq);
-            w = static_cast<uint16_t>((u & 0xFFFF) + (u >> 16));
-            expected[i] = w & 0x3E;
-        }
+        std::vector<uint8_t> expected = star_noise(a);
         fast_srand(a);
         int passes = static_cast<int>(fast_random(3));
         const bool busy = c.star_class == 11 || c.star_class == 7 || c.star_class == 2;
@@ -864,6 +873,48 @@ TEST_F(star_surface_test, raw_noise_smoothed_by_the_drawn_number_of_passes)
         EXPECT_EQ(frame_dwords, FRAME_DWORDS_VIEW);
     }
     EXPECT_GE(most, 3);
+}
+
+struct star_passes_case {
+    double identity;
+    uint16_t star_class;
+    int passes;
+};
+
+TEST_F(star_surface_test, one_pass_for_every_star_and_three_to_six_for_the_busy_classes)
+{
+    // fast_srand(a) makes the state s = a | 3: odd and below 65536, so its
+    // square fits in 32 bits (no high half is folded into the low byte)
+    // and is 1 modulo 8: the first draw, masked by 3, is 1 for every star.
+    // The second draw squares s + s * s, whose high half is folded in; its
+    // two low bits, plus 2, are the busy classes' extra passes.
+    const star_passes_case cases[] = {
+        // a = 6172, 40117, 3086, 15431: every residue modulo 4, one pass.
+        {0.5, 0, 1},
+        {2015.25, 4, 1},
+        {0.25, 9, 1},
+        {1.25, 5, 1},
+        // Second draws: a = 6172: 0x801504C8 & 3 = 0; 40117: 0x151AB8E1, 1;
+        // 15431: 0xA726807A, 2; 24690 (identity 2): 0x128E632B, 3.
+        {0.5, 2, 3},
+        {2015.25, 11, 4},
+        {1.25, 7, 5},
+        {2.0, 2, 6},
+    };
+    for (const star_passes_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.identity << " class " << c.star_class);
+        nearstar_identity = c.identity;
+        nearstar_class = c.star_class;
+        frame_dwords = FRAME_DWORDS_VIEW;
+        generate_star_surface_map();
+        std::vector<uint8_t> expected = star_noise(static_cast<uint16_t>(trunc_i64(c.identity * 12345)));
+        for (int k = 0; k < c.passes; ++k)
+            map_smooth_4x4(expected.data());
+        EXPECT_EQ(0, std::memcmp(aux_map, expected.data(), MAP_CELLS));
+        // One pass more is another map: the count is what the map shows.
+        map_smooth_4x4(expected.data());
+        EXPECT_NE(0, std::memcmp(aux_map, expected.data(), MAP_CELLS));
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include "engine/camera.h"
 #include "engine/frame.h"
+#include "engine/numbers.h"
 #include "engine/polygon.h"
 #include "engine/random.h"
 #include "engine/texture_mapper.h"
@@ -61,6 +62,67 @@ void record_flat(const float* x, const float* y, const float* z, int32_t count, 
     record(false, x, y, z, count, colour);
 }
 void record_shape(object_shape s) { shapes.push_back(s); }
+
+// Two lists of rasteriser calls are the same drawing.
+bool same_calls(const std::vector<polygon_call>& a, const std::vector<polygon_call>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t k = 0; k < a.size(); ++k)
+        if (a[k].textured != b[k].textured || a[k].count != b[k].count || a[k].colour != b[k].colour ||
+            a[k].fill != b[k].fill || a[k].base != b[k].base || a[k].x != b[k].x || a[k].y != b[k].y ||
+            a[k].z != b[k].z)
+            return false;
+    return true;
+}
+
+// Foliage dots read a second time from the rules alone, into a frame of
+// their own: h = spread >> 1 added to each axis, the seed from the three
+// raised coordinates, then per cluster three spread draws r1, r2, r3 and the
+// point (x - r3, y - r2, z - r1) through the engine's projection; per dot a
+// row draw, a column draw and a colour draw, and six pixels.
+struct dots_reading {
+    std::vector<uint8_t> pixels;
+    int32_t clusters_left_out = 0;
+};
+dots_reading read_dots(float x, float y, float z, uint8_t cluster_mask, uint8_t dot_mask, int32_t spread_mask,
+                       uint8_t base_colour, uint8_t colour_mask)
+{
+    dots_reading out;
+    out.pixels.assign(64000, 0);
+    const float h = static_cast<float>(spread_mask >> 1);
+    const float rx = x + h, ry = y + h, rz = z + h;
+    fast_srand(static_cast<uint32_t>((trunc_to<int32_t>(rx) >> 14) + (trunc_to<int32_t>(ry) >> 14) +
+                                     (trunc_to<int32_t>(rz) >> 14)));
+    const uint32_t clusters = 1 + fast_random(cluster_mask);
+    for (uint32_t c = 0; c < clusters; ++c) {
+        const auto r1 = static_cast<float>(fast_random(static_cast<uint32_t>(spread_mask)));
+        const auto r2 = static_cast<float>(fast_random(static_cast<uint32_t>(spread_mask)));
+        const auto r3 = static_cast<float>(fast_random(static_cast<uint32_t>(spread_mask)));
+        if (!project_to_screen(rx - r3, ry - r2, rz - r1)) {
+            ++out.clusters_left_out;
+            continue;
+        }
+        const uint32_t dots = 1 + fast_random(dot_mask);
+        for (uint32_t d = 0; d < dots; ++d) {
+            const int32_t row = projected_y + static_cast<int32_t>(fast_random(7));
+            const int32_t col = projected_x + static_cast<int32_t>(fast_random(7));
+            const auto colour = static_cast<uint8_t>(base_colour + fast_random(colour_mask));
+            const int32_t arm[6][2] = {{-1, 0}, {0, 0}, {1, 0}, {0, 1}, {0, -1}, {0, -2}};
+            for (const auto& a : arm)
+                out.pixels[(row + a[1]) * 320 + col + a[0]] = colour;
+        }
+    }
+    return out;
+}
+
+int32_t pixels_unlike(const std::vector<uint8_t>& expected)
+{
+    int32_t n = 0;
+    for (int32_t k = 0; k < 64000; ++k)
+        n += frame[k] != expected[k];
+    return n;
+}
 
 // The first draw of fast_random(mask) after fast_srand(seed).
 uint32_t first_draw(uint32_t seed, uint32_t mask)
@@ -541,6 +603,210 @@ TEST_F(objects_test, one_dot_is_six_pixels_a_cross_with_a_longer_top_arm)
     EXPECT_LE(c, sx + 7);
     EXPECT_GE(r, sy);
     EXPECT_LE(r, sy + 7);
+}
+
+TEST_F(objects_test, foliage_clusters_stand_at_x_less_r3_y_less_r2_z_less_r1_of_the_raised_point)
+{
+    // Spreads wide enough that any other order of the three draws moves the
+    // clusters by several pixels, places whose seeds give many clusters; one
+    // row straddles the view's left edge, so that some are left out.
+    struct row {
+        float dx, dy, dz;
+        uint8_t clusters, dots;
+        int32_t spread;
+        uint8_t base, colours;
+    };
+    const row rows[] = {
+        {0, 3000, 40000, 15, 7, 4095, 209, 31},
+        {-2500, 1000, 33000, 15, 15, 8191, 223, 31},
+        {4000, 5400, 50000, 15, 31, 4095, 216, 15},
+        {0, -500, 12000, 3, 3, 16383, 100, 7},
+        {-55000, 2000, 60000, 15, 7, 16383, 240, 31},
+    };
+    int32_t left_out = 0;
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.dx << "," << r.dy << "," << r.dz);
+        const float x = CX + r.dx, y = GROUND - r.dy, z = CZ + r.dz;
+        const dots_reading expected = read_dots(x, y, z, r.clusters, r.dots, r.spread, r.base, r.colours);
+        left_out += expected.clusters_left_out;
+        std::memset(frame, 0, 64000);
+        draw_foliage_dots(x, y, z, r.clusters, r.dots, r.spread, r.base, r.colours);
+        EXPECT_GT(std::count_if(expected.pixels.begin(), expected.pixels.end(), [](uint8_t p) { return p != 0; }),
+                  40);
+        EXPECT_EQ(pixels_unlike(expected.pixels), 0);
+    }
+    EXPECT_GT(left_out, 0);
+}
+
+TEST_F(objects_test, the_highland_tree_takes_its_shape_by_its_draw_and_level_at_every_band_edge)
+{
+    // The shape draw r = fast_random(511) after fast_srand(x + y + z + 3):
+    // places for the giant (r = 333), for r >> 3 = 11 and 22, and for any
+    // other r. Each class stands at three depths, 0, 2 and 4 cells on, whose
+    // dot seeds differ (2 clusters under mask 15 at the first, 10 at the
+    // others). Masks 3 and 7 give 2 clusters alike at every seed an area's
+    // cells can make; the dot masks tell those rows apart.
+    struct place {
+        float x, z;
+    };
+    auto places_for = [](auto wanted) {
+        std::vector<place> found;
+        for (float z : {CZ, CZ + 2 * 16384, CZ + 4 * 16384})
+            for (float x = CX;; x += 1) {
+                const uint32_t r = first_draw(static_cast<uint32_t>(static_cast<int32_t>(x + GROUND + z + 3)), 511);
+                if (wanted(r)) {
+                    found.push_back({x, z});
+                    break;
+                }
+            }
+        return found;
+    };
+    const std::vector<place> giant = places_for([](uint32_t r) { return r == 333; });
+    const std::vector<place> r11 = places_for([](uint32_t r) { return r >> 3 == 11; });
+    const std::vector<place> r22 = places_for([](uint32_t r) { return r >> 3 == 22; });
+    const std::vector<place> other = places_for([](uint32_t r) { return r != 333 && r >> 3 != 11 && r >> 3 != 22; });
+    plant_height = 6000;
+    plant_spread = 1.2f;
+    const float H = plant_height;
+
+    struct dots_shape {
+        double rise;
+        uint8_t clusters, dots;
+    };
+    struct tree_shape {
+        float length, thickness; // times H, times plant_thickness
+        int32_t depth, mask;
+        float spread; // times plant_spread
+        int16_t trunk; // -1: plant_trunk_colour
+        uint8_t leaves;
+        float ring_step;
+    };
+    struct band {
+        const char* tree;
+        const std::vector<place>& at;
+        int32_t level;
+        std::optional<dots_shape> dots;
+        std::optional<tree_shape> plant;
+    };
+    const dots_shape giant_dots{0.5, 7, 15}, far_dots{0.5, 3, 7}, mid_dots{0.7, 7, 15}, near_dots{0.9, 15, 31};
+    const tree_shape giant_far{2, 1.5f, 3, 2, 1.5f, -1, 192, 120}, giant_mid{2, 1.5f, 4, 3, 1.5f, -1, 192, 120},
+        giant_near{2, 1.5f, 4, 3, 1.5f, -1, 192, 72}, plain{1, 1, 2, 2, 1, -1, 192, 120},
+        tree11{1, 1, 2, 3, 2, 128, 192, 120}, tree22{1, 1, 2, 2, 0.5f, 128, 64, 120};
+    const std::vector<band> bands = {
+        {"giant", giant, 40, giant_dots, {}},   {"giant", giant, 21, giant_dots, {}},
+        {"giant", giant, 12, giant_dots, {}},   {"giant", giant, 11, {}, giant_far},
+        {"giant", giant, 8, {}, giant_far},     {"giant", giant, 7, {}, giant_mid},
+        {"giant", giant, 5, {}, giant_mid},     {"giant", giant, 4, {}, giant_near},
+        {"giant", giant, 0, {}, giant_near},    {"other", other, 21, far_dots, {}},
+        {"other", other, 20, mid_dots, {}},     {"other", other, 11, mid_dots, {}},
+        {"other", other, 10, near_dots, {}},    {"other", other, 4, near_dots, {}},
+        {"other", other, 3, {}, plain},         {"other", other, 0, {}, plain},
+        {"r >> 3 = 11", r11, 21, far_dots, {}}, {"r >> 3 = 11", r11, 4, near_dots, {}},
+        {"r >> 3 = 11", r11, 3, {}, tree11},    {"r >> 3 = 11", r11, 0, {}, tree11},
+        {"r >> 3 = 22", r22, 20, mid_dots, {}}, {"r >> 3 = 22", r22, 4, near_dots, {}},
+        {"r >> 3 = 22", r22, 3, {}, tree22},    {"r >> 3 = 22", r22, 0, {}, tree22},
+    };
+    for (const band& b : bands)
+        for (const place& at : b.at) {
+            SCOPED_TRACE(testing::Message() << b.tree << " at level " << b.level << ", " << at.z - CZ << " on");
+            std::vector<uint8_t> expected_pixels;
+            std::vector<polygon_call> expected_calls;
+            if (b.dots) {
+                const auto y = static_cast<float>(GROUND - b.dots->rise * H);
+                expected_pixels =
+                    read_dots(at.x, y, at.z, b.dots->clusters, b.dots->dots, plant_dot_spread, 223, 31).pixels;
+            } else {
+                const tree_shape& t = *b.plant;
+                polygons.clear();
+                draw_branching_plant(at.x, GROUND, at.z, t.length * H, plant_taper, t.thickness * plant_thickness,
+                                     t.depth, t.mask, t.spread * plant_spread,
+                                     t.trunk < 0 ? plant_trunk_colour : static_cast<uint8_t>(t.trunk), t.leaves,
+                                     t.ring_step, 1, 0);
+                expected_calls = polygons;
+                ASSERT_FALSE(expected_calls.empty());
+            }
+            polygons.clear();
+            std::memset(frame, 0, 64000);
+            draw_highland_plant(at.x, GROUND, at.z, b.level);
+            if (b.dots) {
+                EXPECT_TRUE(polygons.empty());
+                EXPECT_EQ(pixels_unlike(expected_pixels), 0);
+            } else {
+                EXPECT_TRUE(same_calls(polygons, expected_calls))
+                    << polygons.size() << " calls for " << expected_calls.size();
+            }
+        }
+}
+
+TEST_F(objects_test, near_rocks_move_on_by_their_count_times_1000_and_halve_after_each_pyramid)
+{
+    // Seven pyramids (a count draw of 7, as few seeds give), seen from far
+    // below, where the faces show but for a sliver or two that the engine's
+    // facing test leaves out. An odd size halves into fractions: 1005,
+    // 502.5, 251.25, ...
+    look_from(CX, GROUND + 3000000, CZ, 0, -89.9f);
+    rock_size = 201;
+    rock_height = 300;
+    rock_count_mask = 7;
+    object_seed = 100;
+    while (first_draw(static_cast<uint32_t>(int32_t{object_seed}), 7) != 7)
+        ++object_seed;
+
+    // The faces as the rules give them, pyramid by pyramid, those that face
+    // the camera.
+    struct face {
+        std::array<float, 3> x, y, z;
+        uint8_t colour;
+        int32_t pyramid;
+    };
+    std::vector<face> faces;
+    fast_srand(static_cast<uint32_t>(int32_t{object_seed}));
+    const auto n = static_cast<int32_t>(fast_random(7));
+    ASSERT_EQ(n, 7);
+    float x = CX, z = CZ;
+    double size = 5 * 201.0;
+    for (int32_t k = n; k >= 1; --k) {
+        double u[5];
+        for (double& v : u)
+            v = fast_random_unit();
+        const uint32_t c = fast_random(64);
+        const uint32_t colours[3] = {c + fast_random(7), c + fast_random(15), c + fast_random(31)};
+        const auto apex_y = static_cast<float>(GROUND - 100 - fast_random_unit() * 300);
+        const float corner_x[3] = {static_cast<float>(x - u[0] * size), x, static_cast<float>(x + u[3] * size)};
+        const float corner_z[3] = {static_cast<float>(z - u[1] * size), static_cast<float>(z + u[2] * size),
+                                   static_cast<float>(z - u[4] * size)};
+        for (int32_t f = 0; f < 3; ++f) {
+            const int32_t g = (f + 1) % 3;
+            const face one{{corner_x[f], corner_x[g], x}, {GROUND, GROUND, apex_y}, {corner_z[f], corner_z[g], z},
+                           static_cast<uint8_t>(colours[f]), k};
+            if (faces_camera(one.x.data(), one.y.data(), one.z.data()))
+                faces.push_back(one);
+        }
+        const double x1 = fast_random_unit(), x2 = fast_random_unit();
+        x = static_cast<float>((x + x1 * 1000 * k) - x2 * 1000 * k);
+        const double z1 = fast_random_unit(), z2 = fast_random_unit();
+        z = static_cast<float>((z + z1 * 1000 * k) - z2 * 1000 * k);
+        size /= 2;
+    }
+    ASSERT_GE(faces.size(), 19u);
+
+    for (int32_t level : {0, 2}) {
+        SCOPED_TRACE(level);
+        polygons.clear();
+        draw_rocks(CX, GROUND, CZ, level);
+        ASSERT_EQ(polygons.size(), faces.size());
+        for (size_t f = 0; f < faces.size(); ++f) {
+            SCOPED_TRACE(testing::Message() << "face " << f << " of pyramid " << faces[f].pyramid);
+            const polygon_call& p = polygons[f];
+            for (int v = 0; v < 3; ++v) {
+                EXPECT_FLOAT_EQ(p.x[v], faces[f].x[v]);
+                EXPECT_FLOAT_EQ(p.y[v], faces[f].y[v]);
+                EXPECT_FLOAT_EQ(p.z[v], faces[f].z[v]);
+            }
+            EXPECT_EQ(p.colour, faces[f].colour);
+        }
+        EXPECT_EQ(rock_size, 201);
+    }
 }
 
 // Every drawer leaves the drawing state as it found it.

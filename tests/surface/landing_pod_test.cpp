@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -483,6 +484,75 @@ TEST_F(landing_pod, a_called_pod_climbs_before_a_ridge_crosses_it_stops_near_the
     EXPECT_EQ(pod_motion, 0);
     EXPECT_LT(std::fabs(pod_height - ridge_height(pod_world_x())), 1.0f);
     EXPECT_GT(pod_world_x(), 130 * CELL - 2048);
+}
+
+// Landing where it is: each frame the pod comes down by a twentieth of its
+// height above the ground, the sum truncated toward zero, until it is less
+// than 1 from the ground; only then is it idle. Every height worked by hand.
+TEST_F(landing_pod, a_landing_pod_comes_down_a_twentieth_of_the_way_a_frame_until_within_1)
+{
+    struct row {
+        const char* what;
+        uint8_t ground; // height byte of every column; 2048 up per unit
+        int32_t start;
+        std::vector<int32_t> heights; // after each frame, the pod still landing
+        std::optional<int32_t> idle_at; // the height at which it then goes idle
+    };
+    const std::vector<row> rows = {
+        // 9000 -> 450 down; 8550 -> 427.5; 8122 -> 406.1; 7715 -> 385.75.
+        {"9000 above level 0", 0, -9000, {-8550, -8122, -7715, -7329}, {}},
+        // Within 20 of the ground a twentieth is less than 1, and the
+        // truncation toward zero (the ground side here) makes it 1 a frame:
+        // 20 -> 19 -> ... -> 1 -> 0.
+        {"20 above ground at -20480", 10, -20500,
+         {-20499, -20498, -20497, -20496, -20495, -20494, -20493, -20492, -20491, -20490, -20489, -20488, -20487,
+          -20486, -20485, -20484, -20483, -20482, -20481, -20480},
+         -20480},
+        // Exactly 1 above: still a frame of landing (to -20481 + 0.05, cut
+        // to -20480), then idle.
+        {"1 above", 10, -20481, {-20480}, -20480},
+        // Below level-0 ground it comes up: 100 -> 95, 95 -> 90.25, 90 -> 85.5.
+        {"100 below", 0, 100, {95, 90, 85}, {}},
+        {"on the ground", 10, -20480, {}, -20480},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        columns([&](int) { return r.ground; });
+        pod_parked = 1;
+        pod_motion = 2;
+        pod_position = {100, 100, 5000, 7000};
+        pod_height = r.start;
+        observer_x = 140 * CELL;
+        observer_z = 100 * CELL;
+        for (size_t f = 0; f < r.heights.size(); ++f) {
+            SCOPED_TRACE(f);
+            called_pod_step();
+            EXPECT_EQ(pod_height, r.heights[f]);
+            ASSERT_EQ(pod_motion, 2);
+        }
+        if (r.idle_at) {
+            called_pod_step();
+            EXPECT_EQ(pod_motion, 0);
+            EXPECT_EQ(pod_height, *r.idle_at);
+        }
+        // It comes straight down where it is.
+        EXPECT_EQ(pod_position, (decltype(pod_position){100, 100, 5000, 7000}));
+    }
+
+    // Less than 1 from ground between heightmap points: idle at once,
+    // without a step. Columns 100 and 101 at 0 and 1: the ground under
+    // offset 4 of cell 100 is at -0.5, 0.5 from a pod at 0 or at -1.
+    columns([](int i) { return i >= 101 ? 1 : 0; });
+    for (int32_t start : {0, -1}) {
+        SCOPED_TRACE(start);
+        pod_motion = 2;
+        pod_position = {100, 100, 4, 0};
+        pod_height = start;
+        ASSERT_EQ(surface_height_at(100 * 16384 + 4, 100 * 16384), -0.5f);
+        called_pod_step();
+        EXPECT_EQ(pod_motion, 0);
+        EXPECT_EQ(pod_height, start);
+    }
 }
 
 TEST_F(landing_pod, the_keys_act_by_where_the_player_is)

@@ -208,6 +208,140 @@ TEST_F(critter_behaviour, an_animal_at_the_edge_stands_and_turns_about)
     EXPECT_EQ(critter_cell[k], 99 * 200 + 199);
 }
 
+// The draws that a far animal's steering takes before it is brought back,
+// as the steering rules give them; fliers by their target altitude's band,
+// walkers by their rest and walk spells. Inert animals and fliers in the
+// landing band draw nothing: their place takes the sequence as it stands.
+// Returns whether a walker walks.
+bool take_steering_draws(int8_t kind, int16_t k, int64_t p, float target_altitude)
+{
+    if (kind == CRITTER_FLIER) {
+        if (target_altitude >= 1500) {
+            fast_srand(static_cast<uint32_t>(k + p / 50));
+            fast_random_unit();
+            fast_random_unit();
+        } else if (target_altitude > 750) {
+            fast_srand(static_cast<uint32_t>(k + p / 15));
+            fast_random_unit();
+        } else if (target_altitude <= 250) {
+            fast_srand(static_cast<uint32_t>(k + p / 10));
+            if (target_altitude >= 50) {
+                fast_random_unit();
+                fast_random_unit();
+            }
+            fast_random(7);
+            fast_random_unit();
+        }
+        return false;
+    }
+    if (kind != CRITTER_WALKER)
+        return false;
+    fast_srand(static_cast<uint32_t>(k));
+    const int64_t d = static_cast<int64_t>(fast_random(31)) + 3;
+    const double q = fast_random_unit() * 0.8;
+    fast_srand(static_cast<uint32_t>(k + p / d));
+    if (fast_random_unit() < q) {
+        fast_srand(static_cast<uint32_t>(k + p));
+        if (fast_random_unit() < 0.1 * q) {
+            fast_random_unit();
+            fast_random_unit();
+        }
+        return false;
+    }
+    fast_srand(static_cast<uint32_t>(k + p / 18));
+    fast_random_unit();
+    fast_srand(static_cast<uint32_t>(k + p / 5));
+    fast_random_unit();
+    return true;
+}
+
+// Brought back from 300000 off to the observer, who stands 5000 and -7000
+// from the camera near the area's centre, where nothing is held in: x =
+// observer_x + u*100000 - u*100000, z likewise, then a flier's altitude
+// u*25000, each u the next draw after the steering's.
+TEST_F(critter_behaviour, a_far_animal_is_brought_to_the_observer_plus_u_less_u_times_100000_by_the_next_draws)
+{
+    struct row {
+        int8_t kind;
+        uint8_t subtype;
+        int16_t k;
+        float altitude;
+    };
+    const row rows[] = {
+        {CRITTER_INERT, 0, 0, 0},   {CRITTER_INERT, 0, 3, 4000},  {CRITTER_FLIER, 0, 1, 2000},
+        {CRITTER_FLIER, 0, 4, 1000}, {CRITTER_FLIER, 0, 2, 500},   {CRITTER_FLIER, 0, 5, 100},
+        {CRITTER_FLIER, 0, 6, 20},   {CRITTER_WALKER, 0, 7, 0},    {CRITTER_WALKER, 2, 8, 0},
+        {CRITTER_WALKER, 4, 9, 0},   {CRITTER_WALKER, 1, 10, 0},   {CRITTER_WALKER, 3, 11, 0},
+    };
+    int walking = 0, resting = 0;
+    for (const row& r : rows)
+        for (int64_t p = 17'000'000'000; p < 17'000'000'000 + 6 * 97; p += 97) {
+            SCOPED_TRACE(testing::Message() << "kind " << int(r.kind) << " number " << r.k << " altitude "
+                                            << r.altitude << " clock " << p);
+            look_from(MID, -100, MID);
+            observer_x = MID + 5000;
+            observer_z = MID - 7000;
+            at_clock(p);
+            critter_count = r.k;
+            const int16_t k = place(r.kind, r.subtype, MID + 300000, MID, r.altitude, 30, 200);
+            const uint32_t before = static_cast<uint32_t>(p % 65536) * 7 + static_cast<uint32_t>(k);
+
+            fast_srand(before);
+            if (take_steering_draws(r.kind, k, p, r.altitude))
+                ++walking;
+            else if (r.kind == CRITTER_WALKER)
+                ++resting;
+            const double u1 = fast_random_unit(), u2 = fast_random_unit();
+            const double u3 = fast_random_unit(), u4 = fast_random_unit();
+            const auto x = static_cast<float>((static_cast<double>(MID + 5000) + u1 * 100000) - u2 * 100000);
+            const auto z = static_cast<float>((static_cast<double>(MID - 7000) + u3 * 100000) - u4 * 100000);
+            const float altitude = r.kind == CRITTER_FLIER ? static_cast<float>(fast_random_unit() * 25000) : 0.0f;
+
+            fast_srand(before);
+            update_and_draw_critter(k);
+            EXPECT_EQ(critter_x[k], x);
+            EXPECT_EQ(critter_z[k], z);
+            EXPECT_EQ(critter_altitude[k], altitude);
+            EXPECT_EQ(critter_target_altitude[k], altitude);
+            EXPECT_EQ(critter_cell[k], static_cast<int>(z / 16384) * 200 + static_cast<int>(x / 16384));
+        }
+    // Walkers came back from both spells.
+    EXPECT_GT(walking, 0);
+    EXPECT_GT(resting, 0);
+}
+
+// Farther than 250000 from the camera, in three dimensions, and not at
+// 250000 itself: 3-4-5 and 7-24-25 triangles put the animal exactly there,
+// and one step of its float coordinate beyond.
+TEST_F(critter_behaviour, only_an_animal_farther_than_250000_from_the_camera_is_brought_back)
+{
+    struct row {
+        float dx, dz, dy; // from the camera to the animal's point
+        bool brought;
+    };
+    const row rows[] = {
+        {250000, 0, 0, false},       {250000.125f, 0, 0, true},      {-250000, 0, 0, false},
+        {-250000.125f, 0, 0, true},  {-150000, 200000, 0, false},    {-150000, 200000.125f, 0, true},
+        {240000, 0, 70000, false},   {240000, 0, 70000.0078125f, true}, {0, -240000, 70000, false},
+        {0, -240000.125f, 70000, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.dx << ", " << r.dz << ", " << r.dy);
+        critter_count = 0;
+        // The camera above the flat ground at 0, the inert animal on it.
+        look_from(MID, -r.dy, MID);
+        const int16_t k = place(CRITTER_INERT, 0, MID + r.dx, MID + r.dz, 0, 0, 0);
+        update_and_draw_critter(k);
+        if (r.brought) {
+            EXPECT_LE(std::fabs(critter_x[k] - MID), 100000);
+            EXPECT_LE(std::fabs(critter_z[k] - MID), 100000);
+        } else {
+            EXPECT_EQ(critter_x[k], MID + r.dx);
+            EXPECT_EQ(critter_z[k], MID + r.dz);
+        }
+    }
+}
+
 TEST_F(critter_behaviour, a_far_animal_comes_back_within_100000_of_the_observer)
 {
     look_from(MID, -100, MID);

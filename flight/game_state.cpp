@@ -4,6 +4,7 @@
 // it is used, and the time the program was not running caught up.
 #include "flight/game_state.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "engine/numbers.h"
 #include "engine/random.h"
 #include "engine/status_line.h"
+#include "flight/console.h"
 #include "flight/planets_view.h"
 #include "galaxy/game_clock.h"
 #include "galaxy/star_system.h"
@@ -211,7 +213,8 @@ void check_finite(replaced_fields& replaced, const char* name, T& v, T fallback)
 template <typename T>
 void check_range(replaced_fields& replaced, const char* name, T& v, T low, T high, T fallback)
 {
-    if (v < low || v > high) {
+    // Written so that a float that is not a number fails it too.
+    if (!(v >= low && v <= high)) {
         v = fallback;
         replaced.add(name);
     }
@@ -219,11 +222,73 @@ void check_range(replaced_fields& replaced, const char* name, T& v, T low, T hig
 
 bool has_terminator(const char* text, size_t size) { return std::memchr(text, 0, size) != nullptr; }
 
-// Every value that indexes a table, sizes a loop or places the ship is
-// checked; a bad one takes the value a new player starts with. Values for
-// which the program has a display of their own (units, speedup, the
-// temperature model, mouselook) stay as they were stored. Returns whether
-// game_time itself was replaced.
+void check_flag(replaced_fields& replaced, const char* name, uint8_t& v, uint8_t fallback)
+{
+    check_range<uint8_t>(replaced, name, v, 0, 1, fallback);
+}
+
+// A 6-bit colour level in each component, or the whole colour is replaced.
+void check_colour(replaced_fields& replaced, const char* name, std::array<uint8_t, 3>& rgb)
+{
+    for (uint8_t level : rgb) {
+        if (level > 63) {
+            rgb = {0, 0, 0};
+            replaced.add(name);
+            return;
+        }
+    }
+}
+
+// Star radii as the galaxy makes them, from the pulsars' 0.25 up, and the
+// 1000 of the star a new player starts at. A radius of 0 or less gives a
+// flight a stop distance it never passes and the system generated around
+// the star places its bodies nowhere; a huge one overflows the star's mass
+// and glow.
+constexpr float STAR_RADIUS_LOWEST = 0.25f;
+constexpr float STAR_RADIUS_HIGHEST = 1000.0f;
+
+// The farthest the game places anything: a coordinate typed at the
+// console has at most 14 digits, and every flight stays within the
+// galaxy's reach. Far beyond it the distances overflow, and a remote
+// target at no finite distance pulls the ship to itself.
+constexpr double POSITION_REACH = 1e14;
+
+void check_position(replaced_fields& replaced, const char* name, double& v, double fallback)
+{
+    check_range(replaced, name, v, -POSITION_REACH, POSITION_REACH, fallback);
+}
+
+// The console line is its typed characters, the "_" cursor and a
+// terminator. A length that cannot be the line's is taken from the line
+// itself, cut to what the console holds; a line without a terminator is
+// cut to its length, and with neither nothing of it can be trusted.
+void check_saved_command_line(replaced_fields& r)
+{
+    char* line = goes_command_line;
+    const void* end = std::memchr(line, 0, sizeof goes_command_line);
+    const bool length_bad = goes_command_length < 0 || goes_command_length > GOES_COMMAND_MAX;
+    if (!length_bad && end != nullptr)
+        return;
+    size_t typed = static_cast<size_t>(goes_command_length);
+    if (length_bad) {
+        r.add("goes_command_length");
+        typed = end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - line) : 0;
+        if (typed > 0 && line[typed - 1] == '_')
+            --typed;
+        typed = std::min<size_t>(typed, GOES_COMMAND_MAX);
+        goes_command_length = static_cast<int8_t>(typed);
+    } else {
+        r.add("goes_command_line");
+    }
+    line[typed] = '_';
+    std::memset(line + typed + 1, 0, sizeof goes_command_line - typed - 1);
+}
+
+// Every value that indexes a table, sizes a loop, places the ship or
+// feeds the flight's arithmetic is checked; a bad one takes the value a new
+// player starts with. Values for which the program has a display of their
+// own (units, speedup, the temperature model, mouselook) stay as they were
+// stored. Returns whether game_time itself was replaced.
 bool check_loaded_fields(replaced_fields& r)
 {
     check_range<uint16_t>(r, "remote_star_class", remote_star_class, 0, STAR_CLASS_COUNT - 1, 0);
@@ -237,26 +302,47 @@ bool check_loaded_fields(replaced_fields& r)
     check_range<int32_t>(r, "goes_viewer_offset", goes_viewer_offset, 0, INT32_MAX, 0);
     check_range<int32_t>(r, "snapshot_counter", snapshot_counter, -1, 99999999, -1);
 
-    // The console line is its typed characters, the cursor and a
-    // terminator; a bad length or a missing terminator cuts it to what the
-    // length can vouch for.
-    const bool length_bad = goes_command_length < 0 || goes_command_length > 83;
-    if (length_bad) {
-        goes_command_length = 0;
-        r.add("goes_command_length");
-    }
-    if (length_bad || !has_terminator(goes_command_line, sizeof goes_command_line)) {
-        if (!length_bad)
-            r.add("goes_command_line");
-        goes_command_line[goes_command_length] = '_';
-        goes_command_line[goes_command_length + 1] = 0;
-    }
+    // The flags are 0 or 1: some take part in the arithmetic (the stop
+    // distance, the proximity limit, the starfield's brightness shift).
+    check_flag(r, "force_radiation_limit", force_radiation_limit, 1);
+    check_flag(r, "planet_finder", planet_finder, 0);
+    check_flag(r, "starfield_amplifier", starfield_amplifier, 0);
+    check_flag(r, "reverse_pitch_controls", reverse_pitch_controls, 0);
+    check_flag(r, "remote_pick_pending", remote_pick_pending, 0);
+    check_flag(r, "local_pick_pending", local_pick_pending, 0);
+    check_flag(r, "fine_approach", fine_approach, 0);
+    check_flag(r, "local_target_reached", local_target_reached, 0);
+    check_flag(r, "menus_always_onscreen", menus_always_onscreen, 1);
+    check_flag(r, "polarize", polarize, 0);
+    check_flag(r, "lithium_scoping", lithium_scoping, 0);
+    check_flag(r, "auto_screen_sleep", auto_screen_sleep, 0);
+    check_flag(r, "remote_target_reached", remote_target_reached, 0);
+    check_flag(r, "flying_lander", flying_lander, 1);
+    check_flag(r, "antialiasing", antialiasing, 1);
+    check_flag(r, "centre_pointer", centre_pointer, 0);
+    check_flag(r, "x_axis_pointer", x_axis_pointer, 0);
+    check_flag(r, "y_axis_pointer", y_axis_pointer, 0);
+    check_flag(r, "z_axis_pointer", z_axis_pointer, 0);
+    check_flag(r, "invisible_stardrifter", invisible_stardrifter, 0);
+    check_flag(r, "moving_sun", moving_sun, 1);
+    check_flag(r, "brackets_3d", brackets_3d, 0);
+    check_range<int8_t>(r, "internal_light_switch", internal_light_switch, -1, 1, 1);
+    check_range<uint8_t>(r, "internal_light_level", internal_light_level, 0, 63, 63);
+    check_range<int8_t>(r, "remote_target_kind", remote_target_kind, -1, 1, 0);
+    // Refused, idle, or the beacon counting down from 63.
+    check_range<int8_t>(r, "help_signal", help_signal, -1, 63, 0);
+    check_colour(r, "remote_star_rgb", remote_star_rgb);
+    check_colour(r, "nearstar_rgb", nearstar_rgb);
+    check_range(r, "remote_star_radius", remote_star_radius, STAR_RADIUS_LOWEST, STAR_RADIUS_HIGHEST, 1000.0f);
+    check_range(r, "nearstar_radius", nearstar_radius, STAR_RADIUS_LOWEST, STAR_RADIUS_HIGHEST, 1000.0f);
+
+    check_saved_command_line(r);
     if (!has_terminator(status_line_short, sizeof status_line_short)) {
         std::snprintf(status_line_short, sizeof status_line_short, "%s", "STANDBY");
         r.add("status_line_short");
     }
 
-    // Positions, angles, radii, times and the easing values that move the
+    // Positions, angles, times and the easing values that move the
     // ship: nothing that is not a number may reach the flight.
     check_finite(r, "observer_x", observer_x, 0.0f);
     check_finite(r, "observer_y", observer_y, 0.0f);
@@ -264,17 +350,15 @@ bool check_loaded_fields(replaced_fields& r)
     check_finite(r, "observer_pitch", observer_pitch, 0.0f);
     check_finite(r, "observer_yaw", observer_yaw, 0.0f);
     check_finite(r, "stardrifter_pitch", stardrifter_pitch, 0.0f);
-    check_finite(r, "remote_star_radius", remote_star_radius, 1000.0f);
-    check_finite(r, "nearstar_radius", nearstar_radius, 1000.0f);
-    check_finite(r, "stardrifter_x", stardrifter_x, 3797120.0);
-    check_finite(r, "stardrifter_y", stardrifter_y, -4352112.0);
-    check_finite(r, "stardrifter_z", stardrifter_z, -925018.0);
-    check_finite(r, "remote_target_x", remote_target_x, 0.0);
-    check_finite(r, "remote_target_y", remote_target_y, 100000000.0);
-    check_finite(r, "remote_target_z", remote_target_z, 0.0);
-    check_finite(r, "nearstar_x", nearstar_x, 0.0);
-    check_finite(r, "nearstar_y", nearstar_y, 100000000.0);
-    check_finite(r, "nearstar_z", nearstar_z, 0.0);
+    check_position(r, "stardrifter_x", stardrifter_x, 3797120.0);
+    check_position(r, "stardrifter_y", stardrifter_y, -4352112.0);
+    check_position(r, "stardrifter_z", stardrifter_z, -925018.0);
+    check_position(r, "remote_target_x", remote_target_x, 0.0);
+    check_position(r, "remote_target_y", remote_target_y, 100000000.0);
+    check_position(r, "remote_target_z", remote_target_z, 0.0);
+    check_position(r, "nearstar_x", nearstar_x, 0.0);
+    check_position(r, "nearstar_y", nearstar_y, 100000000.0);
+    check_position(r, "nearstar_z", nearstar_z, 0.0);
     check_finite(r, "help_arrival_time", help_arrival_time, 0.0);
     check_finite(r, "approach_fix_distance", approach_fix_distance, 100000000.0);
     check_finite(r, "approach_divisor_target", approach_divisor_target, 1.0);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -99,12 +100,26 @@ bool dos_file_exists(const char* dos_path)
 }
 
 dos_replace_fault dos_replace_injected_fault = dos_replace_fault::none;
+dos_aside_fault dos_aside_injected_fault = dos_aside_fault::none;
+
+// The temporary file is made fresh, never opened through whatever already
+// holds its name: a link planted there would have the data written to its
+// target. A stale one (a save killed before its rename) is removed and the
+// name claimed once more; what cannot be removed makes the save fail.
+static int create_temporary(const std::string& temporary)
+{
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = open(temporary.c_str(), flags, 0644);
+    if (fd < 0 && errno == EEXIST && unlink(temporary.c_str()) == 0)
+        fd = open(temporary.c_str(), flags, 0644);
+    return fd;
+}
 
 bool dos_replace_file(const char* dos_path, const void* data, size_t size)
 {
     std::string target = dos_host_path(dos_path);
     std::string temporary = target + ".tmp";
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd = create_temporary(temporary);
     if (fd < 0)
         return false;
     const char* bytes = static_cast<const char*>(data);
@@ -131,6 +146,51 @@ bool dos_replace_file(const char* dos_path, const void* data, size_t size)
     return true;
 }
 
+namespace {
+
+enum class aside_result : uint8_t { moved, name_taken, not_linked, failed };
+
+aside_result aside_by_link(const std::string& source, const std::string& aside)
+{
+    if (dos_aside_injected_fault != dos_aside_fault::none)
+        return aside_result::not_linked;
+    if (link(source.c_str(), aside.c_str()) != 0)
+        return errno == EEXIST ? aside_result::name_taken : aside_result::not_linked;
+    // The original name goes only once the data has its new one.
+    if (unlink(source.c_str()) == 0)
+        return aside_result::moved;
+    unlink(aside.c_str());
+    return aside_result::failed;
+}
+
+aside_result aside_by_rename(const std::string& source, const std::string& aside)
+{
+    int moved = -1;
+    if (dos_aside_injected_fault == dos_aside_fault::no_links_no_exclusive_rename)
+        errno = EINVAL;
+    else
+        moved = renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+    if (moved == 0)
+        return aside_result::moved;
+    if (errno == EEXIST)
+        return aside_result::name_taken;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return aside_result::failed;
+    // Neither the kernel nor the drive can rename without replacing: the
+    // new name is claimed with an exclusive create first, so that the
+    // rename replaces only the empty file made for it.
+    int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errno == EEXIST ? aside_result::name_taken : aside_result::failed;
+    close(fd);
+    if (rename(source.c_str(), aside.c_str()) == 0)
+        return aside_result::moved;
+    unlink(aside.c_str());
+    return aside_result::failed;
+}
+
+} // namespace
+
 std::string dos_keep_aside(const char* dos_path, const char* suffix)
 {
     const std::string source = dos_host_path(dos_path);
@@ -138,15 +198,16 @@ std::string dos_keep_aside(const char* dos_path, const char* suffix)
         std::string aside = source + suffix;
         if (n > 1)
             aside += "." + std::to_string(n);
-        // A hard link never replaces an existing name; the original name is
-        // removed only once the data has its new one.
-        if (link(source.c_str(), aside.c_str()) == 0) {
-            if (unlink(source.c_str()) == 0)
-                return aside;
-            unlink(aside.c_str());
-            return "";
-        }
-        if (errno != EEXIST)
+        // A hard link never replaces an existing name. Drives without links
+        // (FAT, some network shares) take a rename that does not replace
+        // either; else the damaged file would stay and the next save would
+        // write over it.
+        aside_result result = aside_by_link(source, aside);
+        if (result == aside_result::not_linked)
+            result = aside_by_rename(source, aside);
+        if (result == aside_result::moved)
+            return aside;
+        if (result != aside_result::name_taken)
             break;
     }
     return "";

@@ -20,8 +20,9 @@ int dos_remove(const char* dos_path);
 bool dos_file_exists(const char* dos_path);
 
 // Replaces the file whole or not at all: the bytes go to a temporary file
-// beside it, which is then renamed over it. Returns false (and leaves the
-// old file as it was) when anything fails.
+// beside it (created fresh, never through a link standing at its name),
+// which is then renamed over it. Returns false (and leaves the old file as
+// it was) when anything fails.
 bool dos_replace_file(const char* dos_path, const void* data, size_t size);
 
 // Tests make dos_replace_file fail at one step, as a full disk or a failing
@@ -34,6 +35,11 @@ extern dos_replace_fault dos_replace_injected_fault;
 // replaced. Gives the host path it was moved to, or "" when it could not be
 // moved.
 std::string dos_keep_aside(const char* dos_path, const char* suffix);
+
+// Tests make dos_keep_aside meet a drive that refuses hard links, and one
+// whose kernel or drive also cannot rename without replacing.
+enum class dos_aside_fault : uint8_t { none, no_links, no_links_no_exclusive_rename };
+extern dos_aside_fault dos_aside_injected_fault;
 
 // Creates the file only if it does not exist yet (for numbered pictures).
 FILE* dos_create_exclusive(const char* dos_path);

@@ -2,6 +2,8 @@
 // spent outside, damaged files and bad values, and saves that fail.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -40,6 +42,7 @@ struct game_state_file : ::testing::Test {
         decode_game_state(pristine.data());
         debug_log_reset();
         dos_replace_injected_fault = dos_replace_fault::none;
+        dos_aside_injected_fault = dos_aside_fault::none;
         // 1984-01-02 00:15:00 is 87300 seconds; every reading starts a new
         // second, so the clock gives whole seconds.
         headless_set_clock({1984, 1, 2, 0, 15, 0});
@@ -48,6 +51,7 @@ struct game_state_file : ::testing::Test {
     void TearDown() override
     {
         dos_replace_injected_fault = dos_replace_fault::none;
+        dos_aside_injected_fault = dos_aside_fault::none;
         decode_game_state(pristine.data());
     }
 
@@ -442,6 +446,33 @@ TEST_F(game_state_file, a_file_of_the_wrong_size_is_kept_aside_and_not_used)
     EXPECT_EQ(tree.read("data/Current.BIN.damaged"), whole + std::string(1, '\x5a'));
 }
 
+TEST_F(game_state_file, a_damaged_file_outlives_the_next_save_on_drives_without_links)
+{
+    for (dos_aside_fault fault : {dos_aside_fault::no_links, dos_aside_fault::no_links_no_exclusive_rename}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        std::filesystem::remove(tree.path("data/Current.BIN.damaged"));
+        dos_aside_injected_fault = fault;
+        write_state("half a record");
+        headless_key(0, ' ');
+        load_game_state();
+        ASSERT_TRUE(save_game_state());
+        EXPECT_EQ(tree.read("data/Current.BIN.damaged"), "half a record");
+        EXPECT_EQ(state_file(), std::string(pristine.begin(), pristine.end()));
+        const std::string log = tree.read("ZEBdebug.log");
+        EXPECT_NE(log.find("kept as ../data/Current.BIN.damaged"), std::string::npos) << log;
+    }
+}
+
+TEST_F(game_state_file, a_link_planted_at_the_temporary_name_does_not_take_the_save)
+{
+    tree.write("victim.txt", "precious");
+    ASSERT_EQ(0, symlink(tree.path("victim.txt").c_str(), tree.path("data/Current.BIN.tmp").c_str()));
+    ASSERT_TRUE(save_game_state());
+    EXPECT_EQ(tree.read("victim.txt"), "precious");
+    EXPECT_EQ(state_file(), std::string(pristine.begin(), pristine.end()));
+    EXPECT_EQ(reports(), 0);
+}
+
 TEST_F(game_state_file, a_temporary_file_is_never_read_as_the_state)
 {
     // A save killed before its rename leaves only the temporary file.
@@ -479,6 +510,42 @@ TEST_F(game_state_file, bad_values_take_their_defaults_in_one_report)
         {"status_line_short", 183, std::string(11, 'X')},
         // 127 characters claimed and no terminator anywhere in the line.
         {"goes_command_length", 245, le_bytes(int8_t{127})},
+        // A flag of 130 would put the proximity limit at 260.44 star radii.
+        {"force_radiation_limit", 1, le_bytes(uint8_t{130})},
+        // The starfield's brightness shift is 13 + the amplifier's flag.
+        {"starfield_amplifier", 3, le_bytes(uint8_t{200})},
+        {"planet_finder", 2, le_bytes(uint8_t{2})},
+        {"reverse_pitch_controls", 7, le_bytes(uint8_t{255})},
+        {"remote_pick_pending", 8, le_bytes(uint8_t{2})},
+        {"local_pick_pending", 10, le_bytes(uint8_t{2})},
+        {"fine_approach", 12, le_bytes(uint8_t{2})},
+        {"local_target_reached", 13, le_bytes(uint8_t{2})},
+        {"menus_always_onscreen", 23, le_bytes(uint8_t{2})},
+        {"polarize", 24, le_bytes(uint8_t{2})},
+        {"lithium_scoping", 230, le_bytes(uint8_t{2})},
+        {"auto_screen_sleep", 231, le_bytes(uint8_t{2})},
+        {"remote_target_reached", 232, le_bytes(uint8_t{2})},
+        {"flying_lander", 397, le_bytes(uint8_t{2})},
+        {"antialiasing", 398, le_bytes(uint8_t{2})},
+        {"centre_pointer", 399, le_bytes(uint8_t{2})},
+        {"x_axis_pointer", 400, le_bytes(uint8_t{2})},
+        {"y_axis_pointer", 401, le_bytes(uint8_t{2})},
+        {"z_axis_pointer", 402, le_bytes(uint8_t{2})},
+        {"invisible_stardrifter", 404, le_bytes(uint8_t{2})},
+        {"moving_sun", 405, le_bytes(uint8_t{2})},
+        {"brackets_3d", 435, le_bytes(uint8_t{2})},
+        {"internal_light_level", 4, le_bytes(uint8_t{64})},
+        {"internal_light_switch", 5, le_bytes(int8_t{2})},
+        {"remote_target_kind", 9, le_bytes(int8_t{-2})},
+        {"help_signal", 22, le_bytes(int8_t{64})},
+        // One component above 6 bits spoils the colour.
+        {"remote_star_rgb", 15, std::string("\x3f\x3f\x40", 3)},
+        {"nearstar_rgb", 19, std::string("\xff\x00\x00", 3)},
+        // No radius of the galaxy's stars is below a pulsar's 0.25.
+        {"remote_star_radius", 63, le_bytes(0.0f)},
+        {"nearstar_radius", 67, le_bytes(0.2499f)},
+        // Farther than any coordinate that can be typed (14 digits).
+        {"remote_target_z", 111, le_bytes(-1.0e15)},
     };
     std::string record = record_bytes(DEFAULT_RECORD_HEX);
     put_le(record, 235, 87300.0);
@@ -511,6 +578,38 @@ TEST_F(game_state_file, bad_values_take_their_defaults_in_one_report)
     EXPECT_STREQ(status_line_short, "STANDBY");
     EXPECT_EQ(goes_command_length, 0);
     EXPECT_STREQ(goes_command_line, "_");
+    // The defaults of the flags and codes, from the record's table.
+    EXPECT_EQ(force_radiation_limit, 1);
+    EXPECT_EQ(starfield_amplifier, 0);
+    EXPECT_EQ(planet_finder, 0);
+    EXPECT_EQ(reverse_pitch_controls, 0);
+    EXPECT_EQ(remote_pick_pending, 0);
+    EXPECT_EQ(local_pick_pending, 0);
+    EXPECT_EQ(fine_approach, 0);
+    EXPECT_EQ(local_target_reached, 0);
+    EXPECT_EQ(menus_always_onscreen, 1);
+    EXPECT_EQ(polarize, 0);
+    EXPECT_EQ(lithium_scoping, 0);
+    EXPECT_EQ(auto_screen_sleep, 0);
+    EXPECT_EQ(remote_target_reached, 0);
+    EXPECT_EQ(flying_lander, 1);
+    EXPECT_EQ(antialiasing, 1);
+    EXPECT_EQ(centre_pointer, 0);
+    EXPECT_EQ(x_axis_pointer, 0);
+    EXPECT_EQ(y_axis_pointer, 0);
+    EXPECT_EQ(z_axis_pointer, 0);
+    EXPECT_EQ(invisible_stardrifter, 0);
+    EXPECT_EQ(moving_sun, 1);
+    EXPECT_EQ(brackets_3d, 0);
+    EXPECT_EQ(internal_light_level, 63);
+    EXPECT_EQ(internal_light_switch, 1);
+    EXPECT_EQ(remote_target_kind, 0);
+    EXPECT_EQ(help_signal, 0);
+    EXPECT_EQ(remote_star_rgb, (std::array<uint8_t, 3>{0, 0, 0}));
+    EXPECT_EQ(nearstar_rgb, (std::array<uint8_t, 3>{0, 0, 0}));
+    EXPECT_EQ(remote_star_radius, 1000.0f);
+    EXPECT_EQ(nearstar_radius, 1000.0f);
+    EXPECT_EQ(remote_target_z, 0);
     // A saved time that is not a time tells nothing of the time outside:
     // the clock's time, and no drain.
     EXPECT_EQ(game_time, 87300);
@@ -529,6 +628,50 @@ TEST_F(game_state_file, a_command_line_without_terminator_is_cut_to_its_length)
     EXPECT_EQ(reports(), 1);
     EXPECT_EQ(goes_command_length, 5);
     EXPECT_STREQ(goes_command_line, "QQQQQ_");
+}
+
+TEST_F(game_state_file, a_command_line_with_a_length_out_of_range_keeps_its_text)
+{
+    struct line_case {
+        const char* name;
+        int8_t length;
+        std::string line;  // as stored, up to its terminator
+        int8_t expected_length;
+        std::string expected_line;
+    };
+    const line_case cases[] = {
+        {"too long", 100, "DIR_", 3, "DIR_"},
+        {"negative", -1, "DIR_", 3, "DIR_"},
+        // The typed underscores stay; only the cursor is taken off.
+        {"typed underscores", 84, "A_B__", 4, "A_B__"},
+        // A line without its cursor is all typed.
+        {"no cursor", 90, "CAST", 4, "CAST_"},
+        {"empty", 127, "", 0, "_"},
+        // The console holds 83 characters: the rest is cut.
+        {"longer than the console", 100, std::string(90, 'B') + "_", 83, std::string(83, 'B') + "_"},
+    };
+    for (const line_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        decode_game_state(pristine.data());
+        debug_log_reset();
+        std::string record = record_bytes(DEFAULT_RECORD_HEX);
+        put_le(record, 235, 87300.0);
+        put_le(record, 245, c.length);
+        // The bytes behind the terminator are not the line's.
+        std::string line = c.line + std::string(1, '\0') + "GARBAGE";
+        line.resize(120, 'Z');
+        put_le(record, 250, line);
+        write_state(record);
+        headless_key(0, ' ');
+        load_game_state();
+        EXPECT_EQ(reports(), 1);
+        EXPECT_NE(tree.read("ZEBdebug.log").find("goes_command_length"), std::string::npos);
+        EXPECT_EQ(goes_command_length, c.expected_length);
+        EXPECT_EQ(std::string(goes_command_line), c.expected_line);
+        // Nothing of the old bytes is left behind the new terminator.
+        EXPECT_EQ(std::string(goes_command_line + c.expected_line.size(), 120 - c.expected_line.size()),
+                  std::string(120 - c.expected_line.size(), '\0'));
+    }
 }
 
 TEST_F(game_state_file, values_with_a_display_of_their_own_stay_as_stored)

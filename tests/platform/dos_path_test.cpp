@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/palette.h"
 #include "engine/program_directory.h"
@@ -59,6 +60,65 @@ TEST_F(path_fixture, replacing_a_file_is_whole_or_nothing)
     EXPECT_FALSE(tree.exists("data/Current.BIN.tmp"));
     // A directory that does not exist: nothing is written, failure reported.
     EXPECT_FALSE(dos_replace_file("..\\missing\\Current.BIN", "x", 1));
+}
+
+TEST_F(path_fixture, a_link_at_the_temporary_name_is_replaced_not_written_through)
+{
+    tree.write("victim.txt", "precious");
+    tree.write("data/Current.BIN", "old");
+    const std::string victim = tree.path("victim.txt");
+    const std::string temporary = tree.path("data/Current.BIN.tmp");
+    struct planted {
+        const char* name;
+        std::string points_to;
+    };
+    // A link to a file that exists, and one to a name that does not yet:
+    // neither the file nor the name may be written.
+    const planted cases[] = {{"to a file", victim}, {"dangling", tree.path("created.txt")}};
+    for (const planted& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(0, symlink(c.points_to.c_str(), temporary.c_str()));
+        ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "new bytes", 9));
+        EXPECT_EQ(tree.read("data/Current.BIN"), "new bytes");
+        EXPECT_FALSE(std::filesystem::is_symlink(tree.path("data/Current.BIN")));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporary)));
+        EXPECT_EQ(tree.read("victim.txt"), "precious");
+        EXPECT_FALSE(tree.exists("created.txt"));
+    }
+    // A stale temporary file of a save that was killed is simply replaced.
+    tree.write("data/Current.BIN.tmp", "stale");
+    ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "newer", 5));
+    EXPECT_EQ(tree.read("data/Current.BIN"), "newer");
+    EXPECT_FALSE(tree.exists("data/Current.BIN.tmp"));
+}
+
+// Drives without hard links (FAT, some network shares), and those whose
+// kernel or drive also cannot rename without replacing, still keep every
+// file set aside.
+struct aside_fixture : path_fixture {
+    void TearDown() override { dos_aside_injected_fault = dos_aside_fault::none; }
+};
+
+TEST_F(aside_fixture, a_file_kept_aside_never_replaces_one_kept_before)
+{
+    for (dos_aside_fault fault :
+         {dos_aside_fault::none, dos_aside_fault::no_links, dos_aside_fault::no_links_no_exclusive_rename}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        dos_aside_injected_fault = fault;
+        std::filesystem::remove_all(tree.path("data"));
+        std::filesystem::create_directory(tree.path("data"));
+        tree.write("data/Current.BIN", "first");
+        EXPECT_EQ(dos_keep_aside("..\\DATA\\Current.BIN", ".damaged"), "../data/Current.BIN.damaged");
+        EXPECT_FALSE(tree.exists("data/Current.BIN"));
+        tree.write("data/Current.BIN", "second");
+        EXPECT_EQ(dos_keep_aside("..\\DATA\\Current.BIN", ".damaged"), "../data/Current.BIN.damaged.2");
+        EXPECT_FALSE(tree.exists("data/Current.BIN"));
+        EXPECT_EQ(tree.read("data/Current.BIN.damaged"), "first");
+        EXPECT_EQ(tree.read("data/Current.BIN.damaged.2"), "second");
+        // Nothing to move: nothing is claimed either.
+        EXPECT_EQ(dos_keep_aside("..\\DATA\\Current.BIN", ".damaged"), "");
+        EXPECT_FALSE(tree.exists("data/Current.BIN.damaged.3"));
+    }
 }
 
 TEST_F(path_fixture, an_exclusive_create_never_takes_an_existing_file)

@@ -125,7 +125,7 @@ static double body_flux(int16_t i)
     return flux;
 }
 
-float planet_temperature_new_model(double d)
+void fill_nearstar_caches()
 {
     if (nearstar_mass_cache == -1)
         nearstar_mass_cache = star_mass(nearstar_class, nearstar_radius, nearstar_x);
@@ -133,6 +133,11 @@ float planet_temperature_new_model(double d)
         nearstar_temperature_cache = star_surface_temperature(nearstar_class, nearstar_radius, nearstar_mass_cache);
     if (nearstar_luminosity_cache == -1)
         star_luminosity(nearstar_radius, nearstar_temperature_cache);
+}
+
+float planet_temperature_new_model(double d)
+{
+    fill_nearstar_caches();
 
     double flux = nearstar_luminosity_cache / (d * d) * FLUX_SCALE;
     flux = flux - flux * star_eclipse_fraction;

@@ -30,5 +30,9 @@ uint8_t active_temperature_model();
 float star_mass(uint16_t star_class, float radius, double seed);
 float star_surface_temperature(uint16_t star_class, float radius, double mass);
 void star_luminosity(double radius, double temperature);
+// Works out whichever of the nearstar's mass, surface temperature and
+// luminosity is not known yet for this system and model. For a class 8 or 9
+// star the mass re-seeds the fast generator.
+void fill_nearstar_caches();
 float planet_temperature_new_model(double d);
 float planet_temperature(double d);

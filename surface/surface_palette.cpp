@@ -287,6 +287,14 @@ void setup_surface_palette(uint8_t atmosphere)
     light *= surface_light_by_class[star_class_index(nearstar_class)];
     const double humidity = 1 - 0.15 * landing_humidity;
 
+    // A landing finds the nearstar's values worked out by the readings in
+    // space; a resume does not, for start-up makes the system afresh. For a
+    // class 8 or 9 star working them out re-seeds the fast generator, so it
+    // is done before the area seeds it: the climate's draws then come out
+    // the same whichever way the player arrived.
+    if (active_temperature_model() != TEMPERATURE_MODEL_OLD)
+        fill_nearstar_caches();
+
     // 2. Keys and pressure.
     fast_srand(static_cast<uint32_t>(planet_seed));
     library_srand(static_cast<uint16_t>(planet_seed));

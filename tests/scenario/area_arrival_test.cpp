@@ -1,0 +1,196 @@
+// An area comes out the same whichever way the player arrives: a landing
+// after the ship's readings in space, a resume after start-up, a first and a
+// later entry within one visit, a fresh start and a visit to another world
+// before.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/build_variant.h"
+#include "engine/saved_state.h"
+#include "galaxy/game_clock.h"
+#include "galaxy/orbits.h"
+#include "galaxy/star_physics.h"
+#include "platform/headless.h"
+#include "surface/structures.h"
+#include "surface/surface_file.h"
+#include "surface/surface_mode_fixture.h"
+
+namespace {
+
+constexpr int32_t MAP_BYTES = 40000;
+constexpr int32_t TEXTURE_BYTES = 65536;
+
+// What one entry built: the climate, the colours, the sky and the ground.
+struct built_area {
+    float temperature;
+    int16_t terrain, life;
+    uint8_t settled;
+    std::vector<uint8_t> palette, sky, heights, objects, texture;
+};
+
+built_area capture_area()
+{
+    return {hud_temperature_target,
+            terrain_type,
+            life_level,
+            settled_area,
+            std::vector<uint8_t>(surface_palette, surface_palette + 768),
+            std::vector<uint8_t>(aux_map, aux_map + 64800),
+            std::vector<uint8_t>(grid_a, grid_a + MAP_BYTES),
+            std::vector<uint8_t>(grid_b, grid_b + MAP_BYTES),
+            std::vector<uint8_t>(planet_map, planet_map + TEXTURE_BYTES)};
+}
+
+void expect_same_area(const built_area& a, const built_area& b)
+{
+    EXPECT_EQ(a.temperature, b.temperature);
+    EXPECT_EQ(a.terrain, b.terrain);
+    EXPECT_EQ(a.life, b.life);
+    EXPECT_EQ(a.settled, b.settled);
+    EXPECT_TRUE(a.palette == b.palette) << "palette";
+    EXPECT_TRUE(a.sky == b.sky) << "sky";
+    EXPECT_TRUE(a.heights == b.heights) << "heightmap";
+    EXPECT_TRUE(a.objects == b.objects) << "objects";
+    EXPECT_TRUE(a.texture == b.texture) << "ground texture";
+}
+
+struct area_arrival : surface_fixture {
+    void SetUp() override
+    {
+        surface_fixture::SetUp();
+        build_variant = {"kestro", build_temperature::chosen, build_lander::chosen};
+        temperature_model = TEMPERATURE_MODEL_NEW;
+        headless_set_clock({2003, 7, 9, 12, 30, 0});
+        // A planet's surface map takes its colours from its bank of the
+        // palette; the map generator writes them, whatever stood there.
+        std::memset(palette_shadow, 63, sizeof palette_shadow);
+        moving_sun = 0;
+        settled_area = 0;
+        pin_clock();
+    }
+
+    // Every reading of the clock in one test gives the same game time, to
+    // the whole second: the clock's calls are counted afresh.
+    static void pin_clock()
+    {
+        clock_last_second = -1;
+        clock_calls_this_second = clock_calls_last_second = 1;
+        update_game_time();
+    }
+
+    // Main's way into the surface: the landing site prepared, the mode
+    // started, the first area built.
+    static built_area enter(uint8_t resume)
+    {
+        pin_clock();
+        EXPECT_TRUE(prepare_landing_site(1));
+        surface_resume = resume;
+        begin_surface_visit();
+        surface_visit.pass_kind = surface_pass::first_entry;
+        set_up_area();
+        return capture_area();
+    }
+
+    // A landing: the space loop has taken its readings frame after frame.
+    static built_area land()
+    {
+        pin_clock();
+        update_cockpit_readings();
+        return enter(0);
+    }
+
+    // A resume: start-up made the system afresh (its star values unknown)
+    // and a position file waits.
+    built_area resume()
+    {
+        nearstar_mass_cache = nearstar_temperature_cache = nearstar_luminosity_cache = -1;
+        surface_bin_record r{};
+        r.landing_longitude = landing_longitude;
+        r.landing_latitude = landing_latitude;
+        r.pod_position = {100, 100, 0, 0};
+        r.observer_x = r.observer_z = AREA_CENTRE;
+        r.observer_y = -1000;
+        r.hud_bar_position = 180;
+        r.hud_bar_lowered = 1;
+        uint8_t bytes[SURFACE_FILE_BYTES];
+        encode_surface_record(r, bytes);
+        tree.write("data/Surface.BIN", std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
+        return enter(1);
+    }
+
+    // On foot across the east edge into the next area, and back across its
+    // west edge into this one.
+    static built_area walk_out_and_back()
+    {
+        const int16_t longitude = landing_longitude;
+        observer_z = AREA_CENTRE;
+        for (float beyond : {AREA_CENTRE + AREA_EDGE + 5000.0f, AREA_CENTRE - AREA_EDGE - 5000.0f}) {
+            observer_x = beyond;
+            EXPECT_TRUE(test_area_edge());
+            pin_clock();
+            end_area_pass();
+            set_up_area();
+        }
+        EXPECT_EQ(landing_longitude, longitude);
+        return capture_area();
+    }
+};
+
+// A class 8 or 9 star draws a variation of its mass from the fast generator.
+// A landing finds that worked out by the readings in space, a resume does
+// not; either way the climate's own draws (the latitude term, the felisian
+// walk into the terrain's range) and what the ground makes of the
+// temperature must come out the same.
+TEST_F(area_arrival, a_landing_and_a_resume_on_a_star_of_varying_mass_build_the_same_area)
+{
+    // The star's mass varies by the same draws in every case (its seed is
+    // its x); the orbits put the planet where the climate's draws show.
+    struct {
+        const char* what;
+        uint16_t star_class;
+        float star_radius;
+        int8_t type;
+        double orbit;
+        int16_t ground; // the hot ground's terrain, 16 + type when not hot
+    } cases[] = {
+        {"class 8, felisian", 8, 5, 3, 30, -1},
+        {"class 8, quartz", 8, 5, 8, 40, TERRAIN_PLANET_TYPE + 8},
+        {"class 8, quartz, molten", 8, 8, 8, 57, TERRAIN_LAVA},
+        {"class 9, felisian", 9, 5, 3, 28, -1},
+        {"class 9, quartz", 9, 5, 8, 30, TERRAIN_PLANET_TYPE + 8},
+        {"class 9, quartz, glassy", 9, 12, 8, 175.5, TERRAIN_GLASSIFIED},
+        {"class 9, quartz, molten", 9, 12, 8, 145, TERRAIN_LAVA},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        // A system made afresh: its star values are not known yet.
+        nearstar_class = c.star_class;
+        nearstar_radius = c.star_radius;
+        nearstar_x = 31234.5;
+        nearstar_mass_cache = nearstar_temperature_cache = nearstar_luminosity_cache = -1;
+        body_type[planet] = c.type;
+        body_orbit_radius[planet] = c.orbit;
+        // The ship beside the planet, as before a landing.
+        body_position(planet);
+        put_ship(body_pos_x + 1, body_pos_y, body_pos_z);
+        nearstar_distance = std::sqrt(stardrifter_x * stardrifter_x + stardrifter_z * stardrifter_z) + 1;
+
+        const built_area landed = land();
+        const built_area resumed = resume();
+        const built_area again = walk_out_and_back();
+        expect_same_area(landed, resumed);
+        expect_same_area(resumed, again);
+        if (c.ground != -1) {
+            // On hot ground the heightmap itself follows the temperature.
+            EXPECT_EQ(landed.terrain, c.ground);
+        }
+    }
+}
+
+} // namespace

@@ -444,6 +444,12 @@ void set_up_area()
         fast_srand(static_cast<uint32_t>(area_seed));
         library_srand(static_cast<uint16_t>(area_seed));
         adjust_humidity();
+    } else {
+        // Other worlds get their terrain from the generator, later; the life
+        // level below reads it first and must not take what an earlier
+        // felisian area left there. 16 + type is what the generator gives
+        // them, and it takes nothing off the life level.
+        terrain_type = static_cast<int16_t>(TERRAIN_PLANET_TYPE + type);
     }
     // 13.
     if (kind == surface_pass::moving_sun) {

@@ -24,6 +24,7 @@ namespace {
 
 constexpr int32_t MAP_BYTES = 40000;
 constexpr int32_t TEXTURE_BYTES = 65536;
+constexpr uint8_t STRUCTURE_CELL = 64;
 
 // What one entry built: the climate, the colours, the sky and the ground.
 struct built_area {
@@ -57,6 +58,14 @@ void expect_same_area(const built_area& a, const built_area& b)
     EXPECT_TRUE(a.heights == b.heights) << "heightmap";
     EXPECT_TRUE(a.objects == b.objects) << "objects";
     EXPECT_TRUE(a.texture == b.texture) << "ground texture";
+}
+
+int32_t structure_cells(const built_area& a)
+{
+    int32_t n = 0;
+    for (uint8_t v : a.objects)
+        n += v == STRUCTURE_CELL;
+    return n;
 }
 
 struct area_arrival : surface_fixture {
@@ -190,6 +199,57 @@ TEST_F(area_arrival, a_landing_and_a_resume_on_a_star_of_varying_mass_build_the_
             // On hot ground the heightmap itself follows the temperature.
             EXPECT_EQ(landed.terrain, c.ground);
         }
+    }
+}
+
+// The life level reads the terrain before a lifeless world's generator names
+// it: a felisian area visited before must not change it. On such a world the
+// terrain takes nothing off, so the level is that of the planet's seed alone.
+TEST_F(area_arrival, the_life_level_and_structures_of_a_lifeless_world_ignore_the_area_before)
+{
+    body_type[planet] = 3;
+    const int16_t felisian = planet;
+    // (1 + 6585 + 0.0711) x 4112 = 27081924.36: planet seed base 27081924.
+    const int16_t thin_air = add_planet(6585, 0.0711, 1, 5);
+    const int32_t base = 27081924;
+
+    // The life level from that seed: eight draws of F(1023) + 1, less 4192,
+    // over 364; no terrain cut on a thin-air world.
+    fast_srand(static_cast<uint32_t>(base));
+    int32_t sum = -4192;
+    for (int k = 0; k < 8; ++k)
+        sum += static_cast<int32_t>(fast_random(1023)) + 1;
+    const int16_t expected_life = static_cast<int16_t>(sum > 0 ? std::min(sum / 364, 20) : 0);
+    ASSERT_GE(expected_life, 7);
+
+    // A fresh start: nothing has touched the terrain yet.
+    local_target = thin_air;
+    const built_area fresh = enter(0);
+    ASSERT_EQ(planet_seed_base, base);
+    EXPECT_EQ(fresh.life, expected_life);
+    // Seven or more makes the structure level 6: drawn structures, which
+    // lifeless ground never takes, and then a settled area.
+    EXPECT_EQ(fresh.settled, 1);
+    EXPECT_EQ(structure_cells(fresh), 0);
+
+    struct {
+        int16_t terrain_level;
+        int16_t terrain; // what the felisian area before turned out to be
+    } before[] = {{0, TERRAIN_OCEAN}, {250, TERRAIN_DESERT}};
+    for (const auto& b : before) {
+        SCOPED_TRACE(b.terrain);
+        local_target = felisian;
+        landing_terrain_level = b.terrain_level;
+        begin_surface_visit();
+        surface_visit.pass_kind = surface_pass::first_entry;
+        set_up_area();
+        ASSERT_EQ(terrain_type, b.terrain);
+        end_area_pass();
+
+        settled_area = 0;
+        local_target = thin_air;
+        const built_area after = enter(0);
+        expect_same_area(fresh, after);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "galaxy/orbits.h"
 #include "galaxy/star_physics.h"
 #include "platform/headless.h"
+#include "surface/critters.h"
 #include "surface/structures.h"
 #include "surface/surface_file.h"
 #include "surface/surface_mode_fixture.h"
@@ -26,12 +27,15 @@ constexpr int32_t MAP_BYTES = 40000;
 constexpr int32_t TEXTURE_BYTES = 65536;
 constexpr uint8_t STRUCTURE_CELL = 64;
 
-// What one entry built: the climate, the colours, the sky and the ground.
+// What one entry built: the climate, the colours, the sky, the ground, its
+// looks and its animals (their kinds thin out with the cold).
 struct built_area {
     float temperature;
     int16_t terrain, life;
     uint8_t settled;
     std::vector<uint8_t> palette, sky, heights, objects, texture;
+    std::vector<int32_t> looks;
+    std::vector<int8_t> animals;
 };
 
 built_area capture_area()
@@ -44,7 +48,9 @@ built_area capture_area()
             std::vector<uint8_t>(aux_map, aux_map + 64800),
             std::vector<uint8_t>(grid_a, grid_a + MAP_BYTES),
             std::vector<uint8_t>(grid_b, grid_b + MAP_BYTES),
-            std::vector<uint8_t>(planet_map, planet_map + TEXTURE_BYTES)};
+            std::vector<uint8_t>(planet_map, planet_map + TEXTURE_BYTES),
+            {texture_scale, ground_fill_mode, rock_count_mask, light_offset, object_detail_limit, walker_variant},
+            std::vector<int8_t>(critter_kind, critter_kind + critter_count)};
 }
 
 void expect_same_area(const built_area& a, const built_area& b)
@@ -58,6 +64,8 @@ void expect_same_area(const built_area& a, const built_area& b)
     EXPECT_TRUE(a.heights == b.heights) << "heightmap";
     EXPECT_TRUE(a.objects == b.objects) << "objects";
     EXPECT_TRUE(a.texture == b.texture) << "ground texture";
+    EXPECT_EQ(a.looks, b.looks);
+    EXPECT_EQ(a.animals, b.animals);
 }
 
 int32_t structure_cells(const built_area& a)

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "engine/build_variant.h"
@@ -18,7 +17,6 @@
 #include "platform/headless.h"
 #include "surface/critters.h"
 #include "surface/structures.h"
-#include "surface/surface_file.h"
 #include "surface/surface_mode_fixture.h"
 
 namespace {
@@ -126,17 +124,7 @@ struct area_arrival : surface_fixture {
     built_area resume()
     {
         nearstar_mass_cache = nearstar_temperature_cache = nearstar_luminosity_cache = -1;
-        surface_bin_record r{};
-        r.landing_longitude = landing_longitude;
-        r.landing_latitude = landing_latitude;
-        r.pod_position = {100, 100, 0, 0};
-        r.observer_x = r.observer_z = AREA_CENTRE;
-        r.observer_y = -1000;
-        r.hud_bar_position = 180;
-        r.hud_bar_lowered = 1;
-        uint8_t bytes[SURFACE_FILE_BYTES];
-        encode_surface_record(r, bytes);
-        tree.write("data/Surface.BIN", std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
+        write_position_file(position_record(AREA_CENTRE, -1000, AREA_CENTRE, 0));
         return enter(1);
     }
 

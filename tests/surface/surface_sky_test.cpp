@@ -263,6 +263,21 @@ int changed_from_sky(const std::vector<uint8_t>& f)
     return static_cast<int>(std::count_if(f.begin(), f.end(), [](uint8_t v) { return v != SKY; }));
 }
 
+// Runs the frame step's flares over an all-sky frame: exactly the expected
+// flare where one is due, nothing at all otherwise.
+void expect_flares(const std::vector<uint8_t>& flare, bool due)
+{
+    ASSERT_GT(changed_from_sky(flare), 0);
+    std::memset(frame_buffer, SKY, 64000);
+    camera_pitch = camera_yaw = 0;
+    draw_sun_flares();
+    const std::vector<uint8_t> drawn(frame_buffer, frame_buffer + 64000);
+    if (due)
+        EXPECT_TRUE(drawn == flare);
+    else
+        EXPECT_EQ(changed_from_sky(drawn), 0);
+}
+
 // The flare of one sun as the frame step must draw it: from the origin, its
 // size 10 radii over the distance, its ray step 1 + distance x 0.002.
 std::vector<uint8_t> expected_flare(float x, float y, float z, float radius, float distance, uint8_t ghosts)
@@ -329,16 +344,7 @@ TEST_F(surface_sky, sun_flares_need_a_clear_day_a_flaring_star_and_a_middle_dist
         nearstar_rotation = c.rotation;
         sun_distance = c.distance;
         surface_visit.hud_bar_lowered = c.ghosts;
-        const std::vector<uint8_t> flare = expected_flare(sun_x, sun_y, sun_z, 10, c.distance, c.ghosts);
-        ASSERT_GT(changed_from_sky(flare), 0);
-        std::memset(frame_buffer, SKY, 64000);
-        camera_pitch = camera_yaw = 0;
-        draw_sun_flares();
-        const std::vector<uint8_t> drawn(frame_buffer, frame_buffer + 64000);
-        if (c.flare)
-            EXPECT_TRUE(drawn == flare);
-        else
-            EXPECT_EQ(changed_from_sky(drawn), 0);
+        expect_flares(expected_flare(sun_x, sun_y, sun_z, 10, c.distance, c.ghosts), c.flare);
     }
 
     // The second sun: radius 20, no class test, its own humidity limit 2.1;
@@ -371,16 +377,7 @@ TEST_F(surface_sky, sun_flares_need_a_clear_day_a_flaring_star_and_a_middle_dist
         landing_humidity = c.humidity;
         nearstar_class = c.star_class;
         second_sun_distance = c.distance;
-        const std::vector<uint8_t> flare =
-            expected_flare(second_sun_x, second_sun_y, second_sun_z, 20, c.distance, 0);
-        ASSERT_GT(changed_from_sky(flare), 0);
-        std::memset(frame_buffer, SKY, 64000);
-        draw_sun_flares();
-        const std::vector<uint8_t> drawn(frame_buffer, frame_buffer + 64000);
-        if (c.flare)
-            EXPECT_TRUE(drawn == flare);
-        else
-            EXPECT_EQ(changed_from_sky(drawn), 0);
+        expect_flares(expected_flare(second_sun_x, second_sun_y, second_sun_z, 20, c.distance, 0), c.flare);
     }
 }
 

@@ -128,7 +128,10 @@ void update_light_colour(double exposure_distance, double e)
 {
     const int32_t level = internal_light_level;
     const int32_t c = clock_ticks() % 30;
-    const double base = static_cast<double>(nearstar_radius) / exposure_distance * (1 - e);
+    // The star's share, f x R / (D - q) x (1 - e), worked left to right:
+    // at exact boundaries the order decides the step.
+    const double radius = nearstar_radius;
+    const auto star_share = [&](double f) { return f * radius / exposure_distance * (1 - e); };
     int32_t light_red, light_green, light_blue;
     if (systems_off) {
         light_red = level + 30 - c;
@@ -141,9 +144,9 @@ void update_light_colour(double exposure_distance, double e)
     }
     const double r0 = nearstar_rgb[0], g0 = nearstar_rgb[1], b0 = nearstar_rgb[2];
     std::array<int32_t, 3> channel = {
-        light_channel(light_red + r0 * (15 * base), r0 + 16),
-        light_channel(light_green + g0 * (7 * base), g0 + 32),
-        light_channel(light_blue + b0 * (7 * base), 63),
+        light_channel(light_red + r0 * star_share(15), r0 + 16),
+        light_channel(light_green + g0 * star_share(7), g0 + 32),
+        light_channel(light_blue + b0 * star_share(7), 63),
     };
     for (int32_t& v : channel) {
         if (nearstar_class == PULSAR_CLASS && nearstar_rotation < 90)
@@ -210,9 +213,15 @@ void show_pulse()
     hud_pulse_target = static_cast<float>((1 + static_cast<double>(exertion)) * 118 + 8 * up - 8 * down);
 }
 
-void add_seconds_to_speed_statistics(int32_t seconds)
+void add_seconds_to_speed_statistics(int64_t seconds)
 {
-    speed_sample_seconds = narrow<int16_t>(speed_sample_seconds + seconds);
+    // The count stops at its ends instead of wrapping: after a host
+    // suspended for hours a wrapped count would be negative and keep the
+    // page from sampling for as many game hours.
+    constexpr int64_t WHOLE_SPAN = 65536;
+    const int64_t added = std::clamp<int64_t>(seconds, -WHOLE_SPAN, WHOLE_SPAN);
+    const int64_t count = std::clamp<int64_t>(speed_sample_seconds + added, INT16_MIN, INT16_MAX);
+    speed_sample_seconds = static_cast<int16_t>(count);
 }
 
 void update_speed_statistics()

@@ -33,7 +33,7 @@ float old_cockpit_temperature(double d, double e);
 void update_cockpit_readings();
 // The pulse target, after the HUD is drawn.
 void show_pulse();
-void add_seconds_to_speed_statistics(int32_t seconds);
+void add_seconds_to_speed_statistics(int64_t seconds);
 // Takes a sample once two game seconds have gathered.
 void update_speed_statistics();
 // The ship's position now as the sample (start-up).

@@ -254,14 +254,16 @@ key_result parsis_key(uint16_t key)
         text[parsis_input_length] = 0;
     } else if (key == KEY_ENTER) {
         text[parsis_input_length] = 0;
-        const auto value = static_cast<double>(parsis_value(text));
+        const int64_t typed = parsis_value(text);
+        const auto value = static_cast<double>(typed);
         if (parsis_input_axis == 0) {
             remote_target_x = value;
             remote_cell_x = CELL_UNKNOWN;
             std::memset(parsis_input_text[1], 0, sizeof parsis_input_text[1]);
         } else if (parsis_input_axis == 1) {
-            // Typed as shown, upward positive; y grows downward.
-            remote_target_y = -value;
+            // Typed as shown, upward positive; y grows downward. The whole
+            // number is negated, so a typed 0 stays +0 in the saved state.
+            remote_target_y = static_cast<double>(-typed);
             remote_cell_y = CELL_UNKNOWN;
             std::memset(parsis_input_text[2], 0, sizeof parsis_input_text[2]);
         } else {

@@ -186,7 +186,7 @@ void run_game_clock()
     update_game_time();
     const int64_t seconds = trunc_i64(game_time) - before;
     if (seconds != 0)
-        add_seconds_to_speed_statistics(narrow<int32_t>(seconds));
+        add_seconds_to_speed_statistics(seconds);
 }
 
 // 5. No power and no lithium switch everything off; power back reboots.

@@ -228,6 +228,10 @@ void fine_approach_step(double px, double py, double pz, double radius)
     const double fixed = approach_fix_distance;
 
     if (d > 0.99999 * fixed) {
+        // A hop in flight ends with its vimana flight; left running, the
+        // next frame would take it for a flight to the remote star.
+        if (local_vimana_state == HOP_FLYING)
+            vimana_active = 0;
         local_vimana_state = HOP_NONE;
         set_status_line("WARMING UP", 0);
         approach_motion(o, d, radius, 25 * d, 0.001);

@@ -392,6 +392,23 @@ TEST_F(readings_fixture, light_colour_table)
     }
 }
 
+TEST_F(readings_fixture, star_light_is_worked_left_to_right_at_an_exact_step)
+{
+    // R 0.25 at D - q = 5.25 with the cabin light off: red 7 x 15 x 0.25 /
+    // 5.25 = 5 exactly, green 3 x 7 x 0.25 / 5.25 = 1, blue 9 x 7 x 0.25 /
+    // 5.25 = 3. The products f x R come first (3.75, 1.75, exact), the
+    // divisions then land on 5/7 and 1/3 rounded up, and the last
+    // multiplication rounds back onto the whole step.
+    internal_light_level = 0;
+    nearstar_radius = 0.25f;
+    nearstar_rgb = {7, 3, 9};
+    put_ship(0, 0, -4.25);
+    nearstar_distance = 5.25;
+    update_cockpit_readings();
+    EXPECT_EQ(star_eclipse_fraction, 0);
+    EXPECT_EQ(cabin_light_uploaded, (std::array<int32_t, 3>{5, 1, 3}));
+}
+
 TEST_F(readings_fixture, cabin_palette_is_uploaded_only_when_the_colour_changes)
 {
     const size_t before = headless_dac_uploads().size();
@@ -449,6 +466,30 @@ TEST_F(readings_fixture, speed_is_sampled_every_two_game_seconds)
     EXPECT_EQ(speed_dyams, 0);
     EXPECT_EQ(speed_c, 0);
     EXPECT_EQ(speed_warp, 0);
+}
+
+TEST_F(readings_fixture, the_seconds_between_samples_stop_at_the_counts_ends)
+{
+    // A host suspended for ten hours: 36000 seconds arrive in one frame.
+    // Wrapped in 16 bits they would be -29536 and no sample would be taken
+    // for eight game hours.
+    speed_sample_seconds = 0;
+    speed_dyams = -1;
+    put_ship(0, 0, 0);
+    note_speed_sample();
+    put_ship(65534, 0, 0);
+    add_seconds_to_speed_statistics(36000);
+    EXPECT_EQ(speed_sample_seconds, 32767);
+    add_seconds_to_speed_statistics(1);
+    EXPECT_EQ(speed_sample_seconds, 32767);
+    update_speed_statistics();
+    EXPECT_EQ(speed_dyams, 2);  // 65534 over 32767 seconds
+    EXPECT_EQ(speed_sample_seconds, 0);
+    // A clock set back by as much stops at the other end.
+    add_seconds_to_speed_statistics(-36000);
+    EXPECT_EQ(speed_sample_seconds, -32768);
+    add_seconds_to_speed_statistics(INT64_MAX);
+    EXPECT_EQ(speed_sample_seconds, 32767);
 }
 
 TEST_F(readings_fixture, light_year_scale_joins_its_three_pieces)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -538,6 +539,23 @@ TEST_F(parsis_input_test, a_ten_digit_value_is_kept_as_typed_and_refused_by_the_
     EXPECT_EQ(remote_target_x, 4294968296.0);
     EXPECT_STREQ(status_line_long, "OUTOFRANGE");
     EXPECT_EQ(remote_target_kind, 0);
+}
+
+TEST_F(parsis_input_test, a_typed_y_of_zero_is_saved_as_zero_not_minus_zero)
+{
+    for (const char* y : {"0\r", "-0\r", "-\r"}) {
+        SCOPED_TRACE(y);
+        parsis_input_active = 1;
+        type("7\r");
+        type(y);
+        EXPECT_EQ(remote_target_y, 0);
+        EXPECT_FALSE(std::signbit(remote_target_y));
+        // Bytes 103..110 of the state file: the sign lies in byte 110.
+        uint8_t record[game_state_size];
+        encode_game_state(record);
+        EXPECT_EQ(record[110], 0x00);
+        type("0\r");
+    }
 }
 
 TEST_F(parsis_input_test, fourteen_digits_per_axis)

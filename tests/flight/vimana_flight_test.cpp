@@ -577,6 +577,37 @@ TEST_F(local_target_flight, the_warm_up_drops_a_requested_hop)
     EXPECT_EQ(vimana_active, 0);
 }
 
+TEST_F(local_target_flight, the_warm_up_during_a_flying_hop_ends_it_and_no_flight_follows)
+{
+    fine_approach = 1;
+    double px, py, pz;
+    body_at(px, py, pz);
+    stardrifter_x = px + 100000;
+    approach_fix_distance = 100000;
+    approach_divisor = 1000;
+    // The hop in flight; a star far off in y is the remote target.
+    local_vimana_state = 1;
+    vimana_active = 1;
+    remote_target_kind = 1;
+    remote_target_x = px;
+    remote_target_y = py + 1e7;
+    remote_target_z = pz;
+    flight_step(1e7);
+    EXPECT_STREQ(status_line_long, "WARMING UP");
+    EXPECT_EQ(local_vimana_state, 0);
+    EXPECT_EQ(vimana_active, 0);
+    // The next frames go on with the approach alone, which moves the ship
+    // in x only: nothing takes it toward the star in y.
+    for (int frame = 0; frame < 3; ++frame) {
+        flight_step(1e7);
+        EXPECT_EQ(vimana_active, 0);
+        EXPECT_EQ(stardrifter_y, py);
+        EXPECT_EQ(stardrifter_z, pz);
+    }
+    EXPECT_LT(stardrifter_x, px + 100000);
+    EXPECT_EQ(fine_approach, 1);
+}
+
 TEST_F(local_target_flight, no_local_step_without_power_or_with_a_body_that_is_not_there)
 {
     fine_approach = 1;

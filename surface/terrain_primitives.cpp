@@ -138,7 +138,9 @@ void add_crater(uint8_t* map, int16_t x, int16_t z, int16_t radius, uint16_t cei
                 int32_t side)
 {
     int32_t r = std::abs(static_cast<int32_t>(radius));
-    float amp = radius * depth;
+    // Held in full: in single precision 20 x 0.35 rounds up to exactly 7 and
+    // lifts the ring's crest texels by a whole step.
+    double amp = radius * static_cast<double>(depth);
     span is = clipped_span(x, r, side);
     span js = clipped_span(z, r, side);
     begin_profile();

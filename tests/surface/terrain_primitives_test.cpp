@@ -225,6 +225,39 @@ TEST_F(primitives_test, crater_is_a_ring_wall_held_within_floor_and_ceiling)
     EXPECT_EQ(at(100, 100), 5);
 }
 
+TEST_F(primitives_test, crater_amplitude_keeps_the_radius_times_depth_product_unrounded)
+{
+    // At d = r / 2 the angle is 3.14159265358979 / 2, within 2e-15 of a
+    // right angle, so the sine is exactly 1 and the texel gains the whole
+    // amplitude. The depths are single-precision constants:
+    //   0.35f = 0.349999994039535522..., 0.15f = 0.150000005960464478...
+    // so 20 x 0.35f = 6.99999988079..., 40 x 0.35f = 13.99999976158...,
+    // -20 x 0.15f = -3.00000011920...; each lies just short of (or past) a
+    // whole number that it would round onto in single precision.
+    struct crater_case {
+        int16_t radius;
+        float depth;
+        uint8_t crest;
+    } cases[] = {
+        {20, 0.35f, 16 + 6},   // not 16 + 7
+        {40, 0.35f, 16 + 13},  // not 16 + 14
+        {-20, 0.15f, 12},      // 16 - 3.0000001 = 12.9999999 truncates to 12, not 13
+    };
+    for (const crater_case& c : cases) {
+        std::vector<uint8_t> map(256 * 256, 16);
+        add_crater(map.data(), 128, 128, c.radius, 31, c.depth, 1.0f, 256);
+        auto at = [&](int32_t i, int32_t j) { return map[j * 256 + i]; };
+        const int32_t h = std::abs(c.radius) / 2;
+        // Every texel at distance r / 2: on the axes, and on 3-4-5 (6-8-10,
+        // 12-16-20) diagonals.
+        const int32_t a = h * 3 / 5, b = h * 4 / 5;
+        const int32_t offsets[][2] = {{h, 0}, {-h, 0}, {0, h}, {0, -h}, {a, b}, {-a, b}, {a, -b}, {-a, -b},
+                                      {b, a}, {-b, a}, {b, -a}, {-b, -a}};
+        for (const auto& o : offsets)
+            EXPECT_EQ(at(128 + o[0], 128 + o[1]), c.crest) << c.radius << " at " << o[0] << "," << o[1];
+    }
+}
+
 TEST_F(primitives_test, crater_past_an_edge_is_clipped_and_does_not_spill_into_the_next_row)
 {
     std::vector<uint8_t> middle(256 * 256, 20);

@@ -304,8 +304,10 @@ void draw_pod_interior()
     draw_dome_lines(1, 8);
     push_fill_mode(0);
     texture_half_width = 0;
-    // Both repeats go back to 16, as the terrain pass leaves them.
-    texture_repeat_u = texture_repeat_v = 16;
+    // Kept: only the row repeat goes back to 16. The column repeat stays 0
+    // for whatever is drawn next, the wake rings and the next frame's swell
+    // rings among them, until a terrain pass resets it.
+    texture_repeat_v = 16;
     update_texture_scale();
     texture_base = planet_map;
 }

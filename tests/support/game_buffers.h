@@ -26,6 +26,10 @@ inline void prepare_drawing()
     init_row_table();
     cache_frame_segment();
     texture_base = planet_map;
+    // The repeats as a run starts with them: a surface visit can leave the
+    // column repeat at 0 behind it.
+    texture_repeat_u = texture_repeat_v = 16;
+    update_texture_scale();
     build_trig_tables();
     projection_distance = 210;
     update_projection_scale();

@@ -695,9 +695,11 @@ TEST_F(landing_pod, the_interior_is_a_blended_shell_with_lines_and_leaves_the_dr
     EXPECT_EQ(camera_z, 0.0f);
     EXPECT_EQ(fill_mode, 0);
     EXPECT_EQ(texture_half_width, 0);
-    EXPECT_EQ(texture_repeat_u, 16);
+    // Only the row repeat is set back: the column repeat stays 0 for what
+    // follows in the frame.
+    EXPECT_EQ(texture_repeat_u, 0);
     EXPECT_EQ(texture_repeat_v, 16);
-    EXPECT_EQ(texture_step_u, 16 * 256);
+    EXPECT_EQ(texture_step_u, 0);
     EXPECT_EQ(texture_step_v, 16 * 256);
     EXPECT_EQ(texture_base, planet_map);
 }

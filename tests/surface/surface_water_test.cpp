@@ -13,6 +13,7 @@
 #include "engine/texture_mapper.h"
 #include "flight/celestial.h"
 #include "sky_water_fixture.h"
+#include "surface/landing_pod.h"
 #include "surface/surface_frame.h"
 #include "surface/surface_generator.h"
 #include "surface/surface_water.h"
@@ -482,6 +483,54 @@ TEST_F(surface_water, wakes_stop_at_the_coast)
             EXPECT_GT(right, 0);
         EXPECT_FLOAT_EQ(r.radius, 40012);
         EXPECT_FLOAT_EQ(r.crest, 1000 / 1.025f);
+    }
+}
+
+TEST_F(surface_water, wake_rings_drawn_after_the_pod_interior_keep_its_column_repeat_of_0)
+{
+    // Aboard, the interior is drawn just before the wake rings, which set
+    // only the row repeat. At column repeat 0 every pixel of a ring reads
+    // texel column 0; that column is 0 here and every other column 9, so
+    // additive rings leave a black frame black. Reset to 16 first, the
+    // same ring shows.
+    sea_wake = 1;
+    observer_speed = 0;
+    observer_y = -100;
+    std::memset(grid_a, 0, 40000);
+    // Texel (column c, row r) is the byte at r x 256 + c - 4: the texture's
+    // origin lies 4 bytes before the block.
+    for (int k = 0; k < 20736; ++k)
+        support_data[k] = (k + 4) % 256 == 0 ? 0 : 9;
+    for (bool after_interior : {true, false}) {
+        if (after_interior) {
+            draw_pod_interior();
+            EXPECT_EQ(texture_repeat_u, 0);
+            EXPECT_EQ(texture_step_u, 0);
+        } else {
+            texture_repeat_u = texture_repeat_v = 16;
+            update_texture_scale();
+        }
+        for (int i = 10; i < 25; ++i)
+            surface_visit.rings[i].radius = 0;
+        surface_visit.rings[12] = {50, AREA_CENTRE, AREA_CENTRE, 40000, 1000, 5000, 12};
+        camera_x = AREA_CENTRE;
+        camera_y = -200000;
+        camera_z = AREA_CENTRE;
+        camera_pitch = 89;
+        camera_yaw = 0;
+        camera_roll = 0;
+        update_camera_trig();
+        std::memset(frame_buffer, 0, 64000);
+        wake_rings_step();
+        int left, right;
+        count_sides(left, right);
+        if (after_interior) {
+            EXPECT_EQ(left + right, 0);
+            EXPECT_EQ(texture_repeat_u, 0);
+        } else {
+            EXPECT_GT(left + right, 100);
+            EXPECT_EQ(texture_repeat_u, 16);
+        }
     }
 }
 

@@ -39,8 +39,8 @@ void scattered_hill(int16_t height_range)
 
 void open_sea_rock_looks()
 {
-    rock_size = static_cast<int16_t>(random_below(75) + 50);
-    rock_height = static_cast<int16_t>(random_below(25) + 30);
+    rock_size = static_cast<float>(random_below(75) + 50);
+    rock_height = static_cast<float>(random_below(25) + 30);
     rock_count_mask = random_below(3) != 0 ? 31 : 0;
 }
 
@@ -113,8 +113,8 @@ void felisian_vegetation(uint8_t ocean_island)
     if (!ocean_island || random_below(5) == 0)
         roughen_heights();
 
-    rock_size = static_cast<int16_t>(random_below(200) + 100);
-    rock_height = static_cast<int16_t>(random_below(200) + 100);
+    rock_size = static_cast<float>(random_below(200) + 100);
+    rock_height = static_cast<float>(random_below(200) + 100);
     rock_count_mask = static_cast<int16_t>(random_below(2) * 4 + 3);
 
     if (ocean_island)
@@ -231,8 +231,8 @@ void ice_recipe()
         streaks = 1;
     }
 
-    rock_size = static_cast<int16_t>(random_below(500) + 200);
-    rock_height = static_cast<int16_t>(random_below(250) + 150);
+    rock_size = static_cast<float>(random_below(500) + 200);
+    rock_height = static_cast<float>(random_below(250) + 150);
     rock_count_mask = static_cast<int16_t>(random_below(2) * 2);
 
     // Trees on everything above the ice plane; a second tree near the

@@ -322,10 +322,10 @@ void draw_rocks(float x, float y, float z, int32_t level)
 {
     if (hide_debris || level >= ROCKS_GONE_LEVEL || rock_count_mask == 0)
         return;
-    // The size is worked in a float of its own, halving without loss, and
-    // the look itself is never touched.
-    const auto s0 = static_cast<float>(rock_size);
-    const auto height = static_cast<float>(rock_height);
+    // The shrinking size is worked in a float of its own, so the look itself
+    // is never touched.
+    const float s0 = rock_size;
+    const float height = rock_height;
     fast_srand(static_cast<uint32_t>(int32_t{object_seed}));
     int32_t n = static_cast<int32_t>(fast_random(static_cast<uint32_t>(int32_t{rock_count_mask})));
     if (n == 0)

@@ -70,8 +70,8 @@ void dusty_recipe()
     int16_t a = random_below(2);
     int16_t b = random_below(2);
     rock_count_mask = static_cast<int16_t>((16 * a + 15) * b);
-    rock_size = static_cast<int16_t>(random_below(500) + 150);
-    rock_height = static_cast<int16_t>(random_below(300) + 100);
+    rock_size = static_cast<float>(random_below(500) + 150);
+    rock_height = static_cast<float>(random_below(300) + 100);
 }
 
 void thick_air_recipe()
@@ -109,9 +109,9 @@ void thick_air_recipe()
         streak_texture_walks(n, m);
     }
 
-    rock_size = static_cast<int16_t>(random_below(500) + 500);
+    rock_size = static_cast<float>(random_below(500) + 500);
     rock_count_mask = static_cast<int16_t>(random_below(2) * 8 + 7);
-    rock_height = static_cast<int16_t>(random_below(150) + 50);
+    rock_height = static_cast<float>(random_below(150) + 50);
 }
 
 void creased_recipe()
@@ -144,9 +144,9 @@ void creased_recipe()
         add_crater(texture(), x, z, static_cast<int16_t>(-radius), 31, 0.25f, 1, GROUND_TEXTURE_SIDE);
     }
 
-    rock_size = static_cast<int16_t>(random_below(200) + 100);
+    rock_size = static_cast<float>(random_below(200) + 100);
     rock_count_mask = static_cast<int16_t>(random_below(2) * 4 + 3);
-    rock_height = static_cast<int16_t>(random_below(200) + 100);
+    rock_height = static_cast<float>(random_below(200) + 100);
 }
 
 void thin_air_recipe()
@@ -176,8 +176,8 @@ void thin_air_recipe()
                    static_cast<float>((power + 10) * 0.27), HEIGHTMAP_SIDE);
     }
 
-    rock_size = static_cast<int16_t>(random_below(400) + 50);
-    rock_height = static_cast<int16_t>(random_below(250) + 50);
+    rock_size = static_cast<float>(random_below(400) + 50);
+    rock_height = static_cast<float>(random_below(250) + 50);
     rock_count_mask = static_cast<int16_t>(random_below(2) * 30 + 1);
 
     if (landing_map_value > 50)
@@ -185,7 +185,7 @@ void thin_air_recipe()
 
     // One big crater round the middle of the area.
     if (ltl > 40 && ltl <= 50) {
-        rock_size = static_cast<int16_t>(rock_size * 2);
+        rock_size *= 2;
         rock_count_mask = static_cast<int16_t>(random_below(2) * 16 + 15);
         int16_t depth = random_below(5);
         int16_t power = random_below(5);
@@ -237,8 +237,8 @@ void icy_recipe()
         carve_random_walk(texture(), steps, dx, dz, GROUND_TEXTURE_SIDE);
     }
 
-    rock_size = static_cast<int16_t>(random_below(400) + 50);
-    rock_height = static_cast<int16_t>(random_below(200) + 50);
+    rock_size = static_cast<float>(random_below(400) + 50);
+    rock_height = static_cast<float>(random_below(200) + 50);
     rock_count_mask = static_cast<int16_t>(random_below(2) * 4 + 3);
 }
 
@@ -269,12 +269,12 @@ void quartz_recipe()
     }
 
     rock_fill_mode = 1;
-    rock_size = static_cast<int16_t>(random_below(300) + 50);
-    rock_height = static_cast<int16_t>(random_below(300) + 50);
+    rock_size = static_cast<float>(random_below(300) + 50);
+    rock_height = static_cast<float>(random_below(300) + 50);
     rock_count_mask = static_cast<int16_t>(random_below(2) * 8 + 7);
 
     if (ltl > 40) {
-        rock_size = static_cast<int16_t>(rock_size / 2);
+        rock_size /= 2;
         rock_height = rock_size;
         rock_count_mask = static_cast<int16_t>(random_below(2) * 4 + 3);
         int16_t passes = static_cast<int16_t>(random_below(10) + 1);

@@ -32,7 +32,8 @@ uint16_t plant_dot_spread;
 uint8_t sea_swell, sea_wake, glass_plane;
 uint8_t level0_cells_drawn = 1;
 int16_t texture_scale = 32;
-int16_t rock_size, rock_height, rock_count_mask;
+float rock_size, rock_height;
+int16_t rock_count_mask;
 uint8_t rock_fill_mode;
 int16_t object_detail_limit = -1;
 int16_t light_offset;
@@ -125,8 +126,8 @@ void planet_wide_looks()
 
 void draw_rock_looks()
 {
-    rock_size = static_cast<int16_t>(random_below(75) + 50);
-    rock_height = static_cast<int16_t>(random_below(25) + 30);
+    rock_size = static_cast<float>(random_below(75) + 50);
+    rock_height = static_cast<float>(random_below(25) + 30);
     rock_count_mask = random_below(3) != 0 ? 31 : 0;
 }
 

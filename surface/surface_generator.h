@@ -28,7 +28,8 @@ extern uint8_t level0_cells_drawn;
 // World units one texture repeat covers, in the renderer's texture steps.
 extern int16_t texture_scale;
 // Rock looks.
-extern int16_t rock_size, rock_height, rock_count_mask;
+extern float rock_size, rock_height;
+extern int16_t rock_count_mask;
 extern uint8_t rock_fill_mode;
 // The highest detail level that still draws ground objects; -1 no limit.
 extern int16_t object_detail_limit;

@@ -92,6 +92,7 @@ TEST_F(surface_visit_scenario, a_landing_gives_the_same_area_and_frames_every_ti
     struct outcome {
         std::vector<uint8_t> heights, objects, texture;
         std::vector<int32_t> looks;
+        float rock_size, rock_height;
         std::vector<std::vector<uint8_t>> screens;
     };
     auto land = [this](int junk) {
@@ -115,7 +116,9 @@ TEST_F(surface_visit_scenario, a_landing_gives_the_same_area_and_frames_every_ti
         o.objects.assign(grid_b, grid_b + MAP_BYTES);
         o.texture.assign(planet_map, planet_map + 65536);
         o.looks = {planet_seed, area_seed,        terrain_type, life_level,        walker_variant,
-                   texture_scale, ground_fill_mode, light_offset, object_detail_limit, rock_size};
+                   texture_scale, ground_fill_mode, light_offset, object_detail_limit};
+        o.rock_size = rock_size;
+        o.rock_height = rock_height;
         const size_t first = headless_captures().size();
         for (int k = 0; k < 60; ++k)
             surface_frame();
@@ -128,6 +131,8 @@ TEST_F(surface_visit_scenario, a_landing_gives_the_same_area_and_frames_every_ti
     const outcome c = land(1);
     EXPECT_EQ(a.looks, b.looks);
     EXPECT_EQ(a.looks, c.looks);
+    EXPECT_TRUE(a.rock_size == b.rock_size && a.rock_size == c.rock_size);
+    EXPECT_TRUE(a.rock_height == b.rock_height && a.rock_height == c.rock_height);
     EXPECT_TRUE(a.heights == b.heights && a.heights == c.heights);
     EXPECT_TRUE(a.objects == b.objects && a.objects == c.objects);
     EXPECT_TRUE(a.texture == b.texture && a.texture == c.texture);

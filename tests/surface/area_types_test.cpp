@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -76,7 +77,9 @@ struct area_types_test : surface_maps_test {
 
     struct area {
         std::vector<uint8_t> heights, objects, texture;
-        int16_t terrain, scale, size, height, mask, detail, light, life;
+        int16_t terrain, scale;
+        float size, height;
+        int16_t mask, detail, light, life;
         uint8_t rock_fill, ground_fill, level0, swell, wake, glass, bare, sky;
         int32_t trees;
         bool operator==(const area&) const = default;
@@ -148,7 +151,7 @@ TEST_F(area_types_test, every_type_gives_the_same_area_at_each_landing_with_its_
          [](const std::string& at) {
              // The central crater's doubled rocks and redrawn mask.
              EXPECT_TRUE(rock_count_mask == 15 || rock_count_mask == 31) << at;
-             EXPECT_EQ(rock_size % 2, 0) << at;
+             EXPECT_EQ(std::fmod(rock_size, 2.0f), 0.0f) << at;
              // The bright site doubled the sky level.
              EXPECT_EQ(landing_sky_level[0], 40) << at;
          }},

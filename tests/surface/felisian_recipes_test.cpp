@@ -69,7 +69,9 @@ struct felisian_test : surface_maps_test {
 
     struct outcome {
         std::vector<uint8_t> heights, objects, texture;
-        int16_t scale, size, height, mask;
+        int16_t scale;
+        float size, height;
+        int16_t mask;
         uint8_t fill, level0, swell, wake, bare;
         uint32_t library_state, fast_state;
         bool operator==(const outcome&) const = default;
@@ -155,8 +157,8 @@ void vegetation_by_hand(bool island)
         for (int32_t k = 0; k < 40000; ++k)
             grid_a[k] = static_cast<uint8_t>((grid_a[k] + fast_random(3)) % 256);
     }
-    rock_size = static_cast<int16_t>(R(200) + 100);
-    rock_height = static_cast<int16_t>(R(200) + 100);
+    rock_size = static_cast<float>(R(200) + 100);
+    rock_height = static_cast<float>(R(200) + 100);
     rock_count_mask = static_cast<int16_t>(R(2) * 4 + 3);
     if (island)
         sea_cells_bare = 1;
@@ -228,8 +230,8 @@ void ocean_by_hand()
     ++seen.open_sea;
     texture_scale = 128;
     fill_texture_noise(static_cast<int16_t>(R(30) + 2));
-    rock_size = static_cast<int16_t>(R(75) + 50);
-    rock_height = static_cast<int16_t>(R(25) + 30);
+    rock_size = static_cast<float>(R(75) + 50);
+    rock_height = static_cast<float>(R(25) + 30);
     rock_count_mask = R(3) != 0 ? 31 : 0;
     sea_cells_bare = 1;
     closing_by_hand();
@@ -282,8 +284,8 @@ void ice_by_hand()
         int16_t range = static_cast<int16_t>(R(50) + 50);
         make_base_heightmap(range, passes, static_cast<int8_t>(-offset));
     }
-    rock_size = static_cast<int16_t>(R(500) + 200);
-    rock_height = static_cast<int16_t>(R(250) + 150);
+    rock_size = static_cast<float>(R(500) + 200);
+    rock_height = static_cast<float>(R(250) + 150);
     rock_count_mask = static_cast<int16_t>(R(2) * 2);
     for (int32_t k = 0; k < 40000; ++k) {
         if (grid_a[k] > 0) {
@@ -617,7 +619,9 @@ TEST_F(felisian_test, felisian_areas_are_the_same_at_every_landing_and_show_thei
     };
     struct area {
         std::vector<uint8_t> heights, objects, texture;
-        int16_t terrain, scale, size, height, mask, detail;
+        int16_t terrain, scale;
+        float size, height;
+        int16_t mask, detail;
         uint8_t fill, level0, swell, wake, bare, rocks_filled;
         bool operator==(const area&) const = default;
     };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -24,7 +25,8 @@ namespace {
 int16_t R(int32_t n) { return random_below(static_cast<int16_t>(n)); }
 
 struct looks {
-    int16_t size, height, mask;
+    float size, height;
+    int16_t mask;
     uint8_t fill, sky;
     bool operator==(const looks&) const = default;
 };
@@ -73,8 +75,8 @@ void dusty_by_hand(int32_t ltl)
     walks_on_texture(R(100), 1000);
     int16_t a = R(2), b = R(2);
     rock_count_mask = static_cast<int16_t>((16 * a + 15) * b);
-    rock_size = static_cast<int16_t>(R(500) + 150);
-    rock_height = static_cast<int16_t>(R(300) + 100);
+    rock_size = static_cast<float>(R(500) + 150);
+    rock_height = static_cast<float>(R(300) + 100);
 }
 
 void thick_by_hand(int32_t ltl)
@@ -100,9 +102,9 @@ void thick_by_hand(int32_t ltl)
         int16_t m = R(2000);
         walks_on_texture(n, m);
     }
-    rock_size = static_cast<int16_t>(R(500) + 500);
+    rock_size = static_cast<float>(R(500) + 500);
     rock_count_mask = static_cast<int16_t>(R(2) * 8 + 7);
-    rock_height = static_cast<int16_t>(R(150) + 50);
+    rock_height = static_cast<float>(R(150) + 50);
 }
 
 void creased_by_hand(int32_t ltl)
@@ -128,9 +130,9 @@ void creased_by_hand(int32_t ltl)
         add_crater(planet_map, static_cast<int16_t>(x + 25), static_cast<int16_t>(z + 25),
                    static_cast<int16_t>(-(radius + 15)), 31, 0.25f, 1, 256);
     }
-    rock_size = static_cast<int16_t>(R(200) + 100);
+    rock_size = static_cast<float>(R(200) + 100);
     rock_count_mask = static_cast<int16_t>(R(2) * 4 + 3);
-    rock_height = static_cast<int16_t>(R(200) + 100);
+    rock_height = static_cast<float>(R(200) + 100);
 }
 
 void thin_by_hand(int32_t ltl, uint16_t map_value)
@@ -150,13 +152,13 @@ void thin_by_hand(int32_t ltl, uint16_t map_value)
         add_crater(grid_a, x, z, static_cast<int16_t>(radius + 5), 127, static_cast<float>(depth * 0.015),
                    static_cast<float>((power + 10) * 0.27), 200);
     }
-    rock_size = static_cast<int16_t>(R(400) + 50);
-    rock_height = static_cast<int16_t>(R(250) + 50);
+    rock_size = static_cast<float>(R(400) + 50);
+    rock_height = static_cast<float>(R(250) + 50);
     rock_count_mask = static_cast<int16_t>(R(2) * 30 + 1);
     if (map_value > 50)
         landing_sky_level[0] = static_cast<uint8_t>(std::min(2 * landing_sky_level[0], 63));
     if (ltl > 40 && ltl <= 50) {
-        rock_size = static_cast<int16_t>(2 * rock_size);
+        rock_size = 2 * rock_size;
         rock_count_mask = static_cast<int16_t>(R(2) * 16 + 15);
         int16_t depth = R(5), power = R(5), radius = R(10), z = R(20), x = R(20);
         add_crater(grid_a, static_cast<int16_t>(x + 90), static_cast<int16_t>(z + 90),
@@ -191,8 +193,8 @@ void icy_by_hand(int32_t ltl)
         int16_t dz = R(2), dx = R(2), steps = R(100);
         carve_random_walk(planet_map, steps, static_cast<int16_t>(-dx), static_cast<int16_t>(-dz), 256);
     }
-    rock_size = static_cast<int16_t>(R(400) + 50);
-    rock_height = static_cast<int16_t>(R(200) + 50);
+    rock_size = static_cast<float>(R(400) + 50);
+    rock_height = static_cast<float>(R(200) + 50);
     rock_count_mask = static_cast<int16_t>(R(2) * 4 + 3);
 }
 
@@ -212,11 +214,11 @@ void quartz_by_hand(int32_t ltl)
         add_hill(x, z, static_cast<uint16_t>(radius + 1), static_cast<float>(height + 1), 0, 1);
     }
     rock_fill_mode = 1;
-    rock_size = static_cast<int16_t>(R(300) + 50);
-    rock_height = static_cast<int16_t>(R(300) + 50);
+    rock_size = static_cast<float>(R(300) + 50);
+    rock_height = static_cast<float>(R(300) + 50);
     rock_count_mask = static_cast<int16_t>(R(2) * 8 + 7);
     if (ltl > 40) {
-        rock_size = static_cast<int16_t>(rock_size / 2);
+        rock_size = rock_size / 2;
         rock_height = rock_size;
         rock_count_mask = static_cast<int16_t>(R(2) * 4 + 3);
         smooth_heightmap(static_cast<int16_t>(R(10) + 1));
@@ -413,6 +415,20 @@ TEST_F(lifeless_recipe_test, quartz_spires_stand_below_level_20_and_nothing_rise
     }
 }
 
+TEST_F(lifeless_recipe_test, quartz_halves_an_odd_rock_size_to_a_half_unit)
+{
+    // From level 100 on the rock size is the first draw after seeding:
+    // seed 95 steps the state to 95 x 0x015A4E35 + 1 = 0x808305AC, whose bits
+    // 16-30 give 0x0083 = 131; 131 x 300 / 32768 = 1, so the size is 51 and
+    // its half 25.5, which the height then takes too.
+    landing_terrain_level = 100;
+    fresh_area();
+    library_srand(95);
+    quartz_recipe();
+    EXPECT_EQ(rock_size, 25.5f);
+    EXPECT_EQ(rock_height, 25.5f);
+}
+
 TEST_F(lifeless_recipe_test, thin_air_doubles_a_bright_sky_and_digs_a_central_crater_at_levels_41_to_50)
 {
     struct row {
@@ -435,7 +451,7 @@ TEST_F(lifeless_recipe_test, thin_air_doubles_a_bright_sky_and_digs_a_central_cr
         fresh_area();
         library_srand(seed);
         thin_air_recipe();
-        EXPECT_EQ(rock_size % 2, 0);
+        EXPECT_EQ(std::fmod(rock_size, 2.0f), 0.0f);
         EXPECT_GE(rock_size, 100);
         EXPECT_TRUE(rock_count_mask == 15 || rock_count_mask == 31) << rock_count_mask;
         landing_terrain_level = 51;

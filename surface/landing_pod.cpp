@@ -28,8 +28,8 @@ constexpr double DROP_SEARCH_STEP = 0.025;
 constexpr float STEEP_DROP = 512;
 constexpr int16_t BOUNCE_LIMIT = 10;
 constexpr float HARD_TOUCHDOWN = 250;
-constexpr float BOUNCE_FACTOR = -0.32f;
-constexpr float FALL_GRAVITY_SHARE = 0.16f;
+constexpr double BOUNCE_FACTOR = -0.32;
+constexpr double FALL_GRAVITY_SHARE = 0.16;
 constexpr float WIND_DRIFT = 10;
 // The counter value after which a departure starts climbing.
 constexpr int16_t DEPARTURE_CLIMB_FROM = 32;
@@ -116,13 +116,13 @@ void falling_pod_step()
                             (largest >= STEEP_DROP && s.bounce_count <= BOUNCE_LIMIT);
         if (bounce) {
             s.bounce_count = static_cast<int16_t>(s.bounce_count + 1);
-            s.vertical_speed = static_cast<float>(s.vertical_speed * static_cast<double>(BOUNCE_FACTOR));
+            s.vertical_speed = static_cast<float>(s.vertical_speed * BOUNCE_FACTOR);
         } else {
             park_pod();
         }
     } else {
-        s.vertical_speed = static_cast<float>(s.vertical_speed + static_cast<double>(surface_gravity) *
-                                                                     static_cast<double>(FALL_GRAVITY_SHARE));
+        const double fall = static_cast<double>(surface_gravity) * FALL_GRAVITY_SHARE;
+        s.vertical_speed = static_cast<float>(s.vertical_speed + fall);
         const double drift = static_cast<double>(wind_speed) * WIND_DRIFT;
         observer_x = static_cast<float>(observer_x - std::sin(static_cast<double>(wind_direction)) * drift);
         observer_z = static_cast<float>(observer_z + std::cos(static_cast<double>(wind_direction)) * drift);
@@ -155,11 +155,11 @@ void called_pod_step()
 {
     surface_state& s = surface_visit;
     const int32_t px = pod_world_x(), pz = pod_world_z();
-    const float h = surface_height_at(px, pz);
+    const double h = surface_height_at(px, pz);
     if (pod_motion == 1) {
         // Up to (or down to, unless just held up by the ground ahead) the
         // cruising height over the ground under it.
-        const float gap = (h - CALLED_POD_CRUISE_HEIGHT) - static_cast<float>(pod_height);
+        const double gap = (h - CALLED_POD_CRUISE_HEIGHT) - pod_height;
         if (gap < 0.01 || (gap > 0.01 && s.pod_climb_hold == 0))
             pod_height = trunc_to<int32_t>(pod_height + 0.1 * gap);
         const double dx = static_cast<double>(observer_x) - px, dz = static_cast<double>(observer_z) - pz;
@@ -167,7 +167,8 @@ void called_pod_step()
             pod_motion = 2;
         } else {
             const int32_t nx = trunc_to<int32_t>(px + 0.025 * dx), nz = trunc_to<int32_t>(pz + 0.025 * dz);
-            const float ahead = (surface_height_at(nx, nz) - CALLED_POD_CLEARANCE) - static_cast<float>(pod_height);
+            const double ahead =
+                (static_cast<double>(surface_height_at(nx, nz)) - CALLED_POD_CLEARANCE) - pod_height;
             if (ahead < -90) {
                 // The ground ahead is too high: climb on the spot first.
                 s.pod_climb_hold = 5;
@@ -175,13 +176,13 @@ void called_pod_step()
             } else {
                 if (ahead < 0) {
                     s.pod_climb_hold = 5;
-                    pod_height = trunc_to<int32_t>(pod_height + static_cast<double>(ahead));
+                    pod_height = trunc_to<int32_t>(pod_height + ahead);
                 }
                 set_pod_place(nx, nz);
             }
         }
     } else if (pod_motion == 2) {
-        const float gap = h - static_cast<float>(pod_height);
+        const double gap = h - pod_height;
         if (std::fabs(gap) >= 1)
             pod_height = trunc_to<int32_t>(pod_height + 0.05 * gap);
         else

@@ -511,7 +511,7 @@ void set_up_area()
 
 bool test_area_edge()
 {
-    float dx = observer_x - AREA_CENTRE, dz = observer_z - AREA_CENTRE;
+    double dx = static_cast<double>(observer_x) - AREA_CENTRE, dz = static_cast<double>(observer_z) - AREA_CENTRE;
     int ex = dx > AREA_EDGE ? 1 : dx < -AREA_EDGE ? -1 : 0;
     int ez = dz > AREA_EDGE ? 1 : dz < -AREA_EDGE ? -1 : 0;
     if (ex == 0 && ez == 0)
@@ -529,14 +529,14 @@ bool test_area_edge()
             observer_yaw -= 360;
     }
     landing_longitude = static_cast<int16_t>((landing_longitude % 360 + 360) % 360);
-    float pod_x = observer_x, pod_z = observer_z;
+    double pod_x = observer_x, pod_z = observer_z;
     if (ex != 0) {
-        observer_x = AREA_CENTRE - 0.98f * dx;
-        pod_x = AREA_CENTRE - 1.1f * dx;
+        observer_x = static_cast<float>(AREA_CENTRE - 0.98 * dx);
+        pod_x = AREA_CENTRE - 1.1 * dx;
     }
     if (ez != 0) {
-        observer_z = AREA_CENTRE - 0.98f * dz;
-        pod_z = AREA_CENTRE - 1.1f * dz;
+        observer_z = static_cast<float>(AREA_CENTRE - 0.98 * dz);
+        pod_z = AREA_CENTRE - 1.1 * dz;
     }
     // A step far past the edge would mirror the observer past the opposite
     // edge, and the next frame would cross straight back: the observer
@@ -545,8 +545,8 @@ bool test_area_edge()
     observer_x = std::clamp(observer_x, AREA_CENTRE - AREA_EDGE, AREA_CENTRE + AREA_EDGE);
     observer_z = std::clamp(observer_z, AREA_CENTRE - AREA_EDGE, AREA_CENTRE + AREA_EDGE);
     constexpr float LOW = AREA_CELL, HIGH = AREA_SIZE - AREA_CELL - 1;
-    pod_x = std::clamp(pod_x, LOW, HIGH);
-    pod_z = std::clamp(pod_z, LOW, HIGH);
+    pod_x = std::clamp<double>(pod_x, LOW, HIGH);
+    pod_z = std::clamp<double>(pod_z, LOW, HIGH);
     int32_t px = trunc_to<int32_t>(pod_x), pz = trunc_to<int32_t>(pod_z);
     pod_position[0] = px >> 14;
     pod_position[1] = pz >> 14;

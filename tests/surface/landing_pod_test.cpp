@@ -646,6 +646,33 @@ TEST_F(landing_pod, a_program_with_a_fixed_style_keeps_it_whatever_is_stored)
     }
 }
 
+TEST_F(landing_pod, the_fall_and_the_bounce_take_their_decimal_factors_in_double)
+{
+    flying_lander = 0;
+    observer_x = 1638400;
+    observer_z = 1638400;
+
+    // In the air under gravity 1.25: 1.25 x 0.16 = 0.2, stored as the float
+    // nearest 0.2, 0.20000000298. With 0.16f (0.15999999642) the product
+    // would be 0.19999999553, stored one step lower, as 0.19999998808.
+    surface_gravity = 1.25f;
+    observer_y = -100000;
+    surface_visit.vertical_speed = 0;
+    falling_frame();
+    EXPECT_EQ(surface_visit.vertical_speed, 0.2f);
+
+    // A touchdown at 290 bounces: 290 x -0.32 = -92.8, stored as the float
+    // nearest it, -92.800003. With -0.32f (-0.31999999285) the product
+    // would be -92.7999979, stored as -92.799995.
+    observer_y = -100;
+    surface_visit.vertical_speed = 290;
+    surface_visit.bounce_count = 0;
+    surface_visit.boarding_step = 0;
+    falling_frame();
+    EXPECT_EQ(surface_visit.bounce_count, 1);
+    EXPECT_EQ(surface_visit.vertical_speed, -92.8f);
+}
+
 TEST_F(landing_pod, the_interior_is_a_blended_shell_with_lines_and_leaves_the_drawing_state)
 {
     // Bank 1 at intensity 40 everywhere; the shell's texel is 0 and its

@@ -100,6 +100,42 @@ TEST_F(surface_mode, crossing_an_edge_addresses_the_neighbour_and_mirrors_observ
     }
 }
 
+TEST_F(surface_mode, a_crossing_mirrors_by_0_98_and_1_1_taken_in_double)
+{
+    // d past the east (or south) edge; the observer lands on
+    // 1638400 - 0.98 d, stored as the nearest float, and the pod's place
+    // 1638400 - 1.1 d is truncated.
+    struct {
+        float d, observer;
+        int32_t pod_offset; // in cell 12, from 196608
+    } cases[] = {
+        // 0.98 d = 1274002.695: 364397.305, nearest float 364397.3125 (0.98f
+        // in single precision rounds the product to 1274002.75: 364397.25).
+        // 1.1 d = 1430003.025: 208396.975, truncated 208396 (1.1f in single
+        // precision rounds the product to 1430003: 208397).
+        {1300002.75f, 364397.3125f, 11788},
+        // 0.98 d = 1274009.8: 364390.2, nearest float 364390.1875. 1.1 d =
+        // 1430011 exactly (the double 1.1 is too close to 1.1 to move it):
+        // 208389 (1.1f = 1.10000002384 gives 1430011.031: 208388).
+        {1300010.0f, 364390.1875f, 11781},
+    };
+    for (const auto& c : cases) {
+        for (bool along_x : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.d) + (along_x ? " x" : " z"));
+            landing_longitude = 100;
+            landing_latitude = 60;
+            observer_x = along_x ? AREA_CENTRE + c.d : AREA_CENTRE;
+            observer_z = along_x ? AREA_CENTRE : AREA_CENTRE + c.d;
+            pod_parked = 1;
+            surface_visit.pass_over = 0;
+            ASSERT_TRUE(test_area_edge());
+            EXPECT_EQ(along_x ? observer_x : observer_z, c.observer);
+            EXPECT_EQ(pod_position[along_x ? 0 : 1], 12);
+            EXPECT_EQ(pod_position[along_x ? 2 : 3], c.pod_offset);
+        }
+    }
+}
+
 TEST_F(surface_mode, inside_the_edges_nothing_is_crossed)
 {
     for (float d : {-1300000.0f, 0.0f, 1300000.0f}) {

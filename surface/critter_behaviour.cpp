@@ -79,20 +79,24 @@ double triangle_wave(double f)
     return 1 - f;
 }
 
+// The targets are the table's floats: each change is worked out in full and
+// stored.
+void add(float& target, double change) { target = static_cast<float>(target + change); }
+
 void steer_flier(int16_t k, int64_t p, float& ta, float& th, float& ts)
 {
     if (ta >= 1500) {
         // Cruising.
         ts = 800;
         fast_srand(seed32(k + p / 50));
-        th += static_cast<float>(fast_random_unit() * 5 - 2.5);
-        ta += static_cast<float>(fast_random_unit() * 1000 - 500);
+        add(th, fast_random_unit() * 5 - 2.5);
+        add(ta, fast_random_unit() * 1000 - 500);
     } else if (ta > 750) {
         // Descending.
         ts = 400;
         ta = ta / 2;
         fast_srand(seed32(k + p / 15));
-        th += static_cast<float>(fast_random_unit() * 10 - 5);
+        add(th, fast_random_unit() * 10 - 5);
     } else if (ta > 250) {
         // Landing.
         ts = 0;
@@ -104,12 +108,12 @@ void steer_flier(int16_t k, int64_t p, float& ta, float& th, float& ts)
             ts = 0;
         } else {
             ts = static_cast<float>(fast_random_unit() * 100);
-            th += static_cast<float>(fast_random_unit() * 10 - 5);
+            add(th, fast_random_unit() * 10 - 5);
         }
         if (fast_random(7) == 3)
             ta = static_cast<float>(1500 + fast_random_unit() * 1000);
         else
-            ta += static_cast<float>(fast_random_unit() * 500 - 250);
+            add(ta, fast_random_unit() * 500 - 250);
     }
 }
 
@@ -144,32 +148,33 @@ void steer_walker(int16_t k, int64_t p, float& ta, float& th, float& ts)
         if (fast_random_unit() < 0.1 * q) {
             double a = fast_random_unit() * 100;
             double b = fast_random_unit() * 100;
-            th += static_cast<float>(a - b);
+            add(th, a - b);
         }
     } else {
         fast_srand(seed32(k + p / 18));
         ts = static_cast<float>(walking_speed(critter_subtype[k], fast_random_unit()));
         fast_srand(seed32(k + p / 5));
-        th += static_cast<float>((fast_random_unit() * 300 - 5) / ts);
+        add(th, (fast_random_unit() * 300 - 5) / ts);
     }
     ta = 0;
 }
 
 // A caught flier follows the observer; the observer is slowed while it is
 // pulled in.
-void follow_observer(int16_t k, float px, float py, float pz)
+void follow_observer(int16_t k, float px, double py, float pz)
 {
-    const int32_t n = -critter_capture[k];
-    critter_x[k] += (previous_observer_x - critter_x[k]) / static_cast<float>(n);
-    critter_z[k] += (previous_observer_z - critter_z[k]) / static_cast<float>(n);
-    critter_altitude[k] -= critter_altitude[k] / static_cast<float>(n);
+    const double n = -critter_capture[k];
+    critter_x[k] = static_cast<float>(critter_x[k] + (static_cast<double>(previous_observer_x) - critter_x[k]) / n);
+    critter_z[k] = static_cast<float>(critter_z[k] + (static_cast<double>(previous_observer_z) - critter_z[k]) / n);
+    critter_altitude[k] = static_cast<float>(critter_altitude[k] - critter_altitude[k] / n);
     if (critter_capture[k] > -10) {
+        const float y = static_cast<float>(py);
         const float ox = observer_x, oy = observer_y - 50, oz = observer_z;
-        draw_line_3d(px, py, pz, ox, oy, oz);
-        draw_line_3d(px, py, pz, ox - 50, oy, oz);
-        draw_line_3d(px, py, pz, ox + 50, oy, oz);
-        draw_line_3d(px, py, pz, ox, oy, oz + 50);
-        draw_line_3d(px, py, pz, ox, oy, oz - 50);
+        draw_line_3d(px, y, pz, ox, oy, oz);
+        draw_line_3d(px, y, pz, ox - 50, oy, oz);
+        draw_line_3d(px, y, pz, ox + 50, oy, oz);
+        draw_line_3d(px, y, pz, ox, oy, oz + 50);
+        draw_line_3d(px, y, pz, ox, oy, oz - 50);
     }
     if (critter_capture[k] < -1) {
         observer_speed += 2.0f * critter_capture[k];
@@ -192,19 +197,21 @@ void steer_and_move(int16_t k, int64_t p, double e)
     critter_target_heading[k] = th;
     critter_target_speed[k] = ts;
 
-    critter_speed[k] += static_cast<float>(3 * e * (ts - critter_speed[k]));
-    critter_heading[k] += static_cast<float>(2 * e * (th - critter_heading[k]));
-    critter_altitude[k] += static_cast<float>(e * (ta - critter_altitude[k]));
+    auto ease = [](float& v, double target, double rate) { v = static_cast<float>(v + rate * (target - v)); };
+    ease(critter_speed[k], ts, 3 * e);
+    ease(critter_heading[k], th, 2 * e);
+    ease(critter_altitude[k], ta, e);
 
     const double h = critter_heading[k], v = critter_speed[k];
-    const float nx = static_cast<float>(critter_x[k] - sin_deg(h) * v);
-    const float nz = static_cast<float>(critter_z[k] - cos_deg(h) * v);
-    if (nx < 0 || nx > CRITTER_AREA_SIDE || nz < 0 || nz > CRITTER_AREA_SIDE) {
-        // At the area's edge: no step this frame, and about turn.
+    critter_x[k] = static_cast<float>(critter_x[k] - sin_deg(h) * v);
+    critter_z[k] = static_cast<float>(critter_z[k] - cos_deg(h) * v);
+    const float x = critter_x[k], z = critter_z[k];
+    if (x < 0 || x > CRITTER_AREA_SIDE || z < 0 || z > CRITTER_AREA_SIDE) {
+        // At the area's edge: the step is taken back, each coordinate
+        // rounded again as it is stored, and the animal turns about.
+        critter_x[k] = static_cast<float>(critter_x[k] + sin_deg(h) * v);
+        critter_z[k] = static_cast<float>(critter_z[k] + cos_deg(h) * v);
         critter_heading[k] += 180;
-    } else {
-        critter_x[k] = nx;
-        critter_z[k] = nz;
     }
 }
 
@@ -248,17 +255,17 @@ double camera_distance_squared(double x, double y, double z)
 
 // The twelve edges of the posed model's box, those at or beyond the draw
 // point before the model (front == false), the nearer ones after it.
-void draw_bracket_box(float x, float y, float z, bool front)
+void draw_bracket_box(double x, double y, double z, bool front)
 {
-    const float lo[3] = {x + pv_min_x(CRITTER_WORK_SLOT), y + pv_min_y(CRITTER_WORK_SLOT),
-                         z + pv_min_z(CRITTER_WORK_SLOT)};
-    const float hi[3] = {x + pv_max_x(CRITTER_WORK_SLOT), y + pv_max_y(CRITTER_WORK_SLOT),
-                         z + pv_max_z(CRITTER_WORK_SLOT)};
+    const double lo[3] = {x + pv_min_x(CRITTER_WORK_SLOT), y + pv_min_y(CRITTER_WORK_SLOT),
+                          z + pv_min_z(CRITTER_WORK_SLOT)};
+    const double hi[3] = {x + pv_max_x(CRITTER_WORK_SLOT), y + pv_max_y(CRITTER_WORK_SLOT),
+                          z + pv_max_z(CRITTER_WORK_SLOT)};
     const double point = camera_distance_squared(x, y, z);
     for (int axis = 0; axis < 3; ++axis)
         for (int corner = 0; corner < 4; ++corner) {
             // The corner at the edge's low end on its axis.
-            float c[3];
+            double c[3];
             const int a1 = (axis + 1) % 3, a2 = (axis + 2) % 3;
             c[axis] = lo[axis];
             c[a1] = corner & 1 ? hi[a1] : lo[a1];
@@ -266,19 +273,20 @@ void draw_bracket_box(float x, float y, float z, bool front)
             const bool behind = camera_distance_squared(c[0], c[1], c[2]) >= point;
             if (behind == front)
                 continue;
-            float end[3] = {c[0], c[1], c[2]};
+            double end[3] = {c[0], c[1], c[2]};
             end[axis] = hi[axis];
-            draw_line_3d(c[0], c[1], c[2], end[0], end[1], end[2]);
+            draw_line_3d(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
+                         static_cast<float>(end[0]), static_cast<float>(end[1]), static_cast<float>(end[2]));
         }
 }
 
-void draw_hopper_line(float x, float y, float z)
+void draw_hopper_line(float x, double y, float z)
 {
     if (hopper_finder_mode != 2 && hopper_finder_mode != 3)
         return;
-    const float g = surface_height_at(trunc_to<int32_t>(x), trunc_to<int32_t>(z));
+    const double g = surface_height_at(trunc_to<int32_t>(x), trunc_to<int32_t>(z));
     if (y - 3000 > g - 100000)
-        draw_line_3d(x, y - 3000, z, x, g - 100000, z);
+        draw_line_3d(x, static_cast<float>(y - 3000), z, x, static_cast<float>(g - 100000), z);
 }
 
 } // namespace
@@ -296,13 +304,13 @@ void pose_flier(int16_t k, int64_t clock, bool folded)
     if (critter_capture[k] < 0)
         tilt = 180.0f / critter_capture[k];
     else if (altitude < 500)
-        tilt = -0.1f * std::fabs(250 - altitude);
+        tilt = static_cast<float>(-0.1 * std::fabs(250.0 - altitude));
     if (critter_capture[k] >= 0) {
         if (folded) {
             const double e = 0.5 / size;
-            const float w = static_cast<float>(std::max(0.0, 1 - altitude * e));
-            turn(flier_wing_a, FLIER_BODY_PIVOT, 0, 45 * w, 75 * w);
-            turn(flier_wing_b, FLIER_BODY_PIVOT, 0, -45 * w, -75 * w);
+            const double w = std::max(0.0, 1 - altitude * e);
+            turn(flier_wing_a, FLIER_BODY_PIVOT, 0, static_cast<float>(45 * w), static_cast<float>(75 * w));
+            turn(flier_wing_b, FLIER_BODY_PIVOT, 0, static_cast<float>(-45 * w), static_cast<float>(-75 * w));
         } else {
             turn(flier_fold_list, FLIER_FOLD_PIVOT, -75, 0, 0);
             float flap;
@@ -318,7 +326,7 @@ void pose_flier(int16_t k, int64_t clock, bool folded)
     turn(nullptr, FLIER_BODY_PIVOT, 0, critter_heading[k], 0);
 }
 
-bool pose_walker(int16_t k, double fraction, float slope, bool swimming, float& y)
+bool pose_walker(int16_t k, double fraction, double slope, bool swimming, double& y)
 {
     const uint8_t subtype = critter_subtype[k];
     const float size = critter_size[k];
@@ -361,12 +369,12 @@ bool pose_walker(int16_t k, double fraction, float slope, bool swimming, float& 
 
     // Along the slope ahead.
     if (subtype <= 2)
-        turn(nullptr, WALKER_BODY_PIVOT, slope, 0, 0);
+        turn(nullptr, WALKER_BODY_PIVOT, static_cast<float>(slope), 0, 0);
     else if (subtype == 3) {
-        turn(walker_foot_a, WALKER_FOOT_A_PIVOT, 1.5f * slope, 0, 0);
-        turn(walker_foot_b, WALKER_FOOT_B_PIVOT, 1.5f * slope, 0, 0);
+        turn(walker_foot_a, WALKER_FOOT_A_PIVOT, static_cast<float>(1.5 * slope), 0, 0);
+        turn(walker_foot_b, WALKER_FOOT_B_PIVOT, static_cast<float>(1.5 * slope), 0, 0);
     } else {
-        turn(nullptr, WALKER4_BODY_PIVOT, slope, 0, 0);
+        turn(nullptr, WALKER4_BODY_PIVOT, static_cast<float>(slope), 0, 0);
     }
 
     // The lowest point stands on the ground.
@@ -403,7 +411,7 @@ bool pose_walker(int16_t k, double fraction, float slope, bool swimming, float& 
             bob = 300;
         else if (subtype == 4 && walker_variant == 1)
             bob = 5;
-        y = static_cast<float>(y - size * bob * w);
+        y -= size * bob * w;
 
         const double g = triangle_wave(f);
         const float s = f < 0.5 ? 1.0f : -1.0f;
@@ -450,7 +458,8 @@ void update_and_draw_critter(int16_t k)
     const int64_t p = critter_clock();
     // The animal's point as it entered this frame.
     const float px = critter_x[k], pz = critter_z[k];
-    float py = surface_height_at(trunc_to<int32_t>(px), trunc_to<int32_t>(pz)) - critter_altitude[k];
+    const double py =
+        static_cast<double>(surface_height_at(trunc_to<int32_t>(px), trunc_to<int32_t>(pz))) - critter_altitude[k];
     const double e = 0.5 / critter_size[k];
 
     if (critter_capture[k] < 0)
@@ -482,7 +491,7 @@ void update_and_draw_critter(int16_t k)
         const float altitude = critter_altitude[k];
         const bool floating = py >= 0 && terrain_type == TERRAIN_OCEAN;
         pose_flier(k, clock, altitude < 50 && !floating);
-        pv_draw(CRITTER_WORK_SLOT, style, 3, px, py - 9 * critter_size[k], pz, near);
+        pv_draw(CRITTER_WORK_SLOT, style, 3, px, static_cast<float>(py - 9.0 * critter_size[k]), pz, near);
         draw_hopper_line(px, py, pz);
         if (critter_capture[k] == 0) {
             // Reactions to the observer, seen next frame.
@@ -499,19 +508,19 @@ void update_and_draw_critter(int16_t k)
         }
     } else if (critter_kind[k] == CRITTER_WALKER) {
         const bool swimming = py > -10 && terrain_type == TERRAIN_OCEAN;
-        float slope = 0;
+        double slope = 0;
         if (!swimming) {
             const double h = critter_heading[k];
-            const float g = surface_height_at(trunc_to<int32_t>(px - sin_deg(h) * 50),
-                                              trunc_to<int32_t>(pz - cos_deg(h) * 50)) -
-                            critter_altitude[k];
-            slope = static_cast<float>(std::atan(std::clamp((py - g) / 50.0, -1.0, 1.0)) / DEG_TO_RAD);
+            const double g = static_cast<double>(surface_height_at(trunc_to<int32_t>(px - sin_deg(h) * 50),
+                                                                   trunc_to<int32_t>(pz - cos_deg(h) * 50))) -
+                             critter_altitude[k];
+            slope = std::atan(std::clamp((py - g) / 50.0, -1.0, 1.0)) / DEG_TO_RAD;
         }
-        float y = py;
+        double y = py;
         if (pose_walker(k, game_time_fraction, slope, swimming, y)) {
             if (brackets_3d)
                 draw_bracket_box(px, y, pz, false);
-            pv_draw(CRITTER_WORK_SLOT, 1, 0, px, y, pz, near);
+            pv_draw(CRITTER_WORK_SLOT, 1, 0, px, static_cast<float>(y), pz, near);
             if (brackets_3d)
                 draw_bracket_box(px, y, pz, true);
             draw_hopper_line(px, y, pz);
@@ -548,11 +557,12 @@ void draw_critter_markers()
         if (critter_kind[k] != CRITTER_FLIER && critter_kind[k] != CRITTER_WALKER)
             continue;
         const float x = critter_x[k], z = critter_z[k];
-        const float y = surface_height_at(trunc_to<int32_t>(x), trunc_to<int32_t>(z)) - critter_altitude[k];
+        const double y =
+            static_cast<double>(surface_height_at(trunc_to<int32_t>(x), trunc_to<int32_t>(z))) - critter_altitude[k];
         const int32_t d = trunc_to<int32_t>(std::sqrt(camera_distance_squared(x, y, z)) / 1000);
         if (d >= 300)
             continue;
-        if (!project_to_screen(x, y, z))
+        if (!project_to_screen(x, static_cast<float>(y), z))
             continue;
         const int32_t sx = projected_x, sy = projected_y;
         if (sx < 11 || sx > 309 || sy < 18 || sy > 189)

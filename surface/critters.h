@@ -69,7 +69,7 @@ void pose_flier(int16_t k, int64_t clock, bool folded);
 // raised so that the lowest point stands on the ground, and by the gait's
 // bob (a swimming walker keeps it). False when there is no model to draw
 // (critter1 missing).
-bool pose_walker(int16_t k, double fraction, float slope, bool swimming, float& y);
+bool pose_walker(int16_t k, double fraction, double slope, bool swimming, double& y);
 // The label the hopper finder shows for animal k at distance d (thousands),
 // cut to fit `size` bytes with its terminator.
 void critter_label(int16_t k, int32_t d, char* out, int size);

@@ -8,13 +8,13 @@
 void quake_step(int16_t* frames)
 {
     int16_t r = random_below(200);
-    observer_yaw += r / 100.0f;
+    observer_yaw = static_cast<float>(observer_yaw + r / 100.0);
     r = random_below(200);
-    observer_yaw -= r / 100.0f;
+    observer_yaw = static_cast<float>(observer_yaw - r / 100.0);
     r = random_below(100);
-    observer_pitch += r / 100.0f;
+    observer_pitch = static_cast<float>(observer_pitch + r / 100.0);
     r = random_below(100);
-    observer_pitch -= r / 100.0f;
+    observer_pitch = static_cast<float>(observer_pitch - r / 100.0);
 
     *frames = static_cast<int16_t>(*frames - 1);
 
@@ -26,16 +26,16 @@ void quake_step(int16_t* frames)
     observer_z += static_cast<float>(push - 500);
     // Heights are y values: smaller is higher ground.
     const float h1 = surface_height_at(trunc_to<int32_t>(observer_x), trunc_to<int32_t>(observer_z));
-    float dx = observer_x - x0, dz = observer_z - z0;
+    double dx = static_cast<double>(observer_x) - x0, dz = static_cast<double>(observer_z) - z0;
     if (h1 < h0) {
-        dx /= h0 - h1;
-        dz /= h0 - h1;
+        dx /= static_cast<double>(h0) - h1;
+        dz /= static_cast<double>(h0) - h1;
     } else if (h1 > h0 && h0 != 0) {
-        dx *= h1 / h0;
-        dz *= h1 / h0;
+        dx *= static_cast<double>(h1) / h0;
+        dz *= static_cast<double>(h1) / h0;
     } else {
         return;
     }
-    observer_x = x0 + dx;
-    observer_z = z0 + dz;
+    observer_x = static_cast<float>(x0 + dx);
+    observer_z = static_cast<float>(z0 + dz);
 }

@@ -49,6 +49,10 @@ void report(object_shape shape)
 
 int32_t degree_index(float a) { return std::clamp(trunc_to<int32_t>(a), 0, 360); }
 
+// A point on a ring of radius r about c, worked out in full and stored as
+// the polygon's float.
+float around(float c, float trig, double r) { return static_cast<float>(c + trig * r); }
+
 float ground_under(float x, float z) { return surface_height_at(trunc_to<int32_t>(x), trunc_to<int32_t>(z)); }
 
 // The texture repeats and texture_base that a segment or fan sets for its
@@ -79,18 +83,18 @@ void restore_texture(const texture_state& saved)
 // the circle of radius r1 about the top. A root stands its bottom corners on
 // the ground. Each face reads the texture 48 bytes on (through the arena's
 // window, as the far pointer did) and is 4 intensities brighter.
-void draw_bark_ring(float x, float y, float z, float top_x, float top_y, float top_z, float r0, float r1,
+void draw_bark_ring(float x, float y, float z, float top_x, float top_y, float top_z, double r0, double r1,
                     float ring_step, bool is_root, uint8_t colour, uint8_t shade)
 {
     const float limit = 360 - ring_step;
     for (float a = 0; a <= limit; a += ring_step) {
         const int32_t ia = degree_index(a);
         const int32_t ib = degree_index(a + ring_step);
-        float qx[4] = {x + cos_table[ia] * r0, x + cos_table[ib] * r0, top_x + cos_table[ib] * r1,
-                       top_x + cos_table[ia] * r1};
+        float qx[4] = {around(x, cos_table[ia], r0), around(x, cos_table[ib], r0), around(top_x, cos_table[ib], r1),
+                       around(top_x, cos_table[ia], r1)};
         float qy[4] = {y, y, top_y, top_y};
-        float qz[4] = {z + sin_table[ia] * r0, z + sin_table[ib] * r0, top_z + sin_table[ib] * r1,
-                       top_z + sin_table[ia] * r1};
+        float qz[4] = {around(z, sin_table[ia], r0), around(z, sin_table[ib], r0), around(top_z, sin_table[ib], r1),
+                       around(top_z, sin_table[ia], r1)};
         if (is_root) {
             qy[0] = ground_under(qx[0], qz[0]);
             qy[1] = ground_under(qx[1], qz[1]);
@@ -105,7 +109,7 @@ void draw_bark_ring(float x, float y, float z, float top_x, float top_y, float t
 // A fan of leaf triangles from the circle of radius r0 about (x, y, z) to
 // tips around (tip_x, tip_y, tip_z) that the wind pushes, each tip with a
 // cluster of dots.
-void draw_leaf_fan(float x, float y, float z, float tip_x, float tip_y, float tip_z, float r0, float spread,
+void draw_leaf_fan(float x, float y, float z, float tip_x, float tip_y, float tip_z, double r0, double spread,
                    float ring_step, uint8_t colour, uint8_t shade)
 {
     const float limit = 360 - ring_step;
@@ -120,9 +124,11 @@ void draw_leaf_fan(float x, float y, float z, float tip_x, float tip_y, float ti
         const int32_t ib = degree_index(b);
         const int32_t ic = degree_index(c);
         // The texture mapper writes entry 3 of a triangle's arrays.
-        float tx[4] = {x + cos_table[ia] * r0, x + cos_table[ib] * r0, tip_x + cos_table[ic] * spread + wind_x, 0};
+        float tx[4] = {around(x, cos_table[ia], r0), around(x, cos_table[ib], r0),
+                       static_cast<float>(tip_x + cos_table[ic] * spread + wind_x), 0};
         float ty[4] = {y, y, tip_y, 0};
-        float tz[4] = {z + sin_table[ia] * r0, z + sin_table[ib] * r0, tip_z + sin_table[ic] * spread + wind_z, 0};
+        float tz[4] = {around(z, sin_table[ia], r0), around(z, sin_table[ib], r0),
+                       static_cast<float>(tip_z + sin_table[ic] * spread + wind_z), 0};
         draw_textured_polygon(tx, ty, tz, 3, static_cast<uint8_t>(colour + shade));
         draw_foliage_dots(tx[2], ty[2], tz[2], 15, 3, 1023, LEAF_DOTS_BASE_COLOUR, 31);
         shade = static_cast<uint8_t>(shade + 2);
@@ -131,12 +137,12 @@ void draw_leaf_fan(float x, float y, float z, float tip_x, float tip_y, float ti
 
 // The height of a segment: a root's from the looks, a branch's a quarter of
 // its length and more.
-float segment_height(float length, bool is_root)
+double segment_height(float length, bool is_root)
 {
     const double u = fast_random_unit();
     if (is_root)
-        return static_cast<float>(length * (u * plant_root_height + 0.1));
-    return static_cast<float>((u + 0.25) * length * 0.25);
+        return length * (u * plant_root_height + 0.1);
+    return (u + 0.25) * length * 0.25;
 }
 
 bool drawable_ring(float ring_step) { return ring_step >= 1 && ring_step <= 360; }
@@ -217,22 +223,22 @@ void draw_branching_plant(float x, float y, float z, float length, float taper, 
         return;
     depth = std::clamp(depth, 0, PLANT_DEPTH_LIMIT);
     const uint8_t saved_fill = fill_mode;
-    const float r0 = length * thickness;
-    const float r1 = taper * length * thickness;
+    const double r0 = static_cast<double>(length) * thickness;
+    const double r1 = static_cast<double>(taper) * length * thickness;
     int32_t n;
-    float sd;
+    double sd;
     if (is_root) {
         n = 1;
-        sd = static_cast<float>(length * spread * 0.2);
+        sd = static_cast<double>(length) * spread * 0.2;
     } else {
         n = static_cast<int32_t>(fast_random(static_cast<uint32_t>(branch_mask))) + 1;
-        sd = static_cast<float>(length * spread * 0.5);
+        sd = static_cast<double>(length) * spread * 0.5;
     }
     // Stems fan out evenly, the first half a step round: a lone stem leans
     // toward -x.
-    const float dp = static_cast<float>(6.28319 / n);
-    float p = dp / 2;
-    auto seed = static_cast<uint32_t>(trunc_to<int32_t>(object_seed + (x + y + z)));
+    const double dp = 6.28319 / n;
+    double p = dp / 2;
+    auto seed = static_cast<uint32_t>(trunc_to<int32_t>(object_seed + (static_cast<double>(x) + y + z)));
 
     for (int32_t stem = 0; stem < n; ++stem) {
         fast_srand(seed);
@@ -240,9 +246,9 @@ void draw_branching_plant(float x, float y, float z, float length, float taper, 
         if (depth > 0) {
             fill_mode = plant_trunk_fill;
             const texture_state saved = set_texture_repeats(3, 8);
-            const auto top_x = static_cast<float>(x + std::cos(static_cast<double>(p)) * sd);
-            const auto top_z = static_cast<float>(z + std::sin(static_cast<double>(p)) * sd);
-            const float top_y = y - segment_height(length, is_root);
+            const auto top_x = static_cast<float>(x + std::cos(p) * sd);
+            const auto top_z = static_cast<float>(z + std::sin(p) * sd);
+            const auto top_y = static_cast<float>(y - segment_height(length, is_root));
             draw_bark_ring(x, y, z, top_x, top_y, top_z, r0, r1, ring_step, is_root, trunk_colour,
                            static_cast<uint8_t>(level_shade * 9));
             restore_texture(saved);
@@ -277,20 +283,20 @@ void draw_desert_plant_segment(float x, float y, float z, float length, float ta
     if (depth <= 0 || !drawable_ring(ring_step))
         return;
     const uint8_t saved_fill = fill_mode;
-    const float r0 = length * thickness;
-    const float r1 = taper * length * thickness;
+    const double r0 = static_cast<double>(length) * thickness;
+    const double r1 = static_cast<double>(taper) * length * thickness;
     int32_t n;
-    float sd;
+    double sd;
     if (is_root) {
         n = 1;
-        sd = static_cast<float>(length * spread * 0.2);
+        sd = static_cast<double>(length) * spread * 0.2;
     } else {
         n = std::min<int32_t>(3, static_cast<int32_t>(fast_random(static_cast<uint32_t>(branch_mask))) + 1);
-        sd = static_cast<float>(length * spread * 0.5);
+        sd = static_cast<double>(length) * spread * 0.5;
     }
     if (n <= 1)
         sd = 0;
-    auto seed = static_cast<uint32_t>(trunc_to<int32_t>(object_seed + (x + y + z)));
+    auto seed = static_cast<uint32_t>(trunc_to<int32_t>(object_seed + (static_cast<double>(x) + y + z)));
 
     // Counted down: the stem drawn while one is left is the last, standing
     // straight on the top and carrying the rest of the column.
@@ -306,7 +312,7 @@ void draw_desert_plant_segment(float x, float y, float z, float length, float ta
         const texture_state saved = set_texture_repeats(3, 8);
         const auto top_x = static_cast<float>(x + std::cos(p) * sd);
         const auto top_z = static_cast<float>(z + std::sin(p) * sd);
-        const float top_y = y - segment_height(length, is_root);
+        const auto top_y = static_cast<float>(y - segment_height(length, is_root));
         draw_bark_ring(x, y, z, top_x, top_y, top_z, r0, r1, ring_step, is_root, trunk_colour,
                        static_cast<uint8_t>(level_shade * 9));
         restore_texture(saved);
@@ -367,7 +373,7 @@ void draw_rocks(float x, float y, float z, int32_t level)
         const auto c2 = static_cast<uint8_t>(c + fast_random(15));
         const auto c3 = static_cast<uint8_t>(c + fast_random(31));
         const double u6 = fast_random_unit();
-        const auto apex_y = static_cast<float>(ground_under(x, z) - 100 - u6 * height);
+        const auto apex_y = static_cast<float>(static_cast<double>(ground_under(x, z)) - 100 - u6 * height);
 
         struct corner {
             float x, z;
@@ -445,18 +451,19 @@ void draw_highland_plant(float x, float y, float z, int32_t level)
     }
     if (hide_debris)
         return;
-    fast_srand(static_cast<uint32_t>(trunc_to<int32_t>(x + y + z + 3)));
+    fast_srand(static_cast<uint32_t>(trunc_to<int32_t>(static_cast<double>(x) + y + z + 3)));
     const uint32_t r = fast_random(511);
     const float h = plant_height;
-    auto dots = [&](float rise, uint8_t cluster_mask, uint8_t dot_mask) {
+    auto dots = [&](double rise, uint8_t cluster_mask, uint8_t dot_mask) {
         report(object_shape::highland_dots);
-        draw_foliage_dots(x, y - rise * h, z, cluster_mask, dot_mask, plant_dot_spread, LEAF_DOTS_BASE_COLOUR, 31);
+        draw_foliage_dots(x, static_cast<float>(y - rise * h), z, cluster_mask, dot_mask, plant_dot_spread,
+                          LEAF_DOTS_BASE_COLOUR, 31);
     };
 
     if (r == 333) {
         // The rare giant.
         if (level > 11) {
-            dots(0.5f, 7, 15);
+            dots(0.5, 7, 15);
             return;
         }
         int32_t depth = 4, mask = 3;
@@ -474,15 +481,15 @@ void draw_highland_plant(float x, float y, float z, int32_t level)
         return;
     }
     if (level > 20) {
-        dots(0.5f, 3, 7);
+        dots(0.5, 3, 7);
         return;
     }
     if (level >= 11) {
-        dots(0.7f, 7, 15);
+        dots(0.7, 7, 15);
         return;
     }
     if (level >= 4) {
-        dots(0.9f, 15, 31);
+        dots(0.9, 15, 31);
         return;
     }
     report(object_shape::highland_tree);

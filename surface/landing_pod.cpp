@@ -278,7 +278,7 @@ void pod_departure()
             lander_state = 1;
             s.boarding_armed = 2;
         }
-        if (observer_y < s.ground_y - LANDER_DEPARTURE_HEIGHT)
+        if (observer_y < static_cast<double>(s.ground_y) - LANDER_DEPARTURE_HEIGHT)
             end_pass_leaving();
         return;
     }

@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr float PITCH_LOW = -54.3f, PITCH_HIGH = 52.9f;
+constexpr double PITCH_LOW = -54.3, PITCH_HIGH = 52.9;
 
 uint8_t brightness_byte() { return static_cast<uint8_t>(surface_brightness); }
 
@@ -55,8 +55,8 @@ float height_under(float x, float z) { return surface_height_at(trunc_to<int32_t
 void readings()
 {
     surface_state& s = surface_visit;
-    exertion = exertion * 0.9977f;
-    hud_pulse_target = (1 + exertion) * 118;
+    exertion = static_cast<float>(exertion * 0.9977);
+    hud_pulse_target = static_cast<float>((1.0 + exertion) * 118);
     hud_pulse_target = static_cast<float>(hud_pulse_target + fast_random_unit() * 8);
     hud_pulse_target = static_cast<float>(hud_pulse_target - fast_random_unit() * 8);
     if (s.has_atmosphere) {
@@ -202,12 +202,12 @@ void surface_mouse_input()
     if (right)
         observer_sidestep += mouse_dx;
     else
-        observer_yaw_rate -= mouse_dx / 6.0f;
+        observer_yaw_rate = static_cast<float>(observer_yaw_rate - mouse_dx / 6.0);
     if (look) {
         if (mouselook == 1)
-            observer_pitch_rate += mouse_dy / 8.0f;
+            observer_pitch_rate = static_cast<float>(observer_pitch_rate + mouse_dy / 8.0);
         else
-            observer_pitch_rate -= mouse_dy / 8.0f;
+            observer_pitch_rate = static_cast<float>(observer_pitch_rate - mouse_dy / 8.0);
     }
     int16_t s, m;
     surface_walk_rates(s, m);
@@ -224,10 +224,10 @@ void surface_turning()
     if (std::fabs(observer_pitch_rate) < 0.25f)
         observer_pitch_rate = 0;
     if (observer_pitch < PITCH_LOW) {
-        observer_pitch = PITCH_LOW;
+        observer_pitch = static_cast<float>(PITCH_LOW);
         observer_pitch_rate = 0;
     } else if (observer_pitch > PITCH_HIGH) {
-        observer_pitch = PITCH_HIGH;
+        observer_pitch = static_cast<float>(PITCH_HIGH);
         observer_pitch_rate = 0;
     }
     observer_yaw += observer_yaw_rate;
@@ -264,7 +264,7 @@ void surface_movement()
         settle(observer_speed);
     } else if (lander_flies()) {
         observer_sidestep /= 1.5f;
-        observer_speed *= 0.99f;
+        observer_speed = static_cast<float>(observer_speed * 0.99);
         settle(observer_sidestep);
         settle(observer_speed);
     }
@@ -282,7 +282,7 @@ void surface_movement()
             move_along(s.travel_yaw, observer_speed);
         }
     }
-    if (observer_y > s.ground_y - 1200)
+    if (observer_y > static_cast<double>(s.ground_y) - 1200)
         observer_pitch = static_cast<float>(observer_pitch / (1 + std::fabs(observer_speed) * 6.4e-5));
 }
 
@@ -292,17 +292,18 @@ void surface_vertical_motion_on_foot()
     observer_y += s.vertical_speed;
     if (observer_y > s.ground_y) {
         observer_y = s.ground_y;
-    } else if (observer_y < s.ground_y - 300) {
+    } else if (observer_y < static_cast<double>(s.ground_y) - 300) {
         s.vertical_speed += surface_gravity;
     } else {
-        s.vertical_speed =
-            static_cast<float>(s.vertical_speed + (observer_y - s.ground_y) * surface_gravity * 0.00333);
+        // A braking cushion near the ground.
+        const double below = static_cast<double>(observer_y) - s.ground_y;
+        s.vertical_speed = static_cast<float>(s.vertical_speed + below * surface_gravity * 0.00333);
     }
 }
 
 void surface_airborne_flags()
 {
-    float ground = surface_visit.ground_y;
+    const double ground = surface_visit.ground_y;
     if (observer_y > ground - 200) {
         airborne = 0;
         jetpack_flight = 0;
@@ -347,19 +348,20 @@ void follow_ground_tilt(int32_t x, int32_t z, float scale)
         const float vx[3] = {x0 + S, x0 + S, x0}, vy[3] = {h10, h11, h01}, vz[3] = {z0, z0 + S, z0 + S};
         triangle_normal(vx, vy, vz);
     }
-    ground_tilt_x += (triangle_normal_x * scale - ground_tilt_x) * 0.25f;
-    ground_tilt_y += (triangle_normal_y * scale - ground_tilt_y) * 0.25f;
-    ground_tilt_z += (triangle_normal_z * scale - ground_tilt_z) * 0.25f;
+    auto follow = [scale](float& tilt, double n) { tilt = static_cast<float>(tilt + (n * scale - tilt) * 0.25); };
+    follow(ground_tilt_x, triangle_normal_x);
+    follow(ground_tilt_y, triangle_normal_y);
+    follow(ground_tilt_z, triangle_normal_z);
 }
 
 void surface_earthquake()
 {
     surface_state& s = surface_visit;
-    if (s.quake_frames > 1 && observer_y > s.ground_y - 10)
+    if (s.quake_frames > 1 && observer_y > static_cast<double>(s.ground_y) - 10)
         quake_step(&s.quake_frames);
     int8_t type = body_type[local_target];
     if (type == 2 || type == 3 || type == 5 || type == 7 || type == 8) {
-        if (random_below(10000) == 0 && pod_parked && observer_y > s.ground_y - 10) {
+        if (random_below(10000) == 0 && pod_parked && observer_y > static_cast<double>(s.ground_y) - 10) {
             int16_t frames = random_below(250);
             s.quake_frames = static_cast<int16_t>(frames + 50);
         }

@@ -89,7 +89,7 @@ void extended_key(uint16_t scan)
             observer_key_sidestep = SIDESTEP_LIMIT;
         break;
     case SCAN_DOWN:
-        observer_key_sidestep *= 0.9f;
+        observer_key_sidestep = static_cast<float>(observer_key_sidestep * 0.9);
         if (observer_key_sidestep > -10 && observer_key_sidestep < 10)
             observer_key_sidestep = 0;
         break;
@@ -212,7 +212,7 @@ bool character_key(uint16_t key)
     case ',': cruise_toggle(250); break;
     case '.': cruise_toggle(500); break;
     case 'j':
-        if (observer_y > s.ground_y - 10) {
+        if (observer_y > static_cast<double>(s.ground_y) - 10) {
             s.vertical_speed = -500;
             airborne = 1;
         }
@@ -221,7 +221,7 @@ bool character_key(uint16_t key)
         if (on_foot) {
             hud_corner_signal = 1;
             hud_corner_blink = 0;
-            if (observer_y > s.ground_y - 150)
+            if (observer_y > static_cast<double>(s.ground_y) - 150)
                 s.vertical_speed = -500;
             else
                 s.vertical_speed -= 50;
@@ -230,7 +230,7 @@ bool character_key(uint16_t key)
         }
         break;
     case 'l':
-        if (observer_y < s.ground_y + 10)
+        if (observer_y < static_cast<double>(s.ground_y) + 10)
             s.vertical_speed += 400;
         break;
     case 'i':

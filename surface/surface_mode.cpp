@@ -191,9 +191,9 @@ void init_rings()
 
 // The position of a sun at distance d, hour angle h and polar angle p
 // (degrees), on the side 'side' of the meridian.
-void sun_position(float d, float h, float p, float side, float& x, float& y, float& z)
+void sun_position(float d, float h, double p, float side, float& x, float& y, float& z)
 {
-    double hr = static_cast<double>(h) * DEG, pr = static_cast<double>(p) * DEG;
+    double hr = static_cast<double>(h) * DEG, pr = p * DEG;
     x = static_cast<float>(-static_cast<double>(d) * std::cos(hr) * side);
     y = static_cast<float>(-static_cast<double>(d) * std::sin(hr) * std::sin(pr));
     z = static_cast<float>(static_cast<double>(d) * std::sin(hr) * std::cos(pr));
@@ -226,7 +226,7 @@ void place_second_sun()
         second_sun_margin = de;
     }
     second_sun_hour_angle = static_cast<float>(second_sun_margin * 0.7826);
-    float p = 90 - latitude_angle + second_sun_elevation;
+    double p = 90.0 - latitude_angle + second_sun_elevation;
     sun_position(second_sun_distance, second_sun_hour_angle, p, second_sun_side, second_sun_x, second_sun_y,
                  second_sun_z);
 }
@@ -412,7 +412,7 @@ void set_up_area()
     // 8.
     latitude_angle = static_cast<float>(std::abs(landing_latitude - 60) * 1.5);
     sun_hour_angle = static_cast<float>(landing_night_margin * 0.7826);
-    sun_position(sun_distance, sun_hour_angle, 90 - latitude_angle, landing_night_side, sun_x, sun_y, sun_z);
+    sun_position(sun_distance, sun_hour_angle, 90.0 - latitude_angle, landing_night_side, sun_x, sun_y, sun_z);
     // 9.
     if (s.has_second_sun)
         place_second_sun();

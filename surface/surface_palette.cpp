@@ -19,8 +19,7 @@
 
 float area_temperature, area_pressure;
 
-const std::array<float, 12> surface_light_by_class = {1, 1.5f, 0.5f, 0.8f, 1.2f, 0.1f,
-                                                      0.1f, 0.4f, 0.9f, 1.3f, 0.5f, 0.2f};
+const std::array<double, 12> surface_light_by_class = {1, 1.5, 0.5, 0.8, 1.2, 0.1, 0.1, 0.4, 0.9, 1.3, 0.5, 0.2};
 
 namespace {
 
@@ -188,7 +187,7 @@ void set_felisian_colours(std::array<float, 4>& red, std::array<float, 4>& green
         red[K0] = unit_f(0.5 * random_unit() + 0.65);
         green[K0] = unit_f(0.4 * random_unit() + 0.45);
         blue[K0] = unit_f(0.3 * random_unit() + 0.25);
-        if (green[K0] < 0.6f)
+        if (green[K0] < 0.6)
             green[K0] = unit_f(green[K0] * 2.0);
         red[K2] = unit_f(0.8 * random_unit());
         green[K2] = unit_f(0.8 * random_unit());
@@ -202,7 +201,7 @@ void set_felisian_colours(std::array<float, 4>& red, std::array<float, 4>& green
         red[K0] = unit_f(0.5 * random_unit() + 0.25);
         green[K0] = unit_f(0.4 * random_unit() + 0.5);
         blue[K0] = unit_f(0.3 * random_unit() + 0.25);
-        if (green[K0] < 0.75f)
+        if (green[K0] < 0.75)
             green[K0] = unit_f(green[K0] * 1.5);
         red[K2] = unit_f(0.4 * random_unit() + 0.3 * red[K0]);
         green[K2] = unit_f(0.7 * random_unit() + 0.3 * green[K0]);
@@ -240,7 +239,7 @@ void set_felisian_colours(std::array<float, 4>& red, std::array<float, 4>& green
         red[K0] = unit_f(g[0] + 0.33 * random_unit() + 0.25);
         green[K0] = unit_f(g[1] + 0.25 * random_unit() + 0.5);
         blue[K0] = unit_f(g[2] + 0.12 * random_unit() + 0.25);
-        if (green[K0] < 0.75f)
+        if (green[K0] < 0.75)
             green[K0] = unit_f(green[K0] * 1.5);
         red[K2] = unit_f(0.2 * random_unit() + g[0]);
         green[K2] = unit_f(0.35 * random_unit() + g[1]);
@@ -254,7 +253,7 @@ void set_felisian_colours(std::array<float, 4>& red, std::array<float, 4>& green
         red[K0] = unit_f(0.5 * random_unit() + 0.45);
         green[K0] = unit_f(0.4 * random_unit() + 0.475);
         blue[K0] = unit_f(0.3 * random_unit() + 0.25);
-        if (green[K0] < 0.675f)
+        if (green[K0] < 0.675)
             green[K0] = unit_f(green[K0] * 1.75);
         red[K2] = unit_f(0.6 * random_unit() + 0.3 * red[K0]);
         green[K2] = unit_f(0.75 * random_unit() + 0.3 * green[K0]);

@@ -10,7 +10,7 @@
 extern float area_temperature, area_pressure;
 
 // Sunlight by the class of the nearstar.
-extern const std::array<float, 12> surface_light_by_class;
+extern const std::array<double, 12> surface_light_by_class;
 
 // A felisian terrain range search gives up after this many steps of either
 // direction and takes the bound.

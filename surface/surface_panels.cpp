@@ -92,7 +92,7 @@ void draw_surface_data_panel(float ground_y, uint8_t terrain_type)
         data_line(12, "WALKING SPEED              ", observer_speed);
         data_line(19, "SLIDING SPEED              ", observer_key_sidestep);
     }
-    data_line(30, "POSITION ABOVE SURFACE     ", (ground_y - observer_y) / 1000);
+    data_line(30, "POSITION ABOVE SURFACE     ", (static_cast<double>(ground_y) - observer_y) / 1000);
     data_line(37, "POSITION ABOVE SEALEVEL    ", -observer_y / 1000);
     data_line(45, "SURFACE HEIGHT             ", -ground_y / 1000);
     terrain_line(terrain_type);

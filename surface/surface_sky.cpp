@@ -147,7 +147,7 @@ void draw_suns()
 {
     const surface_state& s = surface_visit;
     camera_at(0, 0, 0);
-    if (landing_night == 0 && landing_humidity < 2.5f) {
+    if (landing_night == 0 && landing_humidity < 2.5) {
         if (s.has_atmosphere)
             add_glow(frame_buffer, sun_x, sun_y, sun_z, 4 * sun_radius, 0);
         else

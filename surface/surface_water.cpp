@@ -21,7 +21,7 @@
 #include "surface/surface_state.h"
 #include "surface/terrain_renderer.h"
 
-float swell_rx, swell_rz;
+double swell_rx, swell_rz;
 
 namespace {
 
@@ -52,18 +52,18 @@ bool land_terrain(int16_t t)
 uint8_t map_value_colour(uint16_t divisor) { return narrow<uint8_t>(landing_map_value / divisor); }
 
 // A point of a ring at angle a (degrees) and radius r.
-float ring_x(const surface_ring& ring, int32_t a, float r)
+float ring_x(const surface_ring& ring, int32_t a, double r)
 {
     return static_cast<float>(ring.centre_x + std::cos(a * DEG_TO_RAD) * r);
 }
-float ring_z(const surface_ring& ring, int32_t a, float r)
+float ring_z(const surface_ring& ring, int32_t a, double r)
 {
     return static_cast<float>(ring.centre_z + std::sin(a * DEG_TO_RAD) * r);
 }
 
 // One quad of a ring between radii r0 (its first and last vertices, raised
 // by the crest) and r1, from angle a to a + 18.
-void draw_ring_quad(const surface_ring& ring, int32_t a, float r0, float r1)
+void draw_ring_quad(const surface_ring& ring, int32_t a, double r0, double r1)
 {
     const float top = ring.base_y - ring.crest;
     float x[4] = {ring_x(ring, a, r0), ring_x(ring, a, r1), ring_x(ring, a + 18, r1), ring_x(ring, a + 18, r0)};
@@ -92,7 +92,7 @@ void fill_effects_gradient()
 void scatter_sparkles(uint32_t seed)
 {
     fast_srand(seed);
-    const int64_t n = trunc_i64(std::fabs(wind_speed * 50.0f) + 100.0f);
+    const int64_t n = trunc_i64(std::fabs(wind_speed * 50.0) + 100.0);
     for (int64_t k = 0; k < n; ++k) {
         const uint32_t at = fast_random(32767);
         const uint32_t value = fast_random(15);
@@ -110,7 +110,7 @@ void add_sun_glint()
     const int32_t c = trunc_to<int32_t>(trunc_to<int32_t>(glow_screen_x - 158) * -0.34) + 90;
     if (!(0 < c && c < 256))
         return;
-    const int64_t n = trunc_i64(std::fabs(wind_speed * 25.0f) + 250.0f);
+    const int64_t n = trunc_i64(std::fabs(wind_speed * 25.0) + 250.0);
     for (int64_t k = 0; k < n; ++k) {
         const uint32_t row = fast_random(127);
         const uint32_t column = fast_random(63);
@@ -224,14 +224,13 @@ void draw_level0_plane()
 void wave_step()
 {
     surface_state& s = surface_visit;
-    s.wave_phase += 0.1f;
-    swell_rx = observer_x - SWELL_CENTRE;
-    swell_rz = observer_z - SWELL_CENTRE;
+    s.wave_phase = static_cast<float>(s.wave_phase + 0.1);
+    swell_rx = static_cast<double>(observer_x) - SWELL_CENTRE;
+    swell_rz = static_cast<double>(observer_z) - SWELL_CENTRE;
     if (sea_swell || sea_wake) {
         if (s.ground_y == 0) {
             if (sea_swell) {
-                const double a = std::sqrt(static_cast<double>(swell_rx) * swell_rx +
-                                           static_cast<double>(swell_rz) * swell_rz) /
+                const double a = std::sqrt(swell_rx * swell_rx + swell_rz * swell_rz) /
                                  (100000.0 - wind_speed * 1000.0);
                 s.wave_bob = static_cast<float>(a * std::sin(s.wave_phase) - a);
             } else {
@@ -251,8 +250,7 @@ void swell_rings_step()
     if (!sea_swell)
         return;
     surface_state& s = surface_visit;
-    const double d =
-        std::sqrt(static_cast<double>(swell_rx) * swell_rx + static_cast<double>(swell_rz) * swell_rz);
+    const double d = std::sqrt(swell_rx * swell_rx + swell_rz * swell_rz);
     s.swell_distance = static_cast<float>(d);
     spread_foam();
     set_texture_repeat_v(8);
@@ -263,7 +261,7 @@ void swell_rings_step()
         if (ring.radius <= 0) {
             const int16_t crest = random_below(1500);
             ring.crest = static_cast<float>(crest + wind_speed * 100.0 + 500);
-            ring.radial_speed = (wind_speed + 50) * -10;
+            ring.radial_speed = static_cast<float>((wind_speed + 50.0) * -10);
             ring.radius = 1500000;
         } else if (pod_parked && s.boarding_step == 0 && (observer_y > -50 || s.swell_hit != 0)) {
             if (s.swell_hit != 0) {
@@ -280,7 +278,7 @@ void swell_rings_step()
             }
         }
         if (std::fabs(observer_y) + std::fabs(d - ring.radius) <= ring.radius * 0.5) {
-            const float inner = ring.radius - ring.width, outer = ring.radius;
+            const double inner = static_cast<double>(ring.radius) - ring.width, outer = ring.radius;
             for (int32_t a = 0; a < 360; a += 18)
                 draw_ring_quad(ring, a, inner, outer);
             for (int32_t a = 9; a < 360; a += 18)
@@ -308,11 +306,11 @@ void wake_rings_step()
     spread_foam();
     for (int i = SURFACE_RING_COUNT - 1; i >= SURFACE_SWELL_RINGS; --i) {
         surface_ring& ring = s.rings[static_cast<size_t>(i)];
-        if (ring.crest * 100 < ring.radius)
+        if (ring.crest * 100.0 < ring.radius)
             ring.radius = 0;
         if (ring.radius <= 0)
             continue;
-        const float outer = ring.radius + ring.width, inner = ring.radius;
+        const double outer = static_cast<double>(ring.radius) + ring.width, inner = ring.radius;
         for (int32_t a = 0; a < 360; a += 18) {
             // Wakes stop at the coast: only quads whose outer corner lies on
             // the level-0 plane are drawn.
@@ -322,7 +320,7 @@ void wake_rings_step()
                 draw_ring_quad(ring, a, outer, inner);
         }
         ring.radius += ring.radial_speed;
-        ring.crest /= 1.025f;
+        ring.crest = static_cast<float>(ring.crest / 1.025);
     }
     push_fill_mode(0);
     texture_half_width = 0;

@@ -24,7 +24,7 @@ constexpr float SWELL_CENTRE = 1000000;
 
 // The observer's offset from the swell centre, taken with the waves and read
 // by the swell rings.
-extern float swell_rx, swell_rz;
+extern double swell_rx, swell_rz;
 
 // The vertical gradient 0..15, 8 rows a step.
 void fill_effects_gradient();

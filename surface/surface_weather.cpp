@@ -41,7 +41,7 @@ void wind_step()
         wind_gust = 1;
     else if (wind_gust < -1)
         wind_gust = -1;
-    wind_speed = static_cast<float>(wind_speed + (wind_gust * wind_strength - wind_speed) * 0.05);
+    wind_speed = static_cast<float>(wind_speed + (static_cast<double>(wind_gust) * wind_strength - wind_speed) * 0.05);
     const double turn = random_unit();
     wind_direction = static_cast<float>(wind_direction + turn * wind_gust * 0.1);
     const double back = random_unit();
@@ -97,6 +97,17 @@ void lightning_roll()
         s.lightning_draw = static_cast<uint8_t>(random_below(range));
 }
 
+namespace {
+
+// A streak's ends are worked out in full and stored as the line's floats.
+void line_3d(double x1, double y1, double z1, double x2, double y2, double z2)
+{
+    draw_line_3d(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(z1), static_cast<float>(x2),
+                 static_cast<float>(y2), static_cast<float>(z2));
+}
+
+} // namespace
+
 void rain_or_snow()
 {
     const surface_state& s = surface_visit;
@@ -104,21 +115,21 @@ void rain_or_snow()
     move_camera_forward(-1000);
     const int16_t extra = random_below(static_cast<int16_t>(s.lightning_count * 25));
     const int32_t n = extra + 50;
-    const float phase = static_cast<float>((clock_ticks() % 18) * 100);
+    const double phase = static_cast<double>((clock_ticks() % 18) * 100);
     for (int32_t k = 0; k < n; ++k) {
         const uint32_t x1 = fast_random(1023);
         const uint32_t x2 = fast_random(1023);
         const uint32_t z1 = fast_random(1023);
         const uint32_t z2 = fast_random(1023);
         const uint32_t y1 = fast_random(2047);
-        const float px = observer_x + static_cast<float>(x1) - static_cast<float>(x2);
-        const float pz = observer_z + static_cast<float>(z1) - static_cast<float>(z2);
-        const float py = observer_y - static_cast<float>(y1) + phase;
+        const double px = static_cast<double>(observer_x) + x1 - x2;
+        const double pz = static_cast<double>(observer_z) + z1 - z2;
+        const double py = static_cast<double>(observer_y) - y1 + phase;
         if (hud_temperature_target >= 5) {
-            draw_line_3d(px, py, pz, px + wind_x, py + 100, pz + wind_z);
+            line_3d(px, py, pz, px + wind_x, py + 100, pz + wind_z);
         } else {
-            draw_line_3d(px, py - 1, pz, px + wind_x / 4, py + 3, pz + wind_z / 4);
-            draw_line_3d(px, py, pz, px + wind_x / 4, py + 4, pz + wind_z / 4);
+            line_3d(px, py - 1, pz, px + wind_x / 4.0, py + 3, pz + wind_z / 4.0);
+            line_3d(px, py, pz, px + wind_x / 4.0, py + 4, pz + wind_z / 4.0);
         }
     }
     push_fill_mode(0);
@@ -130,7 +141,7 @@ void spawn_wake()
     if (!(observer_y >= 0) || terrain_type == TERRAIN_PLAINS || terrain_type == TERRAIN_DESERT ||
         terrain_type == TERRAIN_FOREST || terrain_type == TERRAIN_SHRUBLAND)
         return;
-    const float speed = observer_speed;
+    const double speed = observer_speed;
     s.wake_interval = trunc_to<int16_t>(10 - std::fabs(speed) / 5);
     if (s.wake_interval < 4)
         s.wake_interval = 4;
@@ -141,14 +152,14 @@ void spawn_wake()
     surface_ring& ring = s.rings[static_cast<size_t>(s.wake_slot)];
     ring.radius = 200;
     const int16_t crest = random_below(100);
-    ring.crest = crest + std::fabs(3 * speed);
-    ring.base_y = std::fabs(3 * speed) + 50;
+    ring.crest = static_cast<float>(crest + std::fabs(3 * speed));
+    ring.base_y = static_cast<float>(std::fabs(3 * speed) + 50);
     const int16_t radial = random_below(5);
-    ring.radial_speed = radial + 12 + std::fabs(2 * speed);
+    ring.radial_speed = static_cast<float>(radial + 12 + std::fabs(2 * speed));
     const int16_t width = random_below(50);
-    ring.width = width + std::fabs(2 * speed);
-    ring.centre_x = static_cast<float>(observer_x - static_cast<double>(speed) * cam_sin_yaw * cam_cos_pitch);
-    ring.centre_z = static_cast<float>(observer_z + static_cast<double>(speed) * cam_cos_yaw * cam_cos_pitch);
+    ring.width = static_cast<float>(width + std::fabs(2 * speed));
+    ring.centre_x = static_cast<float>(observer_x - speed * cam_sin_yaw * cam_cos_pitch);
+    ring.centre_z = static_cast<float>(observer_z + speed * cam_cos_yaw * cam_cos_pitch);
     s.wake_slot = static_cast<int16_t>(s.wake_slot + 1);
     if (s.wake_slot > SURFACE_RING_COUNT - 1)
         s.wake_slot = SURFACE_SWELL_RINGS;
@@ -162,9 +173,9 @@ void weather_step()
     surface_state& s = surface_visit;
     if (landing_humidity >= 2 || s.lightning_count > 5) {
         wind_z = static_cast<float>(std::sin(static_cast<double>(wind_direction)) * wind_speed -
-                                    (observer_z - previous_observer_z) * 0.333);
+                                    (static_cast<double>(observer_z) - previous_observer_z) * 0.333);
         wind_x = static_cast<float>(std::cos(static_cast<double>(wind_direction)) * wind_speed -
-                                    (observer_x - previous_observer_x) * 0.333);
+                                    (static_cast<double>(observer_x) - previous_observer_x) * 0.333);
         library_srand(static_cast<uint16_t>(clock_ticks()));
         fast_srand(static_cast<uint32_t>(clock_ticks() % 18));
         lightning_roll();

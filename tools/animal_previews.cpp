@@ -89,14 +89,14 @@ bool write_animal_previews(const pack_sources& sources, const std::string& direc
     // Standing at rest, and mid-stride (a fifth of a second into the step).
     const char* bodies[4] = {"walker0", "walker1", "walker2", "walker3"};
     for (uint8_t subtype = 0; subtype < 4; ++subtype) {
-        float y = 0;
+        double y = 0;
         set_animal(CRITTER_WALKER, subtype, 0, 0);
         ok = pose_walker(0, 0.5, 0, false, y) && write_views(directory, std::string(bodies[subtype]) + "_standing") && ok;
         set_animal(CRITTER_WALKER, subtype, 300, 0);
         ok = pose_walker(0, 0.2, 0, false, y) && write_views(directory, std::string(bodies[subtype]) + "_stride") && ok;
     }
     for (int16_t variant = 0; variant < 4; ++variant) {
-        float y = 0;
+        double y = 0;
         walker_variant = variant;
         walker_variant_scale = variant == 0 ? 0.5f : 1.0f;
         set_animal(CRITTER_WALKER, 4, 300, 0);

@@ -767,7 +767,7 @@ TEST_F(critter_behaviour, posing_a_tiny_walker_follows_the_slope_then_turns_to_i
     // 1 is chosen so that the head turn does not move anything tested.
     place(CRITTER_INERT, 0, MID, MID, 0, 0, 0);
     const int16_t k = place(CRITTER_WALKER, 0, MID, MID, 0, 90, 0, 2);
-    float y = -1000;
+    double y = -1000;
     ASSERT_TRUE(pose_walker(k, 0.3, 30, false, y));
     // Scaled: pivot (0, -4, 0), foot (2, 6, 8), offset (2, 10, 8). About x
     // by 30: (2, 10 cos 30 - 8 sin 30, 10 sin 30 + 8 cos 30) =
@@ -865,7 +865,7 @@ TEST_F(critter_behaviour, a_walking_walker_leads_with_its_head)
                 walker_variant = subtype == 4 ? 2 : 1;
                 critter_count = 0;
                 const int16_t k = place(CRITTER_WALKER, subtype, MID, MID, 0, heading, 300);
-                float y = 0;
+                double y = 0;
                 ASSERT_TRUE(pose_walker(k, f, 0, false, y));
                 // Travel: x -= sin h, z -= cos h.
                 const double h = heading * 0.017453292519943295;

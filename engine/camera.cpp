@@ -84,10 +84,10 @@ void camera_from_stardrifter()
     camera_y = static_cast<float>(stardrifter_y);
     camera_z = static_cast<float>(stardrifter_z);
     camera_pitch = observer_pitch;
-    float yaw = observer_yaw + stardrifter_pitch + 180.0f;
-    if (yaw >= 360.0f)
-        yaw -= 360.0f;
-    camera_yaw = yaw;
+    double yaw = static_cast<double>(observer_yaw) + stardrifter_pitch + 180;
+    if (yaw >= 360)
+        yaw -= 360;
+    camera_yaw = static_cast<float>(yaw);
     update_camera_trig();
 }
 

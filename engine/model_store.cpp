@@ -82,14 +82,14 @@ void compute_centres(const pv_slot& s)
 {
     for (uint32_t i = 0; i < s.polygon_count; ++i) {
         uint8_t count = pv_store_memory[s.vertex_counts + i];
-        float sums[3] = {0, 0, 0};
+        double sums[3] = {0, 0, 0};
         const uint32_t tables[3] = {s.x, s.y, s.z};
         for (int axis = 0; axis < 3; ++axis)
             for (uint32_t k = 0; k < count; ++k)
                 sums[axis] += get_float(tables[axis], 4 * i + k);
-        put_float(s.centre_x, i, sums[0] / count);
-        put_float(s.centre_y, i, sums[1] / count);
-        put_float(s.centre_z, i, sums[2] / count);
+        put_float(s.centre_x, i, static_cast<float>(sums[0] / count));
+        put_float(s.centre_y, i, static_cast<float>(sums[1] / count));
+        put_float(s.centre_z, i, static_cast<float>(sums[2] / count));
     }
 }
 
@@ -356,10 +356,10 @@ void pv_draw(int16_t slot, int16_t style, uint8_t depth, float x, float y, float
     const bool sorted = use_sort && has_sort_tables(s) && n > 0;
     if (sorted) {
         for (uint16_t i = 0; i < n; ++i) {
-            float dx = get_float(s.centre_x, i) - camera_x;
-            float dy = get_float(s.centre_y, i) - camera_y;
-            float dz = get_float(s.centre_z, i) - camera_z;
-            distance[i] = dx * dx + dy * dy + dz * dz;
+            const double dx = static_cast<double>(get_float(s.centre_x, i)) - camera_x;
+            const double dy = static_cast<double>(get_float(s.centre_y, i)) - camera_y;
+            const double dz = static_cast<double>(get_float(s.centre_z, i)) - camera_z;
+            distance[i] = static_cast<float>(dx * dx + dy * dy + dz * dz);
             order[i] = i;
         }
         sort_by_distance(order.data(), distance.data(), 0, static_cast<int16_t>(n - 1));
@@ -475,9 +475,9 @@ void pv_rotate(int16_t slot, int16_t pivot_polygon, int16_t pivot_vertex, float 
     }
 
     auto transform = [&](uint32_t v) {
-        const double d = get_float(s.x, v) - px;
-        const double e = get_float(s.y, v) - py;
-        const double f = get_float(s.z, v) - pz;
+        const double d = static_cast<double>(get_float(s.x, v)) - px;
+        const double e = static_cast<double>(get_float(s.y, v)) - py;
+        const double f = static_cast<double>(get_float(s.z, v)) - pz;
         const double x1 = d * cos_y + f * sin_y;
         const double z1 = f * cos_y - d * sin_y;
         const double z2 = e * sin_x + z1 * cos_x;

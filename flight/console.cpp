@@ -337,7 +337,7 @@ void draw_screen_text(int screen)
             if (ch < 33 || ch > 96)
                 continue;
             camera_z = old_x - WALL_X;
-            camera_x = -old_z - TEXT_LEFT - TEXT_COLUMN_PITCH * static_cast<float>(c);
+            camera_x = static_cast<float>(-static_cast<double>(old_z) - TEXT_LEFT - TEXT_COLUMN_PITCH * c);
             const float y = TEXT_TOP + TEXT_ROW_PITCH * static_cast<float>(r);
             if (ch == '(')
                 colour = BRACKET_COLOUR;
@@ -561,9 +561,9 @@ void goes_console(float capsule_depth)
 
     if (capsule_depth != 0) {
         camera_z = entry_z + DOME_Z;
-        camera_y = entry_y + 9.55f * capsule_depth - CAPSULE_Y;
+        camera_y = static_cast<float>(entry_y + 9.55 * capsule_depth - CAPSULE_Y);
         draw_domes_in_lines(-capsule_depth / 85);
-        camera_y = entry_y - 9.55f * capsule_depth;
+        camera_y = static_cast<float>(entry_y - 9.55 * capsule_depth);
         if (!on_roof)
             draw_domes_in_lines(1);
     }

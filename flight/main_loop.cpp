@@ -73,16 +73,16 @@ void run_lift()
     if (lift_counter > 0) {
         --lift_counter;
         if (lift_counter > 65)
-            observer_pitch += (40 - observer_pitch) * 0.11f;
+            observer_pitch = static_cast<float>(observer_pitch + (40.0 - observer_pitch) * 0.11);
         else
-            observer_pitch -= observer_pitch * 0.25f;
-        observer_speed = lift_counter * 0.5f;
+            observer_pitch = static_cast<float>(observer_pitch - observer_pitch * 0.25);
+        observer_speed = static_cast<float>(lift_counter * 0.5);
     }
     if (lift_counter < 0) {
         ++lift_counter;
         // The view tilts up, then the observer is pushed onto the roof.
         if (observer_y > -325)
-            observer_pitch += (observer_pitch - 40) * 0.12f;
+            observer_pitch = static_cast<float>(observer_pitch + (observer_pitch - 40.0) * 0.12);
         if (observer_y > -715 && observer_y < -325)
             observer_speed = -observer_y;
     }
@@ -96,7 +96,8 @@ void run_lift()
     }
     on_roof = observer_y < ROOF_LEVEL_Y;
     if (lift_counter == 0 && on_roof) {
-        const float to_lift = std::sqrt(observer_x * observer_x + (observer_z - LIFT_Z) * (observer_z - LIFT_Z));
+        const double x = observer_x, z = static_cast<double>(observer_z) - LIFT_Z;
+        const double to_lift = std::sqrt(x * x + z * z);
         if (to_lift + observer_speed < 1100)
             lift_counter = LIFT_DOWN;
     }
@@ -249,7 +250,7 @@ void run_display_pointer()
     const float x = camera_x, y = camera_y;
     if (a < DISPLAY_REACHED) {
         if (x > -2040 && x < -1320) {
-            pointed_menu = narrow<int16_t>(std::clamp<int32_t>(trunc_to<int32_t>((y + 25) / 50 + 3), 1, 5));
+            pointed_menu = narrow<int16_t>(std::clamp<int32_t>(trunc_to<int32_t>((y + 25.0) / 50 + 3), 1, 5));
             if (left_click && !pick_pending()) {
                 screen_sleep_counter = 100;
                 active_menu = narrow<uint16_t>(pointed_menu);
@@ -259,7 +260,7 @@ void run_display_pointer()
         if (x >= -1320 && y >= -50)
             pointed_description = 1;
         if (x >= -1320 && y < -50 && x < 2040) {
-            pointed_item = narrow<int16_t>(std::clamp<int32_t>(trunc_to<int32_t>((x + 1320) / 810 + 1), 1, 4));
+            pointed_item = narrow<int16_t>(std::clamp<int32_t>(trunc_to<int32_t>((x + 1320.0) / 810 + 1), 1, 4));
             if (left_click && !pick_pending()) {
                 screen_sleep_counter = 100;
                 menu_action();
@@ -278,14 +279,14 @@ void find_console_panel()
     if (systems_off || on_roof)
         return;
     if (observer_yaw > -135 && observer_yaw < -45 && observer_z > -3930 && observer_z < -1560 && observer_x > 2580)
-        goes_panel = trunc_to<int16_t>((observer_z + 1560) / -810);
+        goes_panel = trunc_to<int16_t>((observer_z + 1560.0) / -810);
 }
 
 // 14. The ship's turn, damped.
 void turn_stardrifter()
 {
     stardrifter_pitch += stardrifter_turn_rate;
-    stardrifter_turn_rate /= 1.1f;
+    stardrifter_turn_rate = static_cast<float>(stardrifter_turn_rate / 1.1);
     if (std::fabs(stardrifter_turn_rate) < 0.5f)
         stardrifter_turn_rate = 0;
     if (stardrifter_pitch >= 360)
@@ -327,7 +328,7 @@ void draw_display_and_arrows()
 {
     if (!pick_pending()) {
         push_fill_mode(4);
-        gradient_step = narrow<int8_t>(trunc_to<int32_t>(std::max(observer_z / 88, -16.0f)));
+        gradient_step = narrow<int8_t>(trunc_to<int32_t>(std::max(observer_z / 88.0, -16.0)));
         draw_display_text();
         // kept: a second push, not a pop, so the saved mode is 4 afterwards.
         push_fill_mode(0);
@@ -390,8 +391,8 @@ space_frame_result end_of_frame(double remote_distance)
     show_pulse();
     if (capsule_away || lift_counter != 0) {
         // The observer is drawn to the lift.
-        observer_x *= 0.75f;
-        observer_z -= (observer_z - LIFT_Z) * 0.25f;
+        observer_x = static_cast<float>(observer_x * 0.75);
+        observer_z = static_cast<float>(observer_z - (static_cast<double>(observer_z) - LIFT_Z) * 0.25);
     }
     if (capsule_motion < 0) {
         capsule_counter = narrow<int16_t>(capsule_counter + capsule_motion);

@@ -19,6 +19,8 @@ float double_click_yaw;
 namespace {
 
 constexpr uint16_t DISPLAY_OFF_MENU = 4;
+// The view stops short of straight up and straight down.
+constexpr double PITCH_LIMIT = 89.9;
 
 // Facing the console wall: yaw -90 give or take 45 degrees.
 bool facing_console_wall(float yaw) { return yaw > -135 && yaw < -45; }
@@ -31,24 +33,24 @@ void end_double_click()
 
 void walk_to_console()
 {
-    const float dx = observer_x - CONSOLE_X;
-    const float dz = observer_z - (landing_site_set ? LANDING_PANEL_Z : CONSOLE_Z);
-    observer_yaw = (observer_yaw + 90) / 1.5f - 90;
-    observer_x -= 0.25f * dx;
-    observer_z -= 0.25f * dz;
-    if (std::fabs(dx) < 25 && std::fabs(dz) < 25 && std::fabs(observer_yaw + 90) < 1)
+    const double dx = static_cast<double>(observer_x) - CONSOLE_X;
+    const double dz = static_cast<double>(observer_z) - (landing_site_set ? LANDING_PANEL_Z : CONSOLE_Z);
+    observer_yaw = static_cast<float>((observer_yaw + 90.0) / 1.5 - 90);
+    observer_x = static_cast<float>(observer_x - 0.25 * dx);
+    observer_z = static_cast<float>(observer_z - 0.25 * dz);
+    if (std::fabs(dx) < 25 && std::fabs(dz) < 25 && std::fabs(observer_yaw + 90.0) < 1)
         end_double_click();
 }
 
 void walk_to_seat()
 {
-    const float dz = observer_z - SEAT_Z;
-    observer_yaw = observer_yaw / 1.5f;
-    observer_z -= 0.25f * dz;
+    const double dz = static_cast<double>(observer_z) - SEAT_Z;
+    observer_yaw = static_cast<float>(observer_yaw / 1.5);
+    observer_z = static_cast<float>(observer_z - 0.25 * dz);
     bool arrived = std::fabs(dz) < 25 && std::fabs(observer_yaw) < 1;
     if (active_menu == DISPLAY_OFF_MENU) {
-        const float dx = observer_x - SEAT_X_DISPLAY_OFF;
-        observer_x -= 0.25f * dx;
+        const double dx = static_cast<double>(observer_x) - SEAT_X_DISPLAY_OFF;
+        observer_x = static_cast<float>(observer_x - 0.25 * dx);
         arrived = arrived && std::fabs(dx) < 25;
     }
     if (arrived)
@@ -79,7 +81,7 @@ void read_observer_mouse()
     // Walking briskly levels the view.
     if (mouse_dy > 7 || mouse_dy < -7)
         observer_pitch_rate = -observer_pitch / 6;
-    observer_yaw_rate -= mouse_dx / 3.0f;
+    observer_yaw_rate = static_cast<float>(observer_yaw_rate - mouse_dx / 3.0);
 }
 
 void observer_clicks()
@@ -124,12 +126,12 @@ void move_observer()
 {
     observer_pitch += observer_pitch_rate;
     damp(observer_pitch_rate, 1.5f, 0.25f);
-    if (observer_pitch < -89.9f) {
-        observer_pitch = -89.9f;
+    if (observer_pitch < -PITCH_LIMIT) {
+        observer_pitch = static_cast<float>(-PITCH_LIMIT);
         observer_pitch_rate = 0;
     }
-    if (observer_pitch > 89.9f) {
-        observer_pitch = 89.9f;
+    if (observer_pitch > PITCH_LIMIT) {
+        observer_pitch = static_cast<float>(PITCH_LIMIT);
         observer_pitch_rate = 0;
     }
     observer_yaw += observer_yaw_rate;

@@ -138,7 +138,8 @@ void draw_3d_char(uint8_t character, float x, float y, float size, uint8_t colou
     texture_step_u = LETTER_STEP_U;
     texture_step_v = LETTER_STEP_V;
     fill_mode = LETTER_FILL_MODE;
-    float qx[4] = {x + 4 * size, x + 4 * size, x - 1.5f * size, x - 1.5f * size};
+    const auto back = static_cast<float>(x - 1.5 * size);
+    float qx[4] = {x + 4 * size, x + 4 * size, back, back};
     float qy[4] = {y - 2 * size, y + 8 * size, y + 8 * size, y - 2 * size};
     float qz[4] = {0, 0, 0, 0};
     draw_textured_polygon(qx, qy, qz, 4, bank);

@@ -424,7 +424,7 @@ void surface_frame()
     // 18.
     camera_from_observer();
     camera_x += ground_tilt_x;
-    camera_y += ground_tilt_y + s.wave_bob;
+    camera_y = static_cast<float>(camera_y + (static_cast<double>(ground_tilt_y) + s.wave_bob));
     camera_z += ground_tilt_z;
     // 19.
     swell_rings_step();

@@ -35,6 +35,17 @@ TEST_F(observer, rates_damp_and_the_pitch_stops_at_its_limits)
     move_observer();
     EXPECT_FLOAT_EQ(observer_pitch, 89.9f);
     EXPECT_EQ(observer_pitch_rate, 0);
+    // The floats nearest 89.9 and -89.9 lie just beyond the limits: a step
+    // that lands exactly on one is past it, and its rate stops (0.5 / 1.5
+    // would otherwise go on).
+    for (float limit : {89.9f, -89.9f}) {
+        const float step = limit > 0 ? 0.5f : -0.5f;
+        observer_pitch = limit - step;
+        observer_pitch_rate = step;
+        move_observer();
+        EXPECT_EQ(observer_pitch, limit);
+        EXPECT_EQ(observer_pitch_rate, 0) << limit;
+    }
     observer_yaw = 179;
     observer_yaw_rate = 3;
     move_observer();

@@ -26,6 +26,10 @@ TEST_F(surface_frame_steps, turning_stops_at_the_pitch_limits_and_wraps_the_yaw)
         {50, 6, 0, 0, 0, 52.9f, 0, 0, 0},
         {-50, -6, 0, 0, 0, -54.3f, 0, 0, 0},
         {52.9f, 0, 0, 0, 0, 52.9f, 0, 0, 0},
+        // The float nearest 52.9 is 52.9000015, above the limit itself: a
+        // step that lands exactly on it is held there and its rate stops
+        // (0.5 / 1.5 would otherwise go on).
+        {52.9f - 0.5f, 0.5f, 0, 0, 0, 52.9f, 0, 0, 0},
         {0, 3, 0, 0, 0, 3, 2, 0, 0},
         // A rate that falls below 0.25 stops: 0.3 / 1.5 = 0.2.
         {0, 0.3f, 0, -0.3f, 0, 0.3f, 0, -0.3f, 0},

@@ -55,6 +55,22 @@ TEST_F(surface_frame_steps, turning_stops_at_the_pitch_limits_and_wraps_the_yaw)
     }
 }
 
+TEST_F(surface_frame_steps, the_flying_lander_keeps_0_99_of_its_speed_taken_in_double)
+{
+    // Aboard, above the ground: 7 x 0.99 = 6.93, stored as the float nearest
+    // it, 6.9299998. With 0.99f (0.99000001) the product would be 6.9300001,
+    // stored one step higher, as 6.9300003.
+    flying_lander = 1;
+    pod_parked = 0;
+    surface_visit.ground_y = 0;
+    observer_y = -10000;
+    observer_sidestep = 0;
+    observer_key_sidestep = 0;
+    observer_speed = 7;
+    surface_movement();
+    EXPECT_EQ(observer_speed, 6.93f);
+}
+
 TEST_F(surface_frame_steps, walking_rates_follow_the_ground_underfoot)
 {
     const int16_t felisian = 3, rocky = 4;

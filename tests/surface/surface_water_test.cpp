@@ -446,6 +446,26 @@ void count_sides(int& left, int& right)
         }
 }
 
+// The only live wake ring, 40000 wide round the area's centre, and the
+// camera looking straight down on it (screen x runs with world x) over a
+// cleared frame.
+surface_ring& one_wake_ring_seen_from_above()
+{
+    for (int i = 10; i < 25; ++i)
+        surface_visit.rings[i].radius = 0;
+    surface_ring& r = surface_visit.rings[12];
+    r = {50, AREA_CENTRE, AREA_CENTRE, 40000, 1000, 5000, 12};
+    camera_x = AREA_CENTRE;
+    camera_y = -200000;
+    camera_z = AREA_CENTRE;
+    camera_pitch = 89;
+    camera_yaw = 0;
+    camera_roll = 0;
+    update_camera_trig();
+    std::memset(frame_buffer, 0, 64000);
+    return r;
+}
+
 TEST_F(surface_water, wakes_stop_at_the_coast)
 {
     sea_wake = 1;
@@ -460,19 +480,7 @@ TEST_F(surface_water, wakes_stop_at_the_coast)
             for (int j = 0; j < 200; ++j)
                 for (int i = 101; i < 200; ++i)
                     height_byte(i, j) = 5;
-        for (int i = 10; i < 25; ++i)
-            surface_visit.rings[i].radius = 0;
-        surface_ring& r = surface_visit.rings[12];
-        r = {50, AREA_CENTRE, AREA_CENTRE, 40000, 1000, 5000, 12};
-        // Looking straight down on the ring: screen x runs with world x.
-        camera_x = AREA_CENTRE;
-        camera_y = -200000;
-        camera_z = AREA_CENTRE;
-        camera_pitch = 89;
-        camera_yaw = 0;
-        camera_roll = 0;
-        update_camera_trig();
-        std::memset(frame_buffer, 0, 64000);
+        surface_ring& r = one_wake_ring_seen_from_above();
         wake_rings_step();
         int left, right;
         count_sides(left, right);
@@ -510,17 +518,7 @@ TEST_F(surface_water, wake_rings_drawn_after_the_pod_interior_keep_its_column_re
             texture_repeat_u = texture_repeat_v = 16;
             update_texture_scale();
         }
-        for (int i = 10; i < 25; ++i)
-            surface_visit.rings[i].radius = 0;
-        surface_visit.rings[12] = {50, AREA_CENTRE, AREA_CENTRE, 40000, 1000, 5000, 12};
-        camera_x = AREA_CENTRE;
-        camera_y = -200000;
-        camera_z = AREA_CENTRE;
-        camera_pitch = 89;
-        camera_yaw = 0;
-        camera_roll = 0;
-        update_camera_trig();
-        std::memset(frame_buffer, 0, 64000);
+        one_wake_ring_seen_from_above();
         wake_rings_step();
         int left, right;
         count_sides(left, right);

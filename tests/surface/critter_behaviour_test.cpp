@@ -896,7 +896,8 @@ TEST_F(critter_behaviour, fliers_steer_by_altitude_band_cruise_at_800_and_someti
     // Each band reseeds the fast sequence from the index and the clock
     // divided by its spell (50 cruising, 15 descending, 10 low), then draws
     // in the order written; far from the observer nothing else changes the
-    // targets.
+    // targets. Each change is worked out in full and stored as the target's
+    // float.
     struct band_case {
         float altitude;
         int64_t p;
@@ -917,13 +918,13 @@ TEST_F(critter_behaviour, fliers_steer_by_altitude_band_cruise_at_800_and_someti
                 ts = 800;
                 fast_srand(static_cast<uint32_t>(k + p / 50));
                 const double u1 = fast_random_unit(), u2 = fast_random_unit();
-                th += static_cast<float>(u1 * 5 - 2.5);
-                ta += static_cast<float>(u2 * 1000 - 500);
+                th = static_cast<float>(th + (u1 * 5 - 2.5));
+                ta = static_cast<float>(ta + (u2 * 1000 - 500));
             } else if (c.altitude > 750) {
                 ts = 400;
                 ta /= 2;
                 fast_srand(static_cast<uint32_t>(k + p / 15));
-                th += static_cast<float>(fast_random_unit() * 10 - 5);
+                th = static_cast<float>(th + (fast_random_unit() * 10 - 5));
             } else if (c.altitude > 250) {
                 ts = 0;
                 ta = 0;
@@ -933,13 +934,13 @@ TEST_F(critter_behaviour, fliers_steer_by_altitude_band_cruise_at_800_and_someti
                 if (c.altitude >= 50) {
                     const double u1 = fast_random_unit(), u2 = fast_random_unit();
                     ts = static_cast<float>(u1 * 100);
-                    th += static_cast<float>(u2 * 10 - 5);
+                    th = static_cast<float>(th + (u2 * 10 - 5));
                 }
                 if (fast_random(7) == 3) {
                     ta = static_cast<float>(1500 + fast_random_unit() * 1000);
                     ++take_offs;
                 } else {
-                    ta += static_cast<float>(fast_random_unit() * 500 - 250);
+                    ta = static_cast<float>(ta + (fast_random_unit() * 500 - 250));
                     ++stays;
                 }
             }
@@ -1038,14 +1039,14 @@ TEST_F(critter_behaviour, walkers_pick_their_speed_by_body_and_drift_their_headi
                 fast_srand(static_cast<uint32_t>(k + p));
                 if (fast_random_unit() < 0.1 * q) {
                     const double a = fast_random_unit() * 100, c = fast_random_unit() * 100;
-                    th += static_cast<float>(a - c);
+                    th = static_cast<float>(th + (a - c));
                 }
                 ++rests;
             } else {
                 fast_srand(static_cast<uint32_t>(k + p / 18));
                 ts = static_cast<float>(b.base + b.span * fast_random_unit());
                 fast_srand(static_cast<uint32_t>(k + p / 5));
-                th += static_cast<float>((fast_random_unit() * 300 - 5) / ts);
+                th = static_cast<float>(th + (fast_random_unit() * 300 - 5) / ts);
                 ++walks;
             }
             update_and_draw_critter(k);

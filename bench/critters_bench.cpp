@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "bench/one_planet_system.h"
+#include "bench/turning_surface_frames.h"
 #include "engine/model_store.h"
 #include "engine/random.h"
 #include "engine/saved_state.h"
@@ -93,14 +94,7 @@ void set_up_forest_visit()
 void BM_surface_frame_forest_with_animals(benchmark::State& state)
 {
     set_up_forest_visit();
-    // The program's own cost, without the backend's record of the screens.
-    headless_set_capturing(false);
-    for (auto _ : state) {
-        observer_yaw_rate = 3;
-        surface_frame();
-        surface_visit.pass_over = 0;
-        benchmark::ClobberMemory();
-    }
+    time_turning_surface_frames(state, false);
     state.counters["animals"] = critter_count;
 }
 BENCHMARK(BM_surface_frame_forest_with_animals)->Unit(benchmark::kMicrosecond);

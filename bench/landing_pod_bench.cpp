@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "bench/one_planet_system.h"
+#include "bench/turning_surface_frames.h"
 #include "engine/build_variant.h"
 #include "engine/camera.h"
 #include "engine/frame.h"
@@ -52,14 +53,7 @@ void set_up_hover()
 void bm_surface_frame_aboard(benchmark::State& state)
 {
     set_up_hover();
-    // The program's own cost, without the backend's record of the screens.
-    headless_set_capturing(false);
-    for (auto _ : state) {
-        observer_yaw_rate = 3;
-        surface_frame();
-        surface_visit.pass_over = 0;
-        benchmark::ClobberMemory();
-    }
+    time_turning_surface_frames(state, false);
 }
 BENCHMARK(bm_surface_frame_aboard)->Unit(benchmark::kMicrosecond);
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "bench/one_planet_system.h"
+#include "bench/turning_surface_frames.h"
 #include "engine/video.h"
 #include "flight/observer.h"
 #include "flight/planets_view.h"
@@ -54,13 +55,7 @@ void set_up_visit()
 void bm_surface_frame_on_foot(benchmark::State& state)
 {
     set_up_visit();
-    headless_set_capturing(state.range(0) != 0);
-    for (auto _ : state) {
-        observer_yaw_rate = 3;
-        surface_frame();
-        surface_visit.pass_over = 0;
-        benchmark::ClobberMemory();
-    }
+    time_turning_surface_frames(state, state.range(0) != 0);
 }
 BENCHMARK(bm_surface_frame_on_foot)->ArgName("capture")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

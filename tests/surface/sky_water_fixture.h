@@ -1,6 +1,6 @@
 // What the sky, water and weather tests share: a surface visit on a planet
-// with a hand-made sky-cell list, and a second reading of the library
-// random sequence to work expected draws out apart from the game's code.
+// with a hand-made sky-cell list (the second reading of the library random
+// sequence, reference_draws, comes from surface_fixture.h).
 #pragma once
 
 #include <cstdint>
@@ -9,20 +9,8 @@
 #include "engine/arena.h"
 #include "engine/frame.h"
 #include "engine/saved_state.h"
+#include "surface_fixture.h"
 #include "surface_mode_fixture.h"
-
-// The library sequence as its definition reads: state * 0x015A4E35 + 1,
-// bits 16-30; a draw below n is rand * n / 32768, truncated.
-struct library_sequence {
-    uint32_t state;
-    explicit library_sequence(uint16_t seed) : state(seed) {}
-    int32_t rand()
-    {
-        state = state * 0x015A4E35u + 1u;
-        return static_cast<int32_t>((state >> 16) & 0x7FFF);
-    }
-    int32_t below(int32_t n) { return rand() * n / 32768; }
-};
 
 // A sky-cell list in sky_cell_list: 47 rows of 64 cells, 5 pixels wide and
 // 4 rows apart from row 6, each row reading 64 sky bytes and skipping the

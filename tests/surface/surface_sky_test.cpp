@@ -125,7 +125,7 @@ TEST_F(surface_sky, a_strike_shows_one_negative_sky_frame_brightens_the_palette_
         // A roll of 0 in the frame before.
         surface_visit.lightning_draw = 0;
         library_srand(4321);
-        library_sequence draws(4321);
+        reference_draws draws(4321);
         const int k = draws.below(64) + 64;
         sky_and_water_step();
         // The sky cells (from row 9 on) show 63 - v in the second bank; the

@@ -350,7 +350,7 @@ TEST_F(swell_fixture, a_swell_carries_the_floating_player_one_to_three_frames)
         // Nothing draws from the library sequence before the swell in a
         // frame: its first draw is the hit, 1 + R(3).
         library_srand(seed);
-        const int hit = library_sequence(seed).below(3) + 1;
+        const int hit = reference_draws(seed).below(3) + 1;
         ++seen[hit];
         surface_frame();
         surface_visit.pass_over = 0;
@@ -385,7 +385,7 @@ TEST_F(swell_fixture, dead_swell_rings_are_reborn_far_out_with_the_wind)
     surface_ring& r = surface_visit.rings[7];
     r.radius = -10;
     library_srand(99);
-    library_sequence draws(99);
+    reference_draws draws(99);
     swell_rings_step();
     const int crest = draws.below(1500);
     EXPECT_FLOAT_EQ(r.crest, static_cast<float>(crest + 3 * 100.0 + 500));
@@ -424,7 +424,7 @@ TEST_F(swell_fixture, a_ring_hits_within_three_widths_and_two_steps_of_the_float
         r.width = c.width;
         r.radial_speed = c.speed;
         library_srand(4321);
-        const int hit = library_sequence(4321).below(3) + 1;
+        const int hit = reference_draws(4321).below(3) + 1;
         swell_rings_step();
         EXPECT_EQ(surface_visit.swell_hit, c.hit ? hit : 0);
         EXPECT_FLOAT_EQ(r.radius, c.radius + c.speed);

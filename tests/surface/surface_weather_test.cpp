@@ -63,7 +63,7 @@ TEST_F(surface_weather, the_wind_gusts_by_the_map_value_and_eases_toward_them)
         wind_speed = c.speed;
         wind_direction = c.direction;
         library_srand(555);
-        library_sequence draws(555);
+        reference_draws draws(555);
         wind_step();
         // gust += R(v) x 0.02, -= R(v) x 0.02, within -1..1.
         double gust = c.gust;
@@ -164,7 +164,7 @@ TEST_F(surface_weather, lightning_rolls_strike_one_time_in_thirty_at_humidity_fi
     const int trials = 30000;
     for (int t = 0; t < trials; ++t) {
         library_srand(static_cast<uint16_t>(t));
-        library_sequence draws(static_cast<uint16_t>(t));
+        reference_draws draws(static_cast<uint16_t>(t));
         const int rolls = draws.below(3) + 1;
         int last = 0;
         for (int k = 0; k < rolls; ++k)
@@ -179,7 +179,7 @@ TEST_F(surface_weather, lightning_rolls_strike_one_time_in_thirty_at_humidity_fi
     // byte keeps what a negative range gives.
     landing_humidity = 0.0025f;
     library_srand(3);
-    library_sequence draws(3);
+    reference_draws draws(3);
     const int rolls = draws.below(3) + 1;
     const int32_t range = static_cast<int16_t>(static_cast<int32_t>(std::trunc(150.0 / 0.0025f)));
     ASSERT_EQ(range, -5536);
@@ -241,7 +241,7 @@ TEST_F(surface_weather, rain_falls_in_long_streaks_snow_in_short_ones)
         camera_from_observer();
         std::memset(frame_buffer, 0, 64000);
         library_srand(11);
-        library_sequence draws(11);
+        reference_draws draws(11);
         const int n = draws.below(4 * 25) + 50;
         fast_srand(3);
         const uint32_t seed = fast_random_seed;
@@ -285,7 +285,7 @@ TEST_F(surface_weather, wakes_spawn_behind_the_floating_player_at_a_speed_set_pa
     ASSERT_EQ(ticks % 4, 0) << "the headless clock starts on a multiple of 4";
     surface_visit.wake_slot = 24;
     spawn_wake();
-    library_sequence draws(static_cast<uint16_t>(ticks));
+    reference_draws draws(static_cast<uint16_t>(ticks));
     const int crest = draws.below(100), radial = draws.below(5), width = draws.below(50);
     const surface_ring& r = surface_visit.rings[24];
     EXPECT_EQ(r.radius, 200);

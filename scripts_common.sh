@@ -20,9 +20,14 @@ kestro_setup() {
   fi
 }
 
-# kestro_build DIR [cmake options...]
-kestro_build() {
+# kestro_configure DIR [cmake options...]
+kestro_configure() {
   local dir="$1"; shift
   cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$ROOT/$dir" -j "$(nproc)"
+}
+
+# kestro_build DIR [cmake options...]: everything, the tests and benchmarks too.
+kestro_build() {
+  kestro_configure "$@"
+  cmake --build "$ROOT/$1" -j "$(nproc)"
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "engine/arena.h"
@@ -31,6 +33,7 @@ struct flight_fixture : ::testing::Test {
 
     void SetUp() override
     {
+        ASSERT_EQ(0, chdir(tree.path("bin").c_str()));
         headless_reset();
         prepare_drawing();
         set_fill_mode(0);

@@ -397,6 +397,14 @@ TEST_F(planets_view, a_landing_site_outside_the_map_is_brought_back_onto_it)
     derive_landing_environment(planet, planet_map);
     EXPECT_EQ(landing_longitude, 359);
     EXPECT_EQ(landing_latitude, 119);
+    // Each site moved is reported once, as it was before the move.
+    EXPECT_EQ(tree.read("ZEBdebug.log"),
+              "landing site -5.60 outside the map, moved to 0.60\r\n"
+              "landing site 400.60 outside the map, moved to 359.60\r\n"
+              "landing site 10.0 outside the map, moved to 10.1\r\n"
+              "landing site 10.500 outside the map, moved to 10.119\r\n"
+              "landing site 200.-3000 outside the map, moved to 200.1\r\n"
+              "landing site 32000.32000 outside the map, moved to 359.119\r\n");
 }
 
 TEST_F(planets_view, the_ring_draws_dots_only_close_by_and_leaves_the_star_point_rules_as_they_were)

@@ -1,5 +1,6 @@
 // Star-system generation against a second, minimal reading of its draws.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -429,6 +430,7 @@ TEST_F(star_system, unknown_cells_are_resolved_or_reported)
 TEST_F(star_system, damaged_saved_values_never_index_past_the_tables)
 {
     temp_game_tree tree;
+    ASSERT_EQ(0, chdir(tree.path("bin").c_str()));  // the report lands in the tree's log
     headless_key(0, 13); // the report waits for a key
     nearstar_class = 300;
     nearstar_x = std::nan(""), nearstar_y = INFINITY, nearstar_z = -1e300;
@@ -439,6 +441,7 @@ TEST_F(star_system, damaged_saved_values_never_index_past_the_tables)
     EXPECT_LE(nearstar_planet_count, 12);
     EXPECT_LE(nearstar_body_count, MAX_BODIES);
     EXPECT_EQ(nearstar_cell_x, CELL_UNKNOWN);
+    EXPECT_EQ(tree.read("ZEBdebug.log"), "star class 300 of the nearstar is not one of the twelve; taken as 0\r\n");
 }
 
 TEST(star_system_seed, folds_the_coordinates_through_ten_thousand)

@@ -1,7 +1,9 @@
 #include "support/test_support.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,3 +47,25 @@ std::string temp_game_tree::read(const std::string& relative) const
 bool temp_game_tree::exists(const std::string& relative) const { return fs::exists(path(relative)); }
 
 std::string test_output_path(const std::string& name) { return std::string(KESTRO_TEST_OUTPUT_DIR) + "/" + name; }
+
+namespace {
+
+// The game writes its debug log one folder above the current one. A test that
+// logs before it enters a tree of its own would write beside wherever the
+// program was started, a checkout's root among them; each test program starts
+// in a folder of its own under the build's test output instead.
+struct own_starting_directory : ::testing::Environment {
+    void SetUp() override
+    {
+        const fs::path start = fs::path(KESTRO_TEST_OUTPUT_DIR) / "run" / program_invocation_short_name / "bin";
+        std::error_code ec;
+        fs::create_directories(start, ec);
+        fs::current_path(start, ec);
+        ASSERT_FALSE(ec) << "cannot start in " << start << ": " << ec.message();
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const starting_directory =
+    ::testing::AddGlobalTestEnvironment(new own_starting_directory);
+
+} // namespace

@@ -259,24 +259,31 @@ void check_position(replaced_fields& replaced, const char* name, double& v, doub
 }
 
 // The console line is its typed characters, the "_" cursor and a
-// terminator. A length that cannot be the line's is taken from the line
-// itself, cut to what the console holds; a line without a terminator is
-// cut to its length, and with neither nothing of it can be trusted.
+// terminator. The console shows the line up to its terminator and types at
+// the length, so a length that is not where the text ends (out of range, or
+// past or short of the terminator) is taken from the line itself, cut to
+// what the console holds; a line without a terminator is cut to its
+// length, and with neither nothing of it can be trusted.
 void check_saved_command_line(replaced_fields& r)
 {
     char* line = goes_command_line;
     const void* end = std::memchr(line, 0, sizeof goes_command_line);
     const bool length_bad = goes_command_length < 0 || goes_command_length > GOES_COMMAND_MAX;
-    if (!length_bad && end != nullptr)
-        return;
     size_t typed = static_cast<size_t>(goes_command_length);
-    if (length_bad) {
-        r.add("goes_command_length");
-        typed = end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - line) : 0;
+    if (end != nullptr) {
+        // Typed characters up to the terminator, less the cursor.
+        typed = static_cast<size_t>(static_cast<const char*>(end) - line);
         if (typed > 0 && line[typed - 1] == '_')
             --typed;
         typed = std::min<size_t>(typed, GOES_COMMAND_MAX);
+        if (!length_bad && typed == static_cast<size_t>(goes_command_length))
+            return;
+        r.add("goes_command_length");
         goes_command_length = static_cast<int8_t>(typed);
+    } else if (length_bad) {
+        r.add("goes_command_length");
+        typed = 0;
+        goes_command_length = 0;
     } else {
         r.add("goes_command_line");
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/arena.h"
 #include "engine/camera.h"
@@ -24,6 +25,7 @@
 #include "galaxy/targets.h"
 #include "platform/headless.h"
 #include "support/game_buffers.h"
+#include "support/game_state_records.h"
 #include "support/test_support.h"
 
 namespace {
@@ -239,6 +241,70 @@ TEST_F(command_screen_test, enter_runs_exactly_the_typed_line_and_keeps_a_cast_p
         EXPECT_EQ(tree.read("data/GOESfile.TXT"), c.run) << c.keys;
         EXPECT_EQ(line(), c.after) << c.keys;
         EXPECT_EQ(goes_command_length, static_cast<int8_t>(c.after.size() - 1)) << c.keys;
+    }
+}
+
+// A saved line whose length is not where its text ends: the console shows
+// the text up to the terminator, so that is the line the player goes on
+// typing and runs.
+struct saved_command_line_test : console_fixture {
+    // The saved globals as the program starts, given back after each load.
+    static inline const std::vector<uint8_t> pristine = [] {
+        std::vector<uint8_t> r(game_state_size);
+        encode_game_state(r.data());
+        return r;
+    }();
+    void TearDown() override { decode_game_state(pristine.data()); }
+};
+
+TEST_F(saved_command_line_test, typing_after_a_load_extends_and_runs_the_line_shown)
+{
+    struct line_case {
+        const char* name;
+        int8_t length;
+        std::string saved;  // up to its terminator
+        bool reported;
+    };
+    const line_case cases[] = {
+        {"length past the terminator", 10, "DIR", true},
+        {"length past the cursor", 10, "DIR_", true},
+        {"length short of the terminator", 1, "DIR", true},
+        {"length short of the cursor", 0, "DIR_", true},
+        {"length and cursor agree", 3, "DIR_", false},
+    };
+    tree.write("bin/dir", "#!/bin/sh\nprintf 'DIR'\nfor a in \"$@\"; do printf ' %s' \"$a\"; done\n");
+    std::filesystem::permissions(tree.path("bin/dir"), std::filesystem::perms::owner_all);
+    for (const line_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        std::string record = record_bytes(DEFAULT_RECORD_HEX);
+        put_le(record, 245, c.length);
+        // What lies behind the terminator is not the line's.
+        std::string stored = c.saved + std::string(1, '\0') + "GARBAGE";
+        stored.resize(120, 'Z');
+        put_le(record, 250, stored);
+        tree.write("data/Current.BIN", record);
+        std::filesystem::remove(tree.path("ZEBdebug.log"));
+        debug_log_reset();
+        if (c.reported)
+            headless_key(0, ' ');
+        load_game_state();
+        EXPECT_EQ(tree.exists("ZEBdebug.log"), c.reported);
+        if (c.reported) {
+            EXPECT_NE(tree.read("ZEBdebug.log").find("goes_command_length"), std::string::npos);
+        }
+        EXPECT_FALSE(key_waiting());
+
+        goes_panel = 0;
+        goes_redraw = 1;
+        goes_console(0);
+        EXPECT_EQ(window_row(0, 3).substr(0, 5), "DIR_" + std::string(1, '\0'));
+        command_keys(" ab");
+        EXPECT_EQ(window_row(0, 3).substr(0, 8), "DIR AB_" + std::string(1, '\0'));
+        EXPECT_EQ(line(), "DIR AB_");
+        tree.write("data/GOESfile.TXT", "");
+        command_keys("\r");
+        EXPECT_EQ(tree.read("data/GOESfile.TXT"), "DIR AB");
     }
 }
 

@@ -108,6 +108,70 @@ TEST_F(model_store_test, depth_sorting_draws_the_farthest_polygon_first)
     EXPECT_EQ(frame[centre], 40);
 }
 
+// Pairs of polygons that cover the middle of the screen, whose centres lie
+// at offsets from the camera chosen so that the nearer one is nearer only
+// when all three axes count: leaving out an axis, or measuring it from
+// another of the camera's coordinates (x 700, y -400, z -2000 in the
+// model's own space), puts the other one nearer. A is stored first.
+TEST_F(model_store_test, depth_sorting_measures_each_centre_from_the_camera_in_all_three_axes)
+{
+    camera_x = 300, camera_y = -100, camera_z = 500;
+    camera_yaw = camera_pitch = camera_roll = 0;
+    projection_distance = 210;
+    update_projection_scale();
+    // The model drawn at this position sees the camera at (700, -400, -2000).
+    const float at_x = -400, at_y = 300, at_z = 2500;
+    const float cx = 700, cy = -400, cz = -2000;
+
+    // A rectangle facing the camera at offset depth dz, spanning offsets
+    // x0..x1 and y0..y1 from the camera: its centre is the middle.
+    auto facing = [&](float x0, float x1, float y0, float y1, float dz, uint8_t colour) {
+        return test_polygon{4,
+                            {cx + x0, cx + x1, cx + x1, cx + x0},
+                            {cy + y0, cy + y0, cy + y1, cy + y1},
+                            {cz + dz, cz + dz, cz + dz, cz + dz},
+                            colour};
+    };
+    const test_polygon small_ahead = facing(-100, 100, -100, 100, 1100, 40); // centre (0, 0, 1100)
+    struct {
+        const char* what;
+        test_polygon a, b;
+        float distance_a, distance_b; // squared, worked from the offsets
+    } cases[] = {
+        // B's centre (800, 0, 1000): 640000 + 1000000; without x B is nearer.
+        {"x ahead right", small_ahead, facing(-400, 2000, -400, 400, 1000, 50), 1210000, 1640000},
+        {"x ahead left", small_ahead, facing(-2000, 400, -400, 400, 1000, 50), 1210000, 1640000},
+        {"y below", small_ahead, facing(-400, 400, -400, 2000, 1000, 50), 1210000, 1640000},
+        {"y above", small_ahead, facing(-400, 400, -2000, 400, 1000, 50), 1210000, 1640000},
+        // A's centre (600, 0, 400): 360000 + 160000; B's (0, 0, 1500):
+        // 2250000. Without z, or with z measured from another of the
+        // camera's coordinates, B comes out nearer.
+        {"z", facing(-200, 1400, -200, 200, 400, 40), facing(-100, 100, -100, 100, 1500, 50), 520000, 2250000},
+    };
+    const int centre = 100 * FRAME_WIDTH + 158;
+    for (const auto& c : cases) {
+        ASSERT_EQ(load(0, {c.a, c.b}), PV_LOADED) << c.what;
+        const pv_slot& s = pv_slots[0];
+        clear_frame(frame, 0);
+        pv_draw(0, 0, 0, at_x, at_y, at_z, 0);
+        ASSERT_EQ(frame[centre], 50) << c.what << ": B covers A in storage order";
+
+        clear_frame(frame, 0);
+        pv_draw(0, 0, 0, at_x, at_y, at_z, 1);
+        EXPECT_EQ(frame[centre], 40) << c.what << ": the nearer A is drawn last";
+        float distance[2];
+        uint16_t order[2];
+        std::memcpy(distance, pv_store_memory + s.distance, sizeof distance);
+        std::memcpy(order, pv_store_memory + s.order, sizeof order);
+        EXPECT_EQ(distance[0], c.distance_a) << c.what;
+        EXPECT_EQ(distance[1], c.distance_b) << c.what;
+        EXPECT_EQ(order[0], 1) << c.what << ": farthest first";
+        EXPECT_EQ(order[1], 0) << c.what;
+    }
+    EXPECT_EQ(camera_x, 300.0f);
+    EXPECT_EQ(camera_z, 500.0f);
+}
+
 TEST_F(model_store_test, draw_styles_position_and_colours)
 {
     auto square = [](float z, uint8_t colour) {

@@ -204,6 +204,41 @@ TEST_F(polygon_test, clipping_keeps_the_part_inside_each_window_edge)
     }
 }
 
+// The triangle (200,50) (tip,100) (200,150) with its tip at or just past the
+// right bound 311. A tip that rounds to 311 puts the box's right edge on the
+// bound, so the clip passes run: a tip at 311.25 is cut at x = 311 into two
+// vertices that both round to (311,100), and the edge between them marks
+// that pixel, which the slanted edges (whose right ends are never marked)
+// leave alone. A tip at 312 is cut the same way; a tip at exactly 311 lies
+// on the bound, is kept as it is, and the pixel stays unmarked. Row 100's
+// markers are otherwise x = 200 (the left edge) and 309..310 (the lower
+// edge's last steps).
+TEST_F(polygon_test, a_box_touching_the_right_bound_goes_through_the_clip_passes)
+{
+    auto draw_with_tip = [](float tip) {
+        clear(3);
+        polygon({{200, 50}, {tip, 100}, {200, 150}}, 9);
+        return snapshot();
+    };
+    const auto on_bound = draw_with_tip(311);
+    const auto rounds_to_bound = draw_with_tip(311.25f);
+    const auto one_past = draw_with_tip(312);
+
+    for (int32_t x = 190; x < FRAME_WIDTH; ++x) {
+        const uint8_t cut = (x >= 200 && x <= 311) ? 9 : 3;
+        EXPECT_EQ(rounds_to_bound[100 * FRAME_WIDTH + x], cut) << "tip 311.25, x " << x;
+        EXPECT_EQ(on_bound[100 * FRAME_WIDTH + x], x == 311 ? 3 : cut) << "tip 311, x " << x;
+    }
+    EXPECT_TRUE(one_past == rounds_to_bound) << "a tip at 312 is cut to the same picture";
+    auto differences = 0;
+    for (size_t i = 0; i < on_bound.size(); ++i)
+        differences += on_bound[i] != rounds_to_bound[i];
+    EXPECT_EQ(differences, 1) << "only the pixel (311,100) tells the cut tip from the kept one";
+    for (int32_t y = 0; y < FRAME_HEIGHT; ++y)
+        for (int32_t x = 312; x < FRAME_WIDTH; ++x)
+            ASSERT_EQ(one_past[y * FRAME_WIDTH + x], 3) << "(" << x << "," << y << ")";
+}
+
 TEST_F(polygon_test, polygons_wholly_outside_the_window_draw_nothing)
 {
     clear(3);

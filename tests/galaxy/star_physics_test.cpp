@@ -330,6 +330,47 @@ TEST_F(companion_flux, a_partial_eclipse_takes_its_share_with_the_apparent_size_
     }
 }
 
+TEST_F(companion_flux, the_occluders_apparent_size_is_held_to_66)
+{
+    // The companion (radius 20) 70 straight ahead: s = 105 x 20 / 70 = 30.
+    // A wide occluder (radius 100) seen 60 pixels off the line of sight
+    // (sideways / ahead = 60 / 210) at distance E from the ship. At E =
+    // 131.25 its size 105 x 100 / E is 80, held to 66: v = (60 + 30 - 66) /
+    // 60 = 0.4 (unheld it would be 40 / 60 less: 0.1667). At E = 161.538
+    // it is 65, just below the hold: v = (60 + 30 - 65) / 60 = 0.4167.
+    struct {
+        const char* what;
+        double distance, size_unheld, v;
+    } cases[] = {
+        {"held", 131.25, 80, 0.4},
+        {"just below", 105 * 100 / 65.0, 65, 25 / 60.0},
+    };
+    projection_distance = 210;
+    update_projection_scale();
+    const double ship_z = 9930, D = 70;
+    for (const auto& c : cases) {
+        body_radius[0] = 20;
+        body_radius[1] = 100;
+        // The occluder at the ship + (2, 0, 7) x E / sqrt(53), as a point
+        // of its orbit round the star (100, 0, 0).
+        const double along = (c.distance - 0.001) / std::sqrt(53.0);
+        const double sideways = 2 * along, ahead = ship_z + 7 * along;
+        body_orbit_radius[1] = std::hypot(sideways, ahead);
+        body_orbit_angle[1] = std::atan2(sideways, ahead);
+        stardrifter_x = nearstar_x;
+        stardrifter_z = ship_z;
+        body_position(1);
+        const double dx = body_pos_x - stardrifter_x, dz = body_pos_z - stardrifter_z;
+        ASSERT_NEAR(std::hypot(dx, dz) + 0.001, c.distance, 1e-9) << c.what;
+        ASSERT_NEAR(105 * 100 / c.distance, c.size_unheld, 1e-9) << c.what;
+        ASSERT_NEAR(210 * dx / dz, 60, 1e-9) << c.what;
+        // The aim lands on its search grid within a millionth of a radian:
+        // v moves by well under a thousandth.
+        const double expected = nearstar_alone(1000) + companion_alone(20, D) * c.v - 273.15;
+        EXPECT_NEAR(planet_temperature_new_model(1000), expected, companion_alone(20, D) * 1e-3) << c.what;
+    }
+}
+
 TEST_F(companion_flux, substellar_bodies_shine_as_brown_dwarfs)
 {
     body_type[0] = 9;

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,38 @@ TEST_F(space_fixture, up_rides_to_the_roof_and_walking_near_the_lift_brings_it_d
     EXPECT_EQ(lift_counter, 0);
     EXPECT_EQ(observer_y, 0);
     EXPECT_EQ(on_roof, 0);
+}
+
+TEST_F(space_fixture, on_the_roof_the_lift_starts_down_only_below_1100_from_it_speed_counted)
+{
+    // Offsets from the lift (x 0, z -3100) whose distances come out exact:
+    // 600, 800 is 1000 away, 660, 880 is 1100; the speed at the start of
+    // the frame adds on.
+    struct {
+        float x, dz, speed;
+        bool starts;
+    } cases[] = {
+        {0, 1099.96875f, 0, true},
+        {0, 1100, 0, false},
+        {0, 1100.03125f, 0, false},
+        {660, 880, 0, false},
+        {600, 800, 99.96875f, true},
+        {600, 800, 100, false},
+        {600, 800, 100.03125f, false},
+        {-600, -800, 99.96875f, true}, // either side of the lift
+        {0, 1100.5f, -0.53125f, true}, // walking back toward it
+    };
+    for (const auto& c : cases) {
+        observer_y = ROOF_Y;
+        lift_counter = 0;
+        on_roof = 1;
+        observer_x = c.x;
+        observer_z = LIFT_Z + c.dz;
+        observer_speed = c.speed;
+        observer_yaw = observer_pitch = 0;
+        run(1);
+        EXPECT_EQ(lift_counter, c.starts ? LIFT_DOWN : 0) << c.x << ", " << c.dz << " at speed " << c.speed;
+    }
 }
 
 TEST_F(space_fixture, escape_is_ignored_during_a_lift_ride_and_ends_the_loop_after)
@@ -413,6 +446,51 @@ TEST_F(space_fixture, the_ship_turn_damps_and_wraps_into_a_whole_turn)
     run(1);
     EXPECT_NEAR(stardrifter_pitch, 360 - 0.34, 1e-4);
     EXPECT_EQ(stardrifter_turn_rate, 0);
+}
+
+TEST_F(space_fixture, the_planets_are_seen_along_the_heading_the_turn_gave_in_the_same_frame)
+{
+    // Two far planets (points on screen) 50000 ahead of the ship, 2 and 5
+    // degrees to its right. The ship points 5 degrees right (pitch 175, the
+    // view's yaw 355 looks along (sin 5, 0, cos 5)) and turns by 3 this
+    // frame: with the turn done before the planets' camera is set, the view
+    // looks 2 degrees right and planet 0 lies on the centre (planet 1 11
+    // pixels off it); with the old heading planet 1 would. A local pick
+    // takes the planet drawn nearest the centre.
+    nearstar_x = 200000, nearstar_y = 0, nearstar_z = 0;
+    nearstar_orbit_mass = 0; // the planets stand still on their orbits
+    nearstar_planet_count = nearstar_body_count = 2;
+    stardrifter_x = nearstar_x, stardrifter_y = 0, stardrifter_z = -100000;
+    const double bearing[2] = {2, 5};
+    for (int k = 0; k < 2; ++k) {
+        // Orbit angle u and radius R put a planet at the star + R (sin u,
+        // 0, cos u).
+        const double a = bearing[k] * std::numbers::pi / 180;
+        const double x = 50000 * std::sin(a), z = 50000 * std::cos(a) + stardrifter_z - nearstar_z;
+        body_type[k] = 3;
+        body_parent[k] = -1;
+        body_radius[k] = 10;
+        body_orbit_radius[k] = std::hypot(x, z);
+        body_orbit_angle[k] = std::atan2(x, z);
+        body_orbit_tilt[k] = 0;
+        body_orbit_squash[k] = 1;
+        body_ring_radius[k] = 0;
+    }
+    observer_yaw = observer_pitch = 0;
+    stardrifter_pitch = 175;
+    stardrifter_turn_rate = 3;
+    local_pick_pending = 1;
+    run(1);
+    ASSERT_NEAR(stardrifter_pitch, 178, 1e-4);
+    EXPECT_EQ(local_target, 0);
+
+    // Without a turn the old heading holds and the other planet is picked.
+    stardrifter_pitch = 175;
+    stardrifter_turn_rate = 0;
+    local_pick_pending = 1;
+    run(1);
+    EXPECT_EQ(local_target, 1);
+    local_pick_pending = 0;
 }
 
 // The headless clock stands still; within its second the game time then

@@ -247,15 +247,38 @@ void check_colour(replaced_fields& replaced, const char* name, std::array<uint8_
 constexpr float STAR_RADIUS_LOWEST = 0.25f;
 constexpr float STAR_RADIUS_HIGHEST = 1000.0f;
 
-// The farthest the game places anything: a coordinate typed at the
-// console has at most 14 digits, and every flight stays within the
-// galaxy's reach. Far beyond it the distances overflow, and a remote
-// target at no finite distance pulls the ship to itself.
-constexpr double POSITION_REACH = 1e14;
+// The farthest the game places a star or a target: a coordinate typed at
+// the console has at most 14 digits, the galaxy's stars lie on a 32-bit
+// lattice and a module's target within the drive's reach. Far beyond it
+// the distances overflow, and a remote target at no finite distance pulls
+// the ship to itself.
+constexpr double TARGET_REACH = 1e14;
 
-void check_position(replaced_fields& replaced, const char* name, double& v, double fallback)
+// The ship goes farther: the flight moves it toward a point, and these are
+// the points, and the pushes, that lie past the stars and targets:
+// - a body it tracks, approaches or hops to lies within 3.1e9 of its star
+//   on each axis. Around a star of radius 1000 the orbits grow to 1.8e8
+//   (seven planets from 10 radii out, each orbit at most 3.2 times the
+//   distance so far), a squash drawn from a wrapped count stretches an
+//   orbit up to 17.4 times, and a moon adds at most 6.4e4 to its planet;
+// - the tracked point lies at most 39 from the body (5.4 times a body
+//   radius of at most 7.2);
+// - lining up with a direct target takes it 56250 to the side of it, and a
+//   distance that overflowed puts it 50000 from the target;
+// - inside a star the correction pushes it outward, never more than 2441
+//   from the star;
+// - over a landing its position is kept as a 32-bit float, rounded by up
+//   to 4.2e6 at this size.
+// 2^47 leaves 4e13 past the targets' reach, far more than all of these
+// together, and being a float itself no rounding to a float passes it: a
+// ship the game moves from accepted values is always accepted again.
+constexpr double SHIP_REACH = 140737488355328.0;
+static_assert(static_cast<double>(static_cast<float>(SHIP_REACH)) == SHIP_REACH);
+static_assert(SHIP_REACH - TARGET_REACH > 3.1e9 + 39 + 4.2e6);
+
+void check_position(replaced_fields& replaced, const char* name, double& v, double reach, double fallback)
 {
-    check_range(replaced, name, v, -POSITION_REACH, POSITION_REACH, fallback);
+    check_range(replaced, name, v, -reach, reach, fallback);
 }
 
 // The console line is its typed characters, the "_" cursor and a
@@ -357,15 +380,15 @@ bool check_loaded_fields(replaced_fields& r)
     check_finite(r, "observer_pitch", observer_pitch, 0.0f);
     check_finite(r, "observer_yaw", observer_yaw, 0.0f);
     check_finite(r, "stardrifter_pitch", stardrifter_pitch, 0.0f);
-    check_position(r, "stardrifter_x", stardrifter_x, 3797120.0);
-    check_position(r, "stardrifter_y", stardrifter_y, -4352112.0);
-    check_position(r, "stardrifter_z", stardrifter_z, -925018.0);
-    check_position(r, "remote_target_x", remote_target_x, 0.0);
-    check_position(r, "remote_target_y", remote_target_y, 100000000.0);
-    check_position(r, "remote_target_z", remote_target_z, 0.0);
-    check_position(r, "nearstar_x", nearstar_x, 0.0);
-    check_position(r, "nearstar_y", nearstar_y, 100000000.0);
-    check_position(r, "nearstar_z", nearstar_z, 0.0);
+    check_position(r, "stardrifter_x", stardrifter_x, SHIP_REACH, 3797120.0);
+    check_position(r, "stardrifter_y", stardrifter_y, SHIP_REACH, -4352112.0);
+    check_position(r, "stardrifter_z", stardrifter_z, SHIP_REACH, -925018.0);
+    check_position(r, "remote_target_x", remote_target_x, TARGET_REACH, 0.0);
+    check_position(r, "remote_target_y", remote_target_y, TARGET_REACH, 100000000.0);
+    check_position(r, "remote_target_z", remote_target_z, TARGET_REACH, 0.0);
+    check_position(r, "nearstar_x", nearstar_x, TARGET_REACH, 0.0);
+    check_position(r, "nearstar_y", nearstar_y, TARGET_REACH, 100000000.0);
+    check_position(r, "nearstar_z", nearstar_z, TARGET_REACH, 0.0);
     check_finite(r, "help_arrival_time", help_arrival_time, 0.0);
     check_finite(r, "approach_fix_distance", approach_fix_distance, 100000000.0);
     check_finite(r, "approach_divisor_target", approach_divisor_target, 1.0);

@@ -546,6 +546,9 @@ TEST_F(game_state_file, bad_values_take_their_defaults_in_one_report)
         {"nearstar_radius", 67, le_bytes(0.2499f)},
         // Farther than any coordinate that can be typed (14 digits).
         {"remote_target_z", 111, le_bytes(-1.0e15)},
+        {"nearstar_x", 119, le_bytes(std::nextafter(1e14, 2e14))},
+        // The ship may go farther than the stars, but not without end.
+        {"stardrifter_z", 87, le_bytes(std::nextafter(-140737488355328.0, -2e14))},
     };
     std::string record = record_bytes(DEFAULT_RECORD_HEX);
     put_le(record, 235, 87300.0);
@@ -610,6 +613,8 @@ TEST_F(game_state_file, bad_values_take_their_defaults_in_one_report)
     EXPECT_EQ(remote_star_radius, 1000.0f);
     EXPECT_EQ(nearstar_radius, 1000.0f);
     EXPECT_EQ(remote_target_z, 0);
+    EXPECT_EQ(nearstar_x, 0);
+    EXPECT_EQ(stardrifter_z, -925018);
     // A saved time that is not a time tells nothing of the time outside:
     // the clock's time, and no drain.
     EXPECT_EQ(game_time, 87300);

@@ -217,6 +217,18 @@ struct loaded_state : space_fixture {
         load_game_state();
     }
     bool reported() const { return tree.exists("ZEBdebug.log"); }
+    // Saves, and loads what was saved as the next start does: no report,
+    // and the ship where it was.
+    void expect_save_loads_as_saved()
+    {
+        ASSERT_TRUE(save_game_state());
+        const double x = stardrifter_x, y = stardrifter_y, z = stardrifter_z;
+        load(tree.read("data/Current.BIN"));
+        EXPECT_FALSE(reported()) << tree.read("ZEBdebug.log");
+        EXPECT_EQ(stardrifter_x, x);
+        EXPECT_EQ(stardrifter_y, y);
+        EXPECT_EQ(stardrifter_z, z);
+    }
 
     // The saved globals, the system and the flight are not left to later
     // tests.
@@ -303,6 +315,159 @@ TEST_F(loaded_state, a_flight_to_a_star_whose_saved_radius_is_not_a_radius_arriv
         // And the player can leave.
         headless_key(0, KEY_ESC);
         EXPECT_EQ(run(1), space_frame_result::leave);
+    }
+}
+
+// The edges of the accepted range. A star, and the remote target with it
+// as after an arrival, as far out as the file may place one, on each axis
+// and each side; the ship at the star, or on the edge on its way to a body.
+// Every flight there starts from a file the game accepts, and what it saves
+// after a few frames must load again as it was saved: the bodies beyond the
+// star, which tracking, the approach and the hop follow, lie farther out
+// than the star itself.
+struct star_edge {
+    const char* name;
+    int axis;
+    double value;
+};
+const star_edge STAR_EDGES[] = {
+    {"x low", 0, -1e14}, {"x high", 0, 1e14}, {"y low", 1, -1e14},
+    {"y high", 1, 1e14}, {"z low", 2, -1e14}, {"z high", 2, 1e14},
+};
+
+enum class edge_flight : uint8_t { tracking, approach, hop, remote_star, direct_target };
+struct edge_flight_case {
+    const char* name;
+    edge_flight kind;
+    uint8_t tracking_mode;
+};
+const edge_flight_case EDGE_FLIGHTS[] = {
+    {"tracking mode 1", edge_flight::tracking, 1}, {"tracking mode 2", edge_flight::tracking, 2},
+    {"tracking mode 3", edge_flight::tracking, 3}, {"tracking mode 4", edge_flight::tracking, 4},
+    {"tracking mode 5", edge_flight::tracking, 5}, {"tracking mode 6", edge_flight::tracking, 6},
+    {"fine approach", edge_flight::approach, 1},   {"hop", edge_flight::hop, 1},
+    {"vimana to the star", edge_flight::remote_star, 1},
+    {"aligning with a direct target", edge_flight::direct_target, 1},
+};
+
+double& ship_axis(int axis) { return axis == 0 ? stardrifter_x : axis == 1 ? stardrifter_y : stardrifter_z; }
+double body_axis(int axis) { return axis == 0 ? body_pos_x : axis == 1 ? body_pos_y : body_pos_z; }
+
+TEST_F(loaded_state, flights_at_the_edge_of_the_range_save_files_that_load_as_saved)
+{
+    const std::string base = base_record();
+    ASSERT_EQ(base.size(), game_state_size);
+    for (const star_edge& edge : STAR_EDGES) {
+        const double side = edge.value < 0 ? -1 : 1;
+        for (const edge_flight_case& flight : EDGE_FLIGHTS) {
+            SCOPED_TRACE(std::string(edge.name) + ", " + flight.name);
+            std::string record = base;
+            // A star of the largest radius and a class with many planets:
+            // the system reaches far.
+            put_le(record, 35, uint16_t{4});
+            put_le(record, 63, 1000.0f);
+            put_le(record, 67, 1000.0f);
+            double star[3];
+            for (int i = 0; i < 3; ++i)
+                std::memcpy(&star[i], record.data() + 119 + 8 * i, 8);
+            star[edge.axis] = edge.value;
+            for (int i = 0; i < 3; ++i) {
+                put_le(record, 119 + 8 * static_cast<size_t>(i), star[i]);
+                put_le(record, 95 + 8 * static_cast<size_t>(i), star[i]);
+            }
+            load(record);
+            ASSERT_FALSE(reported()) << tree.read("ZEBdebug.log");
+            ASSERT_GT(nearstar_body_count, 0);
+
+            // The body farthest beyond the edge.
+            int8_t body = 0;
+            double farthest = -1e300;
+            for (int8_t k = 0; k < nearstar_body_count; ++k) {
+                body_position(k);
+                if (side * body_axis(edge.axis) > farthest) {
+                    farthest = side * body_axis(edge.axis);
+                    body = k;
+                }
+            }
+            ASSERT_GT(farthest - side * edge.value, 1);
+
+            // The file a game in that flight saves: the ship at the star,
+            // or on the edge on its way to the body.
+            put_ship(star[0], star[1], star[2]);
+            local_target = body;
+            fine_approach = 0;
+            local_target_reached = 0;
+            remote_target_reached = 1;
+            remote_target_kind = 1;
+            drive_tracking_mode = flight.tracking_mode;
+            switch (flight.kind) {
+            case edge_flight::tracking: local_target_reached = 1; break;
+            case edge_flight::approach:
+            case edge_flight::hop:
+                // On the edge, with the body straight out beyond it.
+                body_position(body);
+                put_ship(body_pos_x, body_pos_y, body_pos_z);
+                ship_axis(edge.axis) = edge.value;
+                fine_approach = 1;
+                fix_local_target();
+                break;
+            case edge_flight::remote_star:
+                local_target = -1;
+                remote_target_reached = 0;
+                ship_axis(edge.axis) -= side * 100000;
+                // Fixed there; the drive itself would not take a target
+                // this far, but the file may hold one.
+                fix_remote_target();
+                remote_target_kind = 1;
+                break;
+            case edge_flight::direct_target:
+                local_target = -1;
+                fix_remote_target();
+                remote_target_kind = -1;
+                break;
+            }
+            // Under way at full speed: the divisors at their floor.
+            approach_divisor = vimana_divisor = 10;
+            std::string start(game_state_size, '\0');
+            encode_game_state(reinterpret_cast<uint8_t*>(start.data()));
+            load(start);
+            ASSERT_FALSE(reported()) << tree.read("ZEBdebug.log");
+            // As the drive starts them.
+            if (flight.kind == edge_flight::hop)
+                local_vimana_state = 2;
+            if (flight.kind == edge_flight::remote_star || flight.kind == edge_flight::direct_target)
+                vimana_active = 1;
+            run(4);
+            // Following a body beyond the edge takes the ship past it.
+            if (flight.kind == edge_flight::tracking || flight.kind == edge_flight::approach ||
+                flight.kind == edge_flight::hop) {
+                EXPECT_GT(side * ship_axis(edge.axis), side * edge.value);
+            }
+
+            expect_save_loads_as_saved();
+        }
+    }
+}
+
+// The ship itself as far out as the file may place it, on each axis and
+// each side (2^47: past every star and every body), on its way to the
+// planet: it loads, flies and saves a file that loads as it was saved.
+TEST_F(loaded_state, a_ship_at_the_edge_of_its_range_loads_flies_and_saves_as_it_was)
+{
+    const std::string base = base_record();
+    ASSERT_EQ(base.size(), game_state_size);
+    const double edge = 140737488355328.0;
+    for (int axis = 0; axis < 3; ++axis) {
+        for (double value : {-edge, edge}) {
+            SCOPED_TRACE(std::to_string(axis) + " " + std::to_string(value));
+            std::string record = base;
+            put_le(record, 71 + 8 * static_cast<size_t>(axis), value);
+            load(record);
+            ASSERT_FALSE(reported()) << tree.read("ZEBdebug.log");
+            EXPECT_EQ(ship_axis(axis), value);
+            run(4);
+            expect_save_loads_as_saved();
+        }
     }
 }
 

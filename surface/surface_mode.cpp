@@ -433,23 +433,25 @@ void set_up_area()
                                       static_cast<int8_t>(landing_latitude));
     // 12.
     int8_t type = body_type[local_target];
-    if (type == 1 || type == 4 || type == 7) {
-        landing_sky_level[0] = 0;
-        s.has_atmosphere = 0;
-    } else if (type == 2) {
-        landing_sky_level[0] = static_cast<uint8_t>(63 - 31 * landing_night);
-    } else if (type == 3) {
+    if (type == 3) {
         terrain_type = classify_terrain(landing_terrain_level, local_target, nullptr, landing_latitude,
                                         landing_longitude, 0);
         fast_srand(static_cast<uint32_t>(area_seed));
         library_srand(static_cast<uint16_t>(area_seed));
         adjust_humidity();
     } else {
-        // Other worlds get their terrain from the generator, later; the life
-        // level below reads it first and must not take what an earlier
+        // A lifeless world gets its terrain from the generator, later; the
+        // life level below reads it first and must not take what an earlier
         // felisian area left there. 16 + type is what the generator gives
-        // them, and it takes nothing off the life level.
+        // it, and like the hot ground's 5, 6 and 7, which the generator may
+        // put in its place, it takes nothing off the life level.
         terrain_type = static_cast<int16_t>(TERRAIN_PLANET_TYPE + type);
+        if (type == 1 || type == 4 || type == 7) {
+            landing_sky_level[0] = 0;
+            s.has_atmosphere = 0;
+        } else if (type == 2) {
+            landing_sky_level[0] = static_cast<uint8_t>(63 - 31 * landing_night);
+        }
     }
     // 13.
     if (kind == surface_pass::moving_sun) {

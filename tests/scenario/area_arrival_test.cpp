@@ -199,18 +199,21 @@ TEST_F(area_arrival, a_landing_and_a_resume_on_a_star_of_varying_mass_build_the_
 }
 
 // The life level reads the terrain before a lifeless world's generator names
-// it: a felisian area visited before must not change it. On such a world the
-// terrain takes nothing off, so the level is that of the planet's seed alone.
+// it: a felisian area visited before must not change it, whatever it turned
+// out to be, whichever landable lifeless type comes next, and whether or not
+// that world's ground is hot enough to take a terrain of its own. On such a
+// world the terrain takes nothing off, so the level is that of the planet's
+// seed alone, and the area is the one a fresh start builds.
 TEST_F(area_arrival, the_life_level_and_structures_of_a_lifeless_world_ignore_the_area_before)
 {
-    body_type[planet] = 3;
-    const int16_t felisian = planet;
     // (1 + 6585 + 0.0711) x 4112 = 27081924.36: planet seed base 27081924.
-    const int16_t thin_air = add_planet(6585, 0.0711, 1, 5);
+    // The seed adds radius, orbit and angle, so nearer orbits keep it when
+    // the angle takes up the difference.
     const int32_t base = 27081924;
+    const double seed_sum = 1 + 6585 + 0.0711;
 
     // The life level from that seed: eight draws of F(1023) + 1, less 4192,
-    // over 364; no terrain cut on a thin-air world.
+    // over 364; no terrain cut on a lifeless world.
     fast_srand(static_cast<uint32_t>(base));
     int32_t sum = -4192;
     for (int k = 0; k < 8; ++k)
@@ -218,35 +221,73 @@ TEST_F(area_arrival, the_life_level_and_structures_of_a_lifeless_world_ignore_th
     const int16_t expected_life = static_cast<int16_t>(sum > 0 ? std::min(sum / 364, 20) : 0);
     ASSERT_GE(expected_life, 7);
 
-    // A fresh start: nothing has touched the terrain yet.
-    local_target = thin_air;
-    const built_area fresh = enter(0);
-    ASSERT_EQ(planet_seed_base, base);
-    EXPECT_EQ(fresh.life, expected_life);
-    // Seven or more makes the structure level 6: drawn structures, which
-    // lifeless ground never takes, and then a settled area.
-    EXPECT_EQ(fresh.settled, 1);
-    EXPECT_EQ(structure_cells(fresh), 0);
+    // What the felisian area before turned out to be: every terrain that
+    // takes something off the life level. Ice needs a polar area.
+    struct left_over {
+        int16_t terrain_level, latitude;
+        int16_t terrain;
+    };
+    const left_over before[] = {
+        {0, 60, TERRAIN_OCEAN},    {40, 60, TERRAIN_PLAINS}, {48, 60, TERRAIN_SHRUBLAND},
+        {250, 60, TERRAIN_DESERT}, {250, 119, TERRAIN_ICE},
+    };
 
-    struct {
-        int16_t terrain_level;
-        int16_t terrain; // what the felisian area before turned out to be
-    } before[] = {{0, TERRAIN_OCEAN}, {250, TERRAIN_DESERT}};
-    for (const auto& b : before) {
-        SCOPED_TRACE(b.terrain);
-        local_target = felisian;
-        landing_terrain_level = b.terrain_level;
-        begin_surface_visit();
-        surface_visit.pass_kind = surface_pass::first_entry;
-        set_up_area();
-        ASSERT_EQ(terrain_type, b.terrain);
-        end_area_pass();
+    // Far out the ground is the type's own, 16 + type; near the large star
+    // it glassifies or melts, and the generator names it 5, 6 or 7 instead.
+    struct world {
+        double orbit;
+        bool hot;
+    };
+    const world worlds[] = {{6585, false}, {175.5, true}, {150, true}};
+    bool hot_seen[3] = {false, false, false};
 
-        settled_area = 0;
-        local_target = thin_air;
-        const built_area after = enter(0);
-        expect_same_area(fresh, after);
-    }
+    for (int8_t type : {1, 2, 4, 5, 7, 8})
+        for (const world& w : worlds) {
+            SCOPED_TRACE(testing::Message() << "planet type " << int(type) << ", orbit " << w.orbit);
+            SetUp();
+            nearstar_class = 9;
+            nearstar_radius = 12;
+            nearstar_mass_cache = nearstar_temperature_cache = nearstar_luminosity_cache = -1;
+            body_type[planet] = 3;
+            const int16_t felisian = planet;
+            const int16_t lifeless = add_planet(w.orbit, seed_sum - 1 - w.orbit, 1, type);
+
+            // A fresh start: nothing has touched the terrain yet.
+            local_target = lifeless;
+            const built_area fresh = enter(0);
+            ASSERT_EQ(planet_seed_base, base);
+            if (w.hot) {
+                ASSERT_TRUE(fresh.terrain >= TERRAIN_GLASSIFIED && fresh.terrain <= TERRAIN_ALLLAVA) << fresh.terrain;
+                hot_seen[fresh.terrain - TERRAIN_GLASSIFIED] = true;
+            } else {
+                ASSERT_EQ(fresh.terrain, TERRAIN_PLANET_TYPE + type);
+            }
+            EXPECT_EQ(fresh.life, expected_life);
+            // Seven or more makes the structure level 6: drawn structures,
+            // which lifeless ground never takes, and then a settled area.
+            EXPECT_EQ(fresh.settled, 1);
+            EXPECT_EQ(structure_cells(fresh), 0);
+
+            for (const left_over& b : before) {
+                SCOPED_TRACE(testing::Message() << "after terrain " << b.terrain);
+                local_target = felisian;
+                landing_terrain_level = b.terrain_level;
+                landing_latitude = b.latitude;
+                begin_surface_visit();
+                surface_visit.pass_kind = surface_pass::first_entry;
+                set_up_area();
+                ASSERT_EQ(terrain_type, b.terrain);
+                end_area_pass();
+
+                settled_area = 0;
+                landing_latitude = 60;
+                local_target = lifeless;
+                const built_area after = enter(0);
+                expect_same_area(fresh, after);
+            }
+        }
+    // Glassified, molten and all-lava ground each came up.
+    EXPECT_TRUE(hot_seen[0] && hot_seen[1] && hot_seen[2]);
 }
 
 } // namespace

@@ -382,6 +382,7 @@ void restore_space_after_surface()
 }
 
 uint8_t surface_abandoned;
+void (*area_climate_hook)() = nullptr;
 
 void set_up_area()
 {
@@ -465,6 +466,8 @@ void set_up_area()
     }
     // 14.
     build_sky_map();
+    if (area_climate_hook)
+        area_climate_hook();
     // 15.
     library_srand(static_cast<uint16_t>(planet_seed_base));
     fast_srand(static_cast<uint32_t>(planet_seed_base));

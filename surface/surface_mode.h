@@ -19,6 +19,9 @@ void begin_surface_visit();
 // The set-up of an area pass of the kind in surface_visit.pass_kind, up to
 // the placement of the observer and the pod.
 void set_up_area();
+// Test hook: when set, called by set_up_area once the palette has set the
+// area's climate (hud_temperature_target) and before the ground is made.
+extern void (*area_climate_hook)();
 // After a frame's movement: past AREA_EDGE the neighbouring area is
 // addressed, the observer and the pod are mirrored into it (the observer
 // no farther out than the edge it enters by) and the pass ends as an edge

@@ -304,6 +304,8 @@ TEST_P(landing_site_table, the_first_area_has_the_recorded_values_and_map_digest
     for (const char* key : INFO_KEYS)
         EXPECT_EQ(got.at(key), c.info.at(key)) << key;
 
+    // Nothing the set-up does after the generator (the animals, the
+    // observer and the pod) writes these maps: they are as it left them.
     EXPECT_EQ(sha256_hex(heightmap(), HEIGHTMAP_BYTES), c.heightmap_sha) << "heightmap";
     EXPECT_EQ(sha256_hex(ground_texture(), GROUND_TEXTURE_BYTES - 1), c.texture_sha) << "ground texture";
     EXPECT_EQ(sha256_hex(object_map(), HEIGHTMAP_BYTES), c.object_sha) << "object map";

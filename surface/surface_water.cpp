@@ -250,8 +250,10 @@ void swell_rings_step()
     if (!sea_swell)
         return;
     surface_state& s = surface_visit;
-    const double d = std::sqrt(swell_rx * swell_rx + swell_rz * swell_rz);
-    s.swell_distance = static_cast<float>(d);
+    // The distance is kept as a float, and the hit and drawing tests read
+    // it back rounded: near 1.5 million units that is to the eighth.
+    s.swell_distance = static_cast<float>(std::sqrt(swell_rx * swell_rx + swell_rz * swell_rz));
+    const double d = s.swell_distance;
     spread_foam();
     set_texture_repeat_v(8);
     push_fill_mode(2);

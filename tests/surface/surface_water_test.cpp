@@ -305,6 +305,20 @@ TEST_F(surface_water, waves_bob_and_rock_the_floating_player)
     }
 }
 
+// The camera 200000 above (x, z), looking straight down (screen x runs with
+// world x), over a cleared frame.
+void look_straight_down_at(float x, float z)
+{
+    camera_x = x;
+    camera_y = -200000;
+    camera_z = z;
+    camera_pitch = 89;
+    camera_yaw = 0;
+    camera_roll = 0;
+    update_camera_trig();
+    std::memset(frame_buffer, 0, 64000);
+}
+
 // A flat sea with the swell, the player floating at the area centre. All
 // swell rings far away but alive, except ring `hitter`, which sits inside
 // the hit band this frame.
@@ -431,6 +445,65 @@ TEST_F(swell_fixture, a_ring_hits_within_three_widths_and_two_steps_of_the_float
     }
 }
 
+// The swell distance is a float: the hit and drawing tests read it rounded,
+// not as the square root came out. A floater at (2501000, 1000387) lies at
+// rx = 1501000, rz = 387 from the swell centre: D = sqrt(1501000^2 + 387^2)
+// = sqrt(2253001149769) = 1501000.0499 (387^2 / (2 x 1501000) = 0.0499 over),
+// and floats there step by 1/8, so the stored D is 1501000 exactly.
+//  - Hit: radius 1499700, width 100, speed -500: |1501000 - 1499700| - 300 =
+//    1000 <= |2 x -500| = 1000 hits; the unrounded 1000.0499 would not.
+//  - Drawing at y -0.1, radius 1000666.75 (inside D): 0.1 + 500333.25 =
+//    500333.35 <= 1000666.75 x 0.5 = 500333.375, drawn; the unrounded
+//    0.1 + 500333.2999 = 500333.3999 is not.
+//  - Drawing at y -0.15, radius 3001999.75 (beyond D): 0.15 + 1500999.75 =
+//    1500999.90 > 1500999.875, not drawn; the unrounded 0.15 + 1500999.70 =
+//    1500999.85 would be.
+// Neither wide ring's band (500333 or more, less 3 x 20000, against 1000)
+// hits.
+TEST_F(swell_fixture, the_hit_and_the_drawing_read_the_swell_distance_as_stored)
+{
+    observer_x = 2501000;
+    observer_z = 1000387;
+    observer_y = 0;
+    wave_step();
+    ASSERT_EQ(swell_rx, 1501000.0);
+    ASSERT_EQ(swell_rz, 387.0);
+
+    struct distance_case {
+        float radius, width, y;
+        bool hit, drawn;
+    };
+    const distance_case cases[] = {
+        {1499700, 100, 0, true, true},
+        {1000666.75f, 20000, -0.1f, false, true},
+        {3001999.75f, 20000, -0.15f, false, false},
+    };
+    for (const distance_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.radius << " at y " << c.y);
+        observer_y = c.y;
+        surface_visit.swell_hit = 0;
+        // Ring 0 round (0, 0), the camera straight above a point inside its
+        // band at angle 9 (a quad of both rounds covers it), over a cleared
+        // frame. Rings 1..9 lie far beyond reach and sight.
+        surface_ring& r = surface_visit.rings[0];
+        r = {50, 0, 0, c.radius, 500, c.width, -500};
+        const double mid = c.radius - c.width / 2.0;
+        look_straight_down_at(static_cast<float>(mid * std::cos(9 * DEG_TO_RAD)),
+                              static_cast<float>(mid * std::sin(9 * DEG_TO_RAD)));
+        library_srand(4321);
+        const int hit = reference_draws(4321).below(3) + 1;
+        swell_rings_step();
+        EXPECT_EQ(surface_visit.swell_hit, c.hit ? hit : 0);
+        int32_t lit = 0;
+        for (int32_t i = 0; i < 64000; ++i)
+            lit += frame_buffer[i] != 0;
+        if (c.drawn)
+            EXPECT_GT(lit, 100);
+        else
+            EXPECT_EQ(lit, 0);
+    }
+}
+
 // Counts the changed pixels of a frame left and right of the screen centre.
 void count_sides(int& left, int& right)
 {
@@ -447,22 +520,14 @@ void count_sides(int& left, int& right)
 }
 
 // The only live wake ring, 40000 wide round the area's centre, and the
-// camera looking straight down on it (screen x runs with world x) over a
-// cleared frame.
+// camera looking straight down on it.
 surface_ring& one_wake_ring_seen_from_above()
 {
     for (int i = 10; i < 25; ++i)
         surface_visit.rings[i].radius = 0;
     surface_ring& r = surface_visit.rings[12];
     r = {50, AREA_CENTRE, AREA_CENTRE, 40000, 1000, 5000, 12};
-    camera_x = AREA_CENTRE;
-    camera_y = -200000;
-    camera_z = AREA_CENTRE;
-    camera_pitch = 89;
-    camera_yaw = 0;
-    camera_roll = 0;
-    update_camera_trig();
-    std::memset(frame_buffer, 0, 64000);
+    look_straight_down_at(AREA_CENTRE, AREA_CENTRE);
     return r;
 }
 

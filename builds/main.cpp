@@ -5,6 +5,7 @@
 #include "engine/arena.h"
 #include "engine/camera.h"
 #include "engine/frame.h"
+#include "engine/game_files.h"
 #include "engine/input.h"
 #include "engine/model_store.h"
 #include "engine/palette.h"
@@ -76,7 +77,7 @@ bool surface_resume_step()
         return false;
     if (verdict == surface_file_verdict::bad_site) {
         // Nowhere to resume: the run starts in space.
-        dos_remove(SURFACE_FILE_PATH);
+        dos_remove_regular(SURFACE_FILE_PATH);
         after_surface();
         return surface_quit != 0;
     }
@@ -100,10 +101,10 @@ bool surface_resume_step()
 void shut_down(bool keep_surface_file)
 {
     if (!keep_surface_file)
-        dos_remove(SURFACE_FILE_PATH);
+        dos_remove_regular(SURFACE_FILE_PATH);
     set_text_mode();
     if (restart_requested) {
-        if (FILE* marker = dos_fopen(RESTART_MARKER, "w")) {
+        if (FILE* marker = game_file_open(RESTART_MARKER, "w")) {
             std::fputc('Y', marker);
             std::fclose(marker);
         }
@@ -139,7 +140,7 @@ int kestro_main()
     dos_remove("..\\data\\xbuff.txt");
     dos_remove("..\\data\\x.txt");
     // 8.
-    if (FILE* marker = dos_fopen(RESTART_MARKER, "r")) {
+    if (FILE* marker = game_file_open(RESTART_MARKER)) {
         std::fclose(marker);
         dos_remove(RESTART_MARKER);
         set_status_line("RESTARTED", 100);

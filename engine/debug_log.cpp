@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/game_files.h"
 #include "engine/input.h"
 #include "engine/status_line.h"
 #include "engine/video.h"
@@ -11,7 +12,11 @@ uint8_t debug_log_first_call = 1;
 
 static const char* const debug_log_file = "..\\ZEBdebug.log";
 
-void debug_log_reset() { debug_log_first_call = 1; }
+void debug_log_reset()
+{
+    debug_log_first_call = 1;
+    game_file_forget_reports();
+}
 
 int16_t debug_log(int16_t show, const char* format, ...)
 {
@@ -32,7 +37,8 @@ int16_t debug_log(int16_t show, const char* format, ...)
 
     const char* mode = debug_log_first_call ? "w" : "a";
     debug_log_first_call = 0;
-    FILE* log = dos_fopen(debug_log_file, mode);
+    // A FIFO or a folder under the log's name is never waited on nor written.
+    FILE* log = dos_fopen_regular(debug_log_file, mode);
     bool written = false;
     if (log) {
         // Written as a text-mode file was under DOS: every line feed, those

@@ -9,6 +9,7 @@
 
 #include "engine/arena.h"
 #include "engine/camera.h"
+#include "engine/game_files.h"
 #include "engine/lines.h"
 #include "engine/polygon.h"
 #include "engine/texture_mapper.h"
@@ -295,7 +296,7 @@ int8_t pv_load_support(int16_t slot, int32_t offset, float sx, float sy, float s
 int8_t pv_load_file(int16_t slot, const char* path, float sx, float sy, float sz, float ox, float oy, float oz,
                     uint8_t colour_add, uint8_t depth_sort)
 {
-    int handle = ::open(dos_host_path(path).c_str(), O_RDONLY);
+    int handle = game_file_open_handle(path);
     if (handle > INT16_MAX) {
         ::close(handle);
         handle = -1;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/arena.h"
+#include "engine/game_files.h"
 #include "engine/status_line.h"
 #include "platform/dos_path.h"
 
@@ -47,7 +48,7 @@ void load_block(int32_t offset, uint8_t* destination, uint32_t size)
 
 int16_t open_support_pack(int32_t offset)
 {
-    int handle = ::open(dos_host_path(SUPPORT_PACK_PATH).c_str(), O_RDONLY);
+    int handle = game_file_open_handle(SUPPORT_PACK_PATH);
     if (handle < 0)
         return -1;
     if (handle > INT16_MAX) {

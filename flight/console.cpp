@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/arena.h"
+#include "engine/game_files.h"
 #include "engine/saved_state.h"
 #include "engine/camera.h"
 #include "engine/input.h"
@@ -206,7 +207,7 @@ void show_command_line()
 // The output file's length, or -1 when it does not open.
 int64_t output_file_length()
 {
-    FILE* f = dos_fopen(GOES_OUTPUT_FILE, "rb");
+    FILE* f = game_file_open(GOES_OUTPUT_FILE);
     if (f == nullptr)
         return -1;
     int64_t length = -1;
@@ -258,7 +259,7 @@ void reload_viewer()
 {
     std::array<char, GOES_WINDOW_CELLS + 1>& window = goes_window_text[1];
     std::memset(window.data(), 0, GOES_WINDOW_CELLS);
-    FILE* f = dos_fopen(GOES_OUTPUT_FILE, "rb");
+    FILE* f = game_file_open(GOES_OUTPUT_FILE);
     if (f == nullptr)
         return;
     if (goes_viewer_offset >= 0 && fseeko(f, goes_viewer_offset, SEEK_SET) == 0) {

@@ -2,6 +2,7 @@
 // image, written field by field so that the layout is the same whatever the
 // compiler does with the globals, read back with every value checked before
 // it is used, and the time the program was not running caught up.
+#include "engine/game_files.h"
 #include "flight/game_state.h"
 
 #include <algorithm>
@@ -539,7 +540,7 @@ bool save_game_state()
 
 void load_game_state()
 {
-    FILE* file = dos_fopen(GAME_STATE_FILE, "rb");
+    FILE* file = game_file_open(GAME_STATE_FILE);
     if (!file)
         return;
     // One byte more than the record tells a longer file from a whole one.

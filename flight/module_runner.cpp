@@ -10,6 +10,7 @@
 
 #include "engine/arena.h"
 #include "engine/frame.h"
+#include "engine/game_files.h"
 #include "engine/input.h"
 #include "engine/saved_state.h"
 #include "engine/status_line.h"
@@ -94,7 +95,7 @@ void write_failure_text(int error)
     for (char* c = text; *c; ++c)
         if (*c >= 'a' && *c <= 'z')
             *c = static_cast<char>(*c - 'a' + 'A');
-    if (FILE* out = dos_fopen(OUTPUT_FILE, "w")) {
+    if (FILE* out = game_file_open(OUTPUT_FILE, "w")) {
         std::fputs(text, out);
         std::fclose(out);
     }
@@ -102,7 +103,7 @@ void write_failure_text(int error)
 
 bool file_is_empty(const char* dos_path)
 {
-    FILE* f = dos_fopen(dos_path, "rb");
+    FILE* f = game_file_open(dos_path);
     if (!f)
         return false;
     bool empty = std::fgetc(f) == EOF;
@@ -183,8 +184,8 @@ void forget_x()
 // Appends "Invalid X command: ", every byte of x.txt and a line feed.
 void log_stale_x_command()
 {
-    FILE* in = dos_fopen_regular(X_FILE);
-    FILE* out = dos_fopen(ERRORS_FILE, "ab");
+    FILE* in = game_file_open(X_FILE);
+    FILE* out = game_file_open(ERRORS_FILE, "ab");
     if (out) {
         std::fputs("Invalid X command: ", out);
         if (in) {
@@ -282,17 +283,23 @@ void goes_run_module(const char* format, ...)
         std::memcpy(line, goes_command_line, GOES_COMMAND_LINE_SIZE);
         line[GOES_COMMAND_LINE_SIZE] = 0;
         if (std::strncmp(line, "CLR", 3) == 0) {
-            dos_remove(OUTPUT_FILE);
+            dos_remove_regular(OUTPUT_FILE);
             run = false;
         } else {
-            if (FILE* out = dos_fopen(OUTPUT_FILE, "wb")) {
+            if (FILE* out = game_file_open(OUTPUT_FILE, "wb")) {
                 std::fwrite(UNKNOWN_MODULE, 1, UNKNOWN_MODULE_BYTES, out);
                 std::fclose(out);
+            } else if (errno == EINVAL) {
+                // A FIFO or a folder under the output's name: the command's
+                // output would hold the game or be lost, so it is not run.
+                run = false;
             }
             // The cursor goes: the line ends where the typing ended.
             const size_t typed = std::strlen(line);
             const size_t cut = goes_command_length < 0 ? 0 : static_cast<size_t>(goes_command_length);
             line[cut < typed ? cut : typed] = 0;
+            if (!run)
+                debug_log(0, "The command \"%s\" was not run: its output could not go to %s.", line, OUTPUT_FILE);
         }
     } else {
         va_list arguments;
@@ -313,7 +320,7 @@ void goes_run_module(const char* format, ...)
         else if (console && last_run.status == STATUS_NOT_FOUND && file_is_empty(OUTPUT_FILE)) {
             // The shell found no such command and said so on standard
             // error: the viewer shows the module as unknown.
-            if (FILE* out = dos_fopen(OUTPUT_FILE, "wb")) {
+            if (FILE* out = game_file_open(OUTPUT_FILE, "wb")) {
                 std::fwrite(UNKNOWN_MODULE, 1, UNKNOWN_MODULE_BYTES, out);
                 std::fclose(out);
             }
@@ -338,15 +345,9 @@ void read_comm_file(uint16_t delete_after)
     // Only a regular file is a request. Anything else left under the name
     // (a FIFO would hold the frame until someone wrote to it) is neither
     // read nor deleted.
-    FILE* f = dos_fopen_regular(REQUEST_FILE);
-    if (!f) {
-        static bool reported = false;
-        if (errno == EINVAL && !reported) {
-            reported = true;
-            debug_log(0, "COMM.BIN is not a regular file: not read as a request.");
-        }
+    FILE* f = game_file_open(REQUEST_FILE);
+    if (!f)
         return;
-    }
     long length = -1;
     if (std::fseek(f, 0, SEEK_END) == 0)
         length = std::ftell(f);

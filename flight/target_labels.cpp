@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/game_files.h"
 #include "engine/numbers.h"
 #include "engine/saved_state.h"
 #include "engine/random.h"
@@ -79,7 +80,7 @@ FILE* open_label_file(bool for_update)
     ++label_file_opens;
     if (label_file_before_open != nullptr)
         label_file_before_open(label_file_opens);
-    FILE* f = dos_fopen(STAR_LABELS_FILE, for_update ? "r+b" : "rb");
+    FILE* f = game_file_open(STAR_LABELS_FILE, for_update ? "r+b" : "rb");
     if (f == nullptr)
         return nullptr;
     // Unbuffered, so a failed write is seen at the call that made it.

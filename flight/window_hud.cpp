@@ -7,6 +7,7 @@
 
 #include "engine/camera.h"
 #include "engine/frame.h"
+#include "engine/game_files.h"
 #include "engine/numbers.h"
 #include "engine/random.h"
 #include "engine/small_text.h"
@@ -145,7 +146,7 @@ void run_range_scan()
 // The label of the star record at offset r; false when it cannot be read.
 bool read_star_label(int32_t r, char* label)
 {
-    FILE* file = dos_fopen(STAR_LABELS_FILE, "rb");
+    FILE* file = game_file_open(STAR_LABELS_FILE);
     if (!file)
         return false;
     const bool ok = std::fseek(file, static_cast<long>(r) + STAR_LABEL_TEXT, SEEK_SET) == 0 &&

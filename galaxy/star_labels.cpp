@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/arena.h"
+#include "engine/game_files.h"
 #include "engine/input.h"
 #include "engine/saved_state.h"
 #include "engine/video.h"
@@ -196,7 +197,7 @@ scan_outcome scan_star_labels(record_depth depth, Visit visit)
 {
     if (!grid_a)
         return scan_outcome::no_file;
-    FILE* file = dos_fopen(STAR_LABELS_FILE, "rb");
+    FILE* file = game_file_open(STAR_LABELS_FILE);
     if (!file)
         return scan_outcome::no_file;
     labels_reader_open(file);
@@ -342,7 +343,7 @@ void collect_targets_in_range()
         end_range_scan();
         return;
     }
-    FILE* file = dos_fopen(STAR_LABELS_FILE, "rb");
+    FILE* file = game_file_open(STAR_LABELS_FILE);
     if (!file) {
         end_range_scan();
         return;

@@ -73,11 +73,28 @@ std::string shell_line(const char* line, const char* directory, plat_command_kin
     return std::string(line, start) + quoted_program_path(found) + end;
 }
 
+// The output goes only into a regular file. A FIFO there would hold the
+// game until something read it (and the module's output would go to
+// whoever did), a folder would swallow it: neither runs (errno EINVAL).
+// Another failure to open sends the output nowhere, as before.
 int open_output(const char* output_path)
 {
     int fd = -1;
-    if (output_path)
-        fd = open(output_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (output_path) {
+        fd = open(output_path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd < 0 && (errno == EISDIR || errno == ENXIO)) {
+            errno = EINVAL;
+            return -1;
+        }
+        struct stat st;
+        if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            close(fd);
+            errno = EINVAL;
+            return -1;
+        }
+        if (fd >= 0)
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
     if (fd < 0)
         fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
     return fd;

@@ -32,7 +32,8 @@ extern std::string plat_command_interpreter;
 // Runs line through the interpreter (-c) with directory as its working
 // directory, standard input from /dev/null and standard output to
 // output_path, created or truncated (null, or a file that cannot be opened:
-// /dev/null). Standard error stays the program's own. While the child runs
+// /dev/null; anything but a regular file under the name: not run, error
+// EINVAL). Standard error stays the program's own. While the child runs
 // the window keeps repainting; a quit (the window closed, SIGINT, SIGTERM)
 // ends the child and everything it started (SIGTERM, then SIGKILL after a
 // second), and the call returns with the status it ended with.

@@ -66,32 +66,80 @@ std::string dos_host_path(const char* dos_path)
     return result;
 }
 
-FILE* dos_fopen(const char* dos_path, const char* mode)
-{
-    return std::fopen(dos_host_path(dos_path).c_str(), mode);
-}
+namespace {
 
-FILE* dos_fopen_regular(const char* dos_path)
+// Opens without waiting and judges the type on what was opened, so that a
+// swap after a check cannot slip anything else in. Without O_NONBLOCK, a
+// FIFO would wait for its other end: a reader for a writer and the reverse.
+int open_regular(const char* dos_path, int flags)
 {
-    // Without O_NONBLOCK, opening a FIFO would wait for a writer; the type
-    // is judged on what was opened, so a swap after the check cannot slip
-    // anything else in.
-    int fd = open(dos_host_path(dos_path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
+    int fd = open(dos_host_path(dos_path).c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        // A directory opened for writing, a FIFO without a reader.
+        if (errno == EISDIR || errno == ENXIO)
+            errno = EINVAL;
+        return -1;
+    }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         errno = EINVAL;
+        return -1;
+    }
+    // Reads and writes of the file itself may wait as usual.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+} // namespace
+
+FILE* dos_fopen_regular(const char* dos_path, const char* mode)
+{
+    const std::string m = mode ? mode : "";
+    const bool update = m.find('+') != std::string::npos;
+    int flags = 0;
+    const char* stdio_mode = nullptr;
+    switch (m.empty() ? 0 : m[0]) {
+    case 'r':
+        flags = update ? O_RDWR : O_RDONLY;
+        stdio_mode = update ? "r+b" : "rb";
+        break;
+    case 'w':
+        // O_TRUNC leaves anything but a regular file alone.
+        flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        stdio_mode = update ? "r+b" : "wb";
+        break;
+    case 'a':
+        flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        stdio_mode = update ? "a+b" : "ab";
+        break;
+    default:
+        errno = EINVAL;
         return nullptr;
     }
-    FILE* f = fdopen(fd, "rb");
+    int fd = open_regular(dos_path, flags);
+    if (fd < 0)
+        return nullptr;
+    FILE* f = fdopen(fd, stdio_mode);
     if (!f)
         close(fd);
     return f;
 }
 
+int dos_open_regular(const char* dos_path) { return open_regular(dos_path, O_RDONLY); }
+
 int dos_remove(const char* dos_path) { return std::remove(dos_host_path(dos_path).c_str()); }
+
+int dos_remove_regular(const char* dos_path)
+{
+    const std::string path = dos_host_path(dos_path);
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return unlink(path.c_str());
+}
 
 bool dos_file_exists(const char* dos_path)
 {
@@ -118,6 +166,13 @@ static int create_temporary(const std::string& temporary)
 bool dos_replace_file(const char* dos_path, const void* data, size_t size)
 {
     std::string target = dos_host_path(dos_path);
+    // The rename would put the file in place of a FIFO and fail only at the
+    // end on a folder: neither is the game's to replace.
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
     std::string temporary = target + ".tmp";
     int fd = create_temporary(temporary);
     if (fd < 0)

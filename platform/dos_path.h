@@ -10,19 +10,26 @@
 
 std::string dos_host_path(const char* dos_path);
 
-// The C library's file calls over game paths.
-FILE* dos_fopen(const char* dos_path, const char* mode);
-// Opens for reading only a regular file (links followed): a FIFO, a device
-// or a directory under the name gives null at once (errno EINVAL), never a
-// wait.
-FILE* dos_fopen_regular(const char* dos_path);
+// The C library's file calls over game paths. Files are opened only
+// through dos_fopen_regular: a plain open of a FIFO would wait for good.
+// Opens only a regular file (links followed): a FIFO, a device or a
+// directory under the name gives null at once (errno EINVAL), never a wait.
+// Modes: "rb" reads, "r+b" updates, "wb" creates or empties, "ab" appends
+// (the same without "b").
+FILE* dos_fopen_regular(const char* dos_path, const char* mode = "rb");
+// The same for a raw handle open for reading only.
+int dos_open_regular(const char* dos_path);
 int dos_remove(const char* dos_path);
+// Removes a regular file (or a link), never what else stands under the name
+// (errno EINVAL): the player's FIFO or folder is not the game's to delete.
+int dos_remove_regular(const char* dos_path);
 bool dos_file_exists(const char* dos_path);
 
 // Replaces the file whole or not at all: the bytes go to a temporary file
 // beside it (created fresh, never through a link standing at its name),
 // which is then renamed over it. Returns false (and leaves the old file as
-// it was) when anything fails.
+// it was) when anything fails, or when the name holds anything but a
+// regular file (errno EINVAL).
 bool dos_replace_file(const char* dos_path, const void* data, size_t size);
 
 // Tests make dos_replace_file fail at one step, as a full disk or a failing

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/game_files.h"
 #include "engine/status_line.h"
 #include "engine/saved_state.h"
 #include "flight/planets_view.h"
@@ -114,7 +115,7 @@ bool body_is_landable(int16_t body)
 surface_file_verdict read_surface_file(surface_bin_record& record)
 {
     record = surface_bin_record{};
-    FILE* file = dos_fopen(SURFACE_FILE_PATH, "rb");
+    FILE* file = game_file_open(SURFACE_FILE_PATH);
     if (!file)
         return surface_file_verdict::missing;
     // One byte more than a record, so that a long file shows itself.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/frame.h"
+#include "engine/game_files.h"
 #include "engine/small_text.h"
 #include "engine/status_line.h"
 #include "flight/help_screen.h"
@@ -57,7 +58,7 @@ void probe_movie_deck(int16_t deck)
 {
     char name[40];
     std::snprintf(name, sizeof name, "..\\MOVIES\\%03i\\00000001.BMP", deck);
-    FILE* f = dos_fopen(name, "r");
+    FILE* f = game_file_open(name);
     if (!f) {
         movie_deck_state = 1;
         return;

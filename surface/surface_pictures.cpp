@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/game_files.h"
 #include "engine/saved_state.h"
 #include "engine/status_line.h"
 #include "engine/support_pack.h"
@@ -60,7 +61,7 @@ void with_stardrifter_position(int16_t wide_index)
 // writer's size is refused.
 bool read_part(const char* name, std::vector<uint8_t>& bytes)
 {
-    FILE* f = dos_fopen(name, "rb");
+    FILE* f = game_file_open(name);
     if (!f) {
         debug_log(0, "Wide picture: the part %s is missing.", name);
         return false;
@@ -143,7 +144,7 @@ bool stitch_wide_panorama()
 {
     bool done = stitch_parts();
     for (const char* name : PART_NAMES)
-        dos_remove(name);
+        dos_remove_regular(name);
     return done;
 }
 

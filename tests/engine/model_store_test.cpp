@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -399,6 +401,31 @@ TEST_F(model_store_test, a_missing_file_stops_the_game_once_per_run)
     EXPECT_EQ(text.find("Missing file", text.find("Missing file") + 1), std::string::npos);
     const std::string logged = log();
     EXPECT_NE(logged.find("Missing file", logged.find("Missing file") + 1), std::string::npos);
+}
+
+TEST_F(model_store_test, a_fifo_or_folder_as_the_model_file_is_a_missing_file)
+{
+    const std::string path = tree.path("data/critter1.qxc");
+    for (bool fifo : {true, false}) {
+        const char* what = fifo ? "a FIFO" : "a folder";
+        ASSERT_TRUE(make_fifo_or_folder(path, fifo)) << what;
+        headless_reset();
+        debug_log_reset();
+        pv_forget_missing_reports();
+        headless_key(0, 13);
+        int8_t loaded = PV_LOADED;
+        EXPECT_FALSE(held_by_fifo(path, [&] {
+            loaded = pv_load_file(2, "..\\data\\critter1.qxc", 1, 1, 1, 0, 0, 0, 0, 1);
+        })) << what;
+        EXPECT_EQ(loaded, PV_NO_DATA) << what;
+        EXPECT_NE(headless_text_output().find("Missing file ..\\data\\critter1.qxc."), std::string::npos) << what;
+        EXPECT_EQ(log(),
+                  "..\\data\\critter1.qxc is not a regular file: treated as missing.\r\n"
+                  "Missing file ..\\data\\critter1.qxc.\r\n")
+            << what;
+        EXPECT_TRUE(fifo_or_folder_kept(path, fifo)) << what << " is gone";
+        ASSERT_TRUE(remove_fifo_or_folder(path, fifo));
+    }
 }
 
 TEST(sort_by_distance, farthest_first_from_any_start)

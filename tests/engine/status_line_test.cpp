@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "engine/input.h"
@@ -99,12 +102,24 @@ TEST_F(debug_log_fixture, an_extended_key_ends_the_wait_and_leaves_its_scan_code
 
 TEST_F(debug_log_fixture, a_log_that_cannot_be_written_is_reported_and_the_wait_still_happens)
 {
-    // The log's place is taken by a directory.
-    ASSERT_EQ(0, mkdir(tree.path("ZEBdebug.log").c_str(), 0755));
-    headless_key(0, 'k');
-    debug_log(1, "nowhere to go");
-    EXPECT_NE(headless_text_output().find("could not be written"), std::string::npos);
-    EXPECT_FALSE(key_waiting());
+    // The log's place is taken by a directory, or by a FIFO that would
+    // hold the game until something read it.
+    const std::string path = tree.path("ZEBdebug.log");
+    for (bool fifo : {false, true}) {
+        const char* what = fifo ? "a FIFO" : "a folder";
+        ASSERT_TRUE(make_fifo_or_folder(path, fifo)) << what;
+        for (bool first : {true, false}) {
+            if (first)
+                debug_log_reset();
+            headless_reset();
+            headless_key(0, 'k');
+            EXPECT_FALSE(held_by_fifo(path, [] { debug_log(1, "nowhere to go"); })) << what;
+            EXPECT_NE(headless_text_output().find("could not be written"), std::string::npos) << what;
+            EXPECT_FALSE(key_waiting()) << what;
+        }
+        EXPECT_TRUE(fifo_or_folder_kept(path, fifo)) << what;
+        ASSERT_TRUE(remove_fifo_or_folder(path, fifo));
+    }
 }
 
 TEST(keys, extended_keys_arrive_as_zero_then_the_scan_code)

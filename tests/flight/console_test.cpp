@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -396,6 +399,32 @@ TEST_F(viewer_test, without_the_file_the_window_is_empty_and_end_changes_nothing
     goes_console(0);
     EXPECT_EQ(goes_viewer_offset, 42);
     EXPECT_EQ(window(1), std::string(147, '\0'));
+}
+
+TEST_F(viewer_test, a_fifo_or_folder_as_the_output_file_shows_an_empty_window_at_once)
+{
+    const std::string path = tree.path("data/GOESfile.TXT");
+    for (bool fifo : {true, false}) {
+        const char* what = fifo ? "a FIFO" : "a folder";
+        ASSERT_TRUE(make_fifo_or_folder(path, fifo)) << what;
+        debug_log_reset();
+        goes_window_text[1].fill('J');
+        goes_viewer_offset = 42;
+        goes_panel = 1;
+        EXPECT_FALSE(held_by_fifo(path, [] {
+            goes_redraw = 1;
+            goes_console(0);
+            headless_extended_key(0, SCAN_END);
+            goes_console(0);
+        })) << what;
+        EXPECT_EQ(goes_viewer_offset, 42) << what;
+        EXPECT_EQ(window(1), std::string(147, '\0')) << what;
+        EXPECT_TRUE(fifo_or_folder_kept(path, fifo)) << what << " is gone";
+        // Read three times, reported once.
+        EXPECT_EQ(tree.read("ZEBdebug.log"),
+                  "..\\DATA\\GOESfile.TXT is not a regular file: treated as missing.\r\n") << what;
+        ASSERT_TRUE(remove_fifo_or_folder(path, fifo));
+    }
 }
 
 TEST_F(viewer_test, the_offset_saturates_at_the_top_of_32_bits)

@@ -4,14 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/arena.h"
@@ -53,32 +50,6 @@ size_t count_lines(const std::string& text)
     for (char c : text)
         n += c == '\n';
     return n;
-}
-
-// Runs step while path is a FIFO. Should the step wait on it, a writer
-// comes after a few seconds with one byte (each time a reader waits), so
-// the test ends either way: gives whether it had to.
-bool held_by_fifo(const std::string& path, const std::function<void()>& step)
-{
-    std::atomic<bool> returned{false}, rescued{false};
-    std::thread rescue([&] {
-        for (int waited = 0; !returned; ++waited) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (waited < 300)
-                continue;
-            // Opens only while a reader waits.
-            int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-                rescued = true;
-                EXPECT_EQ(1, write(fd, "\001", 1));
-                close(fd);
-            }
-        }
-    });
-    step();
-    returned = true;
-    rescue.join();
-    return rescued;
 }
 
 struct runner_fixture : ::testing::Test {
@@ -192,6 +163,35 @@ TEST_F(runner_fixture, clr_deletes_the_output_file_and_runs_nothing)
         EXPECT_FALSE(tree.exists("data/ran.txt")) << typed;
         EXPECT_EQ(goes_redraw, 1);
     }
+}
+
+TEST_F(runner_fixture, a_command_whose_output_cannot_go_to_a_regular_file_is_not_run)
+{
+    program("bin/mark", "echo MARK; touch ../data/ran.txt\n");
+    const std::string path = tree.path("data/GOESfile.TXT");
+    for (bool fifo : {true, false}) {
+        const char* what = fifo ? "a FIFO" : "a folder";
+        ASSERT_TRUE(make_fifo_or_folder(path, fifo)) << what;
+        debug_log_reset();
+        for (const char* typed : {"MARK", "CLR"}) {
+            set_line(typed);
+            goes_redraw = 0;
+            EXPECT_FALSE(held_by_fifo(path, [] { goes_run_module(); })) << what << " " << typed;
+            EXPECT_EQ(goes_redraw, 1) << what << " " << typed;
+        }
+        EXPECT_FALSE(tree.exists("data/ran.txt")) << what;
+        EXPECT_TRUE(fifo_or_folder_kept(path, fifo)) << what << " is gone";
+        const std::string log = tree.read("ZEBdebug.log");
+        EXPECT_NE(log.find("The command \"MARK\" was not run: its output could not go to ..\\DATA\\GOESfile.TXT.\r\n"),
+                  std::string::npos)
+            << what << "\n" << log;
+        ASSERT_TRUE(remove_fifo_or_folder(path, fifo));
+    }
+    // With the file back the command runs.
+    set_line("MARK");
+    goes_run_module();
+    EXPECT_TRUE(tree.exists("data/ran.txt"));
+    EXPECT_EQ(output(), "MARK\n");
 }
 
 TEST_F(runner_fixture, an_interpreter_that_cannot_start_leaves_its_failure_text)
@@ -329,17 +329,15 @@ TEST_F(runner_fixture, only_a_regular_file_is_a_request)
     const std::string path = tree.path("data/COMM.BIN");
     for (bool fifo : {true, false}) {
         const char* what = fifo ? "a FIFO" : "a directory";
-        ASSERT_EQ(0, fifo ? mkfifo(path.c_str(), 0644) : mkdir(path.c_str(), 0755)) << what;
+        ASSERT_TRUE(make_fifo_or_folder(path, fifo)) << what;
         goes_redraw = 0;
         EXPECT_FALSE(held_by_fifo(path, [] {
             read_comm_file(0);
             read_comm_file(1);
         })) << what;
         EXPECT_EQ(goes_redraw, 0) << what;
-        struct stat st;
-        ASSERT_EQ(0, lstat(path.c_str(), &st)) << what << " was removed";
-        EXPECT_TRUE(fifo ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode)) << what;
-        ASSERT_EQ(0, fifo ? unlink(path.c_str()) : rmdir(path.c_str()));
+        EXPECT_TRUE(fifo_or_folder_kept(path, fifo)) << what << " was removed";
+        ASSERT_TRUE(remove_fifo_or_folder(path, fifo));
     }
     // A regular file, and one reached through a link, still work.
     tree.write("data/REQUEST.NEW", std::string(1, '\0'));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstring>
@@ -575,6 +576,53 @@ TEST_F(label_writer_test, bad_files_are_reported_and_left_byte_for_byte)
         }
     }
     std::signal(SIGXFSZ, SIG_DFL);
+}
+
+TEST_F(label_writer_test, a_fifo_or_folder_as_the_label_file_is_missing_to_readers_and_writer)
+{
+    const std::string path = tree.path("data/starmap3.map");
+    enum class node : uint8_t { missing, fifo, folder };
+    for (node n : {node::missing, node::fifo, node::folder}) {
+        const char* what = n == node::missing ? "no file" : n == node::fifo ? "a FIFO" : "a folder";
+        std::filesystem::remove(path);
+        if (n != node::missing) {
+            ASSERT_TRUE(make_fifo_or_folder(path, n == node::fifo)) << what;
+        }
+        debug_log_reset();
+        std::filesystem::remove(tree.path("ZEBdebug.log"));
+        remote_label_loaded_key = local_label_loaded_key = 54321.0;
+        remote_label_record = local_label_record = 7;
+        star_label_input = body_label_input = 0;
+        local_target = 2;
+        range_target_count = 0;
+        range_scan_active = 1;
+        EXPECT_FALSE(held_by_fifo(path, [this] {
+            update_remote_label();
+            update_local_label();
+            collect_targets_in_range();
+            // Labelling the star: refused as without a file.
+            star_label_action();
+            type_into(remote_label_text, "VEGA");
+            status_line_priority = 0;
+            star_label_action();
+        })) << what;
+        // Nothing found, as without the file.
+        EXPECT_EQ(remote_label_record, -1) << what;
+        EXPECT_EQ(local_label_record, -1) << what;
+        EXPECT_EQ(range_target_count, 0) << what;
+        EXPECT_EQ(range_scan_active, 0) << what;
+        EXPECT_STREQ(status_line_long, "MISSING STARMAP") << what;
+        if (n == node::missing) {
+            EXPECT_FALSE(tree.exists("data/starmap3.map"));
+            EXPECT_FALSE(tree.exists("ZEBdebug.log"));
+            continue;
+        }
+        EXPECT_TRUE(fifo_or_folder_kept(path, n == node::fifo)) << what << " is gone";
+        const std::string log = tree.read("ZEBdebug.log");
+        const std::string line = "..\\DATA\\starmap3.map is not a regular file: treated as missing.\r\n";
+        EXPECT_NE(log.find(line), std::string::npos) << what << "\n" << log;
+        EXPECT_EQ(log.find(line), log.rfind(line)) << what << " reported more than once";
+    }
 }
 
 TEST_F(label_writer_test, removal_stops_at_a_file_that_went_away)

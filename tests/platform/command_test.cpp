@@ -149,6 +149,29 @@ TEST_F(command_fixture, without_an_output_file_the_command_still_runs)
     EXPECT_EQ(r.status, 0);
 }
 
+TEST_F(command_fixture, output_that_cannot_go_to_a_regular_file_runs_nothing)
+{
+    // A FIFO would hold the game until something read it; a folder would
+    // swallow the output.
+    program("bin/mark", "echo MARK; touch ran.txt\n");
+    for (bool fifo : {true, false}) {
+        const char* what = fifo ? "a FIFO" : "a folder";
+        ASSERT_TRUE(make_fifo_or_folder(out, fifo)) << what;
+        plat_command_result r{true, 0, 0};
+        EXPECT_FALSE(held_by_fifo(out, [&] { r = run("mark"); })) << what;
+        EXPECT_FALSE(r.started) << what;
+        EXPECT_EQ(r.error, EINVAL) << what;
+        EXPECT_FALSE(tree.exists("bin/ran.txt")) << what;
+        EXPECT_TRUE(fifo_or_folder_kept(out, fifo)) << what;
+        ASSERT_TRUE(remove_fifo_or_folder(out, fifo));
+    }
+    // A regular file takes the output as before.
+    plat_command_result r = run("mark");
+    EXPECT_TRUE(r.started);
+    EXPECT_TRUE(tree.exists("bin/ran.txt"));
+    EXPECT_EQ(tree.read("data/GOESfile.TXT"), "MARK\n");
+}
+
 TEST_F(command_fixture, an_interpreter_that_cannot_start_reports_its_error)
 {
     tree.write("bin/garbage", "\x7f" "ELF but not really");

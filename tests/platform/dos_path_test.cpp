@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -36,7 +38,7 @@ TEST_F(path_fixture, components_match_without_regard_to_case)
     };
     for (const path_case& c : cases)
         EXPECT_EQ(dos_host_path(c.dos), c.host) << c.dos;
-    FILE* f = dos_fopen("..\\DATA\\CURRENT.BIN", "rb");
+    FILE* f = dos_fopen_regular("..\\DATA\\CURRENT.BIN");
     ASSERT_NE(f, nullptr);
     char text[6] = {};
     EXPECT_EQ(std::fread(text, 1, 5, f), 5u);
@@ -60,6 +62,89 @@ TEST_F(path_fixture, replacing_a_file_is_whole_or_nothing)
     EXPECT_FALSE(tree.exists("data/Current.BIN.tmp"));
     // A directory that does not exist: nothing is written, failure reported.
     EXPECT_FALSE(dos_replace_file("..\\missing\\Current.BIN", "x", 1));
+}
+
+TEST_F(path_fixture, only_a_regular_file_is_opened_replaced_or_removed)
+{
+    const char* const name = "..\\DATA\\Current.BIN";
+    const std::string path = tree.path("data/Current.BIN");
+    for (bool fifo : {true, false}) {
+        const char* what = fifo ? "a FIFO" : "a folder";
+        ASSERT_TRUE(make_fifo_or_folder(path, fifo)) << what;
+        for (const char* mode : {"rb", "r", "r+b", "wb", "w", "ab", "a"}) {
+            FILE* f = nullptr;
+            int err = 0;
+            EXPECT_FALSE(held_by_fifo(path, [&] {
+                f = dos_fopen_regular(name, mode);
+                err = errno;
+            })) << what << " " << mode;
+            EXPECT_EQ(f, nullptr) << what << " " << mode;
+            if (f)
+                std::fclose(f);
+            EXPECT_EQ(err, EINVAL) << what << " " << mode;
+        }
+        int fd = 0;
+        EXPECT_FALSE(held_by_fifo(path, [&] { fd = dos_open_regular(name); })) << what;
+        EXPECT_EQ(fd, -1) << what;
+        // A save that would have to replace it fails and says so.
+        EXPECT_FALSE(dos_replace_file(name, "state", 5)) << what;
+        EXPECT_EQ(errno, EINVAL) << what;
+        EXPECT_FALSE(tree.exists("data/Current.BIN.tmp")) << what;
+        EXPECT_EQ(dos_remove_regular(name), -1) << what;
+        EXPECT_TRUE(fifo_or_folder_kept(path, fifo)) << what;
+        ASSERT_TRUE(remove_fifo_or_folder(path, fifo)) << what;
+    }
+}
+
+TEST_F(path_fixture, a_regular_file_opens_in_every_mode_directly_or_through_a_link)
+{
+    const char* const name = "..\\DATA\\Current.BIN";
+    auto read_all = [](FILE* f) {
+        std::string bytes;
+        char chunk[64];
+        size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+            bytes.append(chunk, got);
+        return bytes;
+    };
+    for (bool linked : {false, true}) {
+        if (linked) {
+            ASSERT_EQ(0, symlink("state.real", tree.path("data/Current.BIN").c_str()));
+        }
+        const std::string real = linked ? "data/state.real" : "data/Current.BIN";
+        tree.write(real, "abc");
+        FILE* f = dos_fopen_regular(name);
+        ASSERT_NE(f, nullptr) << linked;
+        EXPECT_EQ(read_all(f), "abc") << linked;
+        std::fclose(f);
+        // Updating writes in place from the start.
+        f = dos_fopen_regular(name, "r+b");
+        ASSERT_NE(f, nullptr) << linked;
+        EXPECT_EQ(std::fputc('X', f), 'X');
+        std::fclose(f);
+        EXPECT_EQ(tree.read(real), "Xbc") << linked;
+        f = dos_fopen_regular(name, "ab");
+        ASSERT_NE(f, nullptr) << linked;
+        std::fputs("de", f);
+        std::fclose(f);
+        EXPECT_EQ(tree.read(real), "Xbcde") << linked;
+        f = dos_fopen_regular(name, "wb");
+        ASSERT_NE(f, nullptr) << linked;
+        std::fputs("n", f);
+        std::fclose(f);
+        EXPECT_EQ(tree.read(real), "n") << linked;
+        // A link is removed, never what it points at.
+        EXPECT_EQ(dos_remove_regular(name), 0) << linked;
+        EXPECT_FALSE(tree.exists("data/Current.BIN")) << linked;
+        EXPECT_EQ(tree.exists("data/state.real"), linked);
+    }
+    // Writing creates a missing file, reading does not.
+    EXPECT_EQ(dos_fopen_regular("..\\DATA\\NEW.BIN"), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+    FILE* f = dos_fopen_regular("..\\DATA\\NEW.BIN", "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(tree.read("data/NEW.BIN"), "");
 }
 
 TEST_F(path_fixture, a_link_at_the_temporary_name_is_replaced_not_written_through)

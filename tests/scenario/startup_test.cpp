@@ -17,6 +17,7 @@
 #include "flight/main_loop.h"
 #include "galaxy/targets.h"
 #include "platform/headless.h"
+#include "surface/surface_file.h"
 #include "support/test_support.h"
 
 namespace {
@@ -200,6 +201,90 @@ TEST_F(startup_fixture, a_tree_without_data_is_reported)
     EXPECT_NE(kestro_main(), 0);
     EXPECT_NE(headless_text_output().find("data directory"), std::string::npos);
     EXPECT_NE(headless_text_output().find("\nLoad error.\n"), std::string::npos);
+}
+
+// What the run's save says about the file afterwards.
+enum class later_save : uint8_t { none, game_state, surface_position, restart_marker };
+
+struct special_file_case {
+    const char* relative;
+    const char* logged_name;
+    bool starts;  // the run reaches the frame loop
+    later_save save;
+};
+
+const special_file_case CASES[] = {
+    {"data/Current.BIN", "..\\DATA\\Current.BIN", true, later_save::game_state},
+    {"data/Surface.BIN", "..\\DATA\\Surface.BIN", true, later_save::surface_position},
+    {"data/restart.txt", "..\\data\\restart.txt", true, later_save::restart_marker},
+    // Without its pack the program cannot start, missing or not.
+    {"data/supports.qxt", "..\\data\\supports.qxt", false, later_save::none},
+};
+
+size_t count_of(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// A FIFO or a folder under the name of a file the program reads: the start
+// goes on as without the file, says so once in the debug log, leaves it
+// where it is, and a save that would have to replace it reports its failure.
+TEST_F(startup_fixture, a_fifo_or_folder_is_missing_to_the_start_kept_and_never_saved_over)
+{
+    for (const special_file_case& c : CASES) {
+        for (bool fifo : {true, false}) {
+            const std::string what = std::string(c.relative) + (fifo ? " as a FIFO" : " as a folder");
+            SetUp();
+            debug_log_reset();
+            const std::string path = tree.path(c.relative);
+            std::remove(path.c_str());
+            ASSERT_TRUE(make_fifo_or_folder(path, fifo)) << what;
+            // The shut-down would write the marker.
+            restart_requested = c.save == later_save::restart_marker ? 1 : 0;
+            headless_key(2, KEY_ESC);
+            int ended = -1;
+            // The failed save of the game state is shown until a key.
+            if (c.save == later_save::game_state)
+                headless_key(3, ' ');
+            EXPECT_FALSE(held_by_fifo(path, [&] { ended = kestro_main(); })) << what;
+            EXPECT_EQ(ended == 0, c.starts) << what;
+            EXPECT_STRNE(status_line_long, "RESTARTED") << what;
+
+            EXPECT_TRUE(fifo_or_folder_kept(path, fifo)) << what << " is gone";
+
+            const std::string log = tree.exists("ZEBdebug.log") ? tree.read("ZEBdebug.log") : "";
+            const std::string missing = std::string(c.logged_name) + " is not a regular file: treated as missing.";
+            EXPECT_EQ(count_of(log, missing), 1u) << what << "\n" << log;
+            switch (c.save) {
+            case later_save::game_state:
+                // The shut-down's save, on the screen and in the log.
+                EXPECT_NE(headless_text_output().find("The game state could not be saved to ..\\DATA\\Current.BIN"),
+                          std::string::npos)
+                    << what;
+                EXPECT_NE(log.find("The game state could not be saved to ..\\DATA\\Current.BIN"), std::string::npos)
+                    << what << "\n" << log;
+                EXPECT_FALSE(key_waiting()) << what;
+                break;
+            case later_save::surface_position:
+                EXPECT_FALSE(held_by_fifo(path, [&] { EXPECT_FALSE(write_surface_file()) << what; })) << what;
+                EXPECT_NE(tree.read("ZEBdebug.log").find("Surface.BIN could not be written"), std::string::npos)
+                    << what;
+                break;
+            case later_save::restart_marker:
+                EXPECT_NE(log.find("..\\data\\restart.txt is not a regular file: not written."), std::string::npos)
+                    << what << "\n" << log;
+                break;
+            case later_save::none:
+                break;
+            }
+            EXPECT_TRUE(fifo_or_folder_kept(path, fifo)) << what << " is gone after the save";
+            ASSERT_TRUE(remove_fifo_or_folder(path, fifo)) << what;
+            std::remove(tree.path("ZEBdebug.log").c_str());
+        }
+    }
 }
 
 } // namespace

@@ -1,13 +1,19 @@
 #include "support/test_support.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/headless.h"
 
@@ -69,3 +75,75 @@ struct own_starting_directory : ::testing::Environment {
     ::testing::AddGlobalTestEnvironment(new own_starting_directory);
 
 } // namespace
+
+bool held_by_fifo(const std::string& path, const std::function<void()>& step)
+{
+    using clock = std::chrono::steady_clock;
+    std::atomic<bool> returned{false};
+    bool held = false;
+    std::thread rescue([&] {
+        const clock::time_point start = clock::now();
+        int reader = -1;
+        while (!returned) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const auto waited = clock::now() - start;
+            if (waited < std::chrono::seconds(1))
+                continue;
+            if (waited > std::chrono::seconds(21)) {
+                std::fprintf(stderr, "The step is held by %s for good.\n", path.c_str());
+                std::_Exit(1);
+            }
+            if (reader < 0) {
+                // Opens only while a reader waits (there is no other).
+                int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0) {
+                    held = true;
+                    if (write(writer, "\001", 1) != 1)
+                        std::fprintf(stderr, "The waiting reader of %s got nothing.\n", path.c_str());
+                    close(writer);
+                    continue;
+                }
+                // Else perhaps a writer waits: a reader is kept open for it,
+                // and what comes shows that it did.
+                reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+                continue;
+            }
+            char drained[4096];
+            while (read(reader, drained, sizeof drained) > 0)
+                held = true;
+            // A reader that came after the writer waits for one more; an
+            // empty writer frees it without adding anything to drain.
+            int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                close(writer);
+        }
+        if (reader >= 0)
+            close(reader);
+    });
+    try {
+        step();
+    } catch (...) {
+        returned = true;
+        rescue.join();
+        throw;
+    }
+    returned = true;
+    rescue.join();
+    return held;
+}
+
+bool make_fifo_or_folder(const std::string& path, bool fifo)
+{
+    return (fifo ? mkfifo(path.c_str(), 0644) : mkdir(path.c_str(), 0755)) == 0;
+}
+
+bool fifo_or_folder_kept(const std::string& path, bool fifo)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && (fifo ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+}
+
+bool remove_fifo_or_folder(const std::string& path, bool fifo)
+{
+    return (fifo ? unlink(path.c_str()) : rmdir(path.c_str())) == 0;
+}

@@ -2,6 +2,7 @@
 // engine's state between tests.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // A game tree (bin/, data/, GALLERY/, MOVIES/) in a fresh temporary
@@ -25,3 +26,18 @@ struct temp_game_tree {
 
 // Where tests may leave pictures for a person to look at.
 std::string test_output_path(const std::string& name);
+
+// Runs step while something may wait on the FIFO at path: a plain open of a
+// FIFO waits for its other end, a reader for a writer and a writer for a
+// reader. Should the step still be running after a second, the other end is
+// given to it (a writer with one byte while a reader waits; a reader that
+// drains whatever is written while a writer waits), so the test ends either
+// way. Gives whether the step waited on the FIFO. A step that cannot be
+// freed ends the test program after a further 20 seconds.
+bool held_by_fifo(const std::string& path, const std::function<void()>& step);
+
+// A FIFO or a folder under path, where the game expects a file of its own:
+// made, checked to be still there as it was, and removed again.
+bool make_fifo_or_folder(const std::string& path, bool fifo);
+bool fifo_or_folder_kept(const std::string& path, bool fifo);
+bool remove_fifo_or_folder(const std::string& path, bool fifo);

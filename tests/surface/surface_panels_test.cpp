@@ -4,6 +4,9 @@
 // recording.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -201,6 +204,22 @@ TEST_F(surface_panels_test, the_moviemaker_warns_of_a_black_screen_and_an_existi
                                         "NO FLASH WHEN SCREENCAPTURE          (F)");
     g.text(14, 169, "START RECORDING                  (ENTER)").text(14, 132, "  KESTRO MOVIEMAKER");
     EXPECT_EQ(compare(g), "");
+}
+
+TEST_F(surface_panels_test, a_fifo_or_folder_as_a_decks_first_frame_is_probed_without_a_wait)
+{
+    std::filesystem::create_directories(tree.path("MOVIES/012"));
+    const std::string path = tree.path("MOVIES/012/00000001.BMP");
+    for (bool fifo : {true, false}) {
+        const char* what = fifo ? "a FIFO" : "a folder";
+        ASSERT_TRUE(make_fifo_or_folder(path, fifo)) << what;
+        movie_deck_state = 0;
+        EXPECT_FALSE(held_by_fifo(path, [] { draw_moviemaker_panel(3, 1, 0, 0, 12); })) << what;
+        // Read as missing: the deck counts as new.
+        EXPECT_EQ(movie_deck_state, 1) << what;
+        EXPECT_TRUE(fifo_or_folder_kept(path, fifo)) << what;
+        ASSERT_TRUE(remove_fifo_or_folder(path, fifo));
+    }
 }
 
 TEST_F(surface_panels_test, while_recording_the_moviemaker_shows_the_frame_rate_once_a_second_has_passed)

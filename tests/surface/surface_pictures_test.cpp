@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -189,6 +190,30 @@ TEST_F(surface_pictures_test, a_failed_stitch_leaves_neither_a_picture_nor_parts
         if (f.logged) {
             EXPECT_NE(tree.read("ZEBdebug.log").find(f.logged), std::string::npos) << f.name;
         }
+        TearDown();
+    }
+}
+
+TEST_F(surface_pictures_test, a_fifo_or_folder_as_a_part_fails_the_stitch_and_stays)
+{
+    const std::string path = tree.path(PART_FILES[1]);
+    for (bool fifo : {true, false}) {
+        const char* what = fifo ? "a FIFO" : "a folder";
+        SetUp();
+        plant_parts();
+        ASSERT_EQ(0, ::unlink(path.c_str()));
+        ASSERT_TRUE(make_fifo_or_folder(path, fifo)) << what;
+        bool stitched = true;
+        EXPECT_FALSE(held_by_fifo(path, [&] { stitched = stitch_wide_panorama(); })) << what;
+        EXPECT_FALSE(stitched) << what;
+        // The picture's own parts go; what stands at the name is not the
+        // game's.
+        EXPECT_EQ(folder_listing(tree, "GALLERY"), "WIDE9998.BMP ") << what;
+        EXPECT_TRUE(fifo_or_folder_kept(path, fifo)) << what;
+        EXPECT_NE(tree.read("ZEBdebug.log").find("..\\GALLERY\\WIDE9998.BMP is not a regular file: treated as missing."),
+                  std::string::npos)
+            << what;
+        ASSERT_TRUE(remove_fifo_or_folder(path, fifo));
         TearDown();
     }
 }

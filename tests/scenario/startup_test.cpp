@@ -240,7 +240,7 @@ TEST_F(startup_fixture, a_fifo_or_folder_is_missing_to_the_start_kept_and_never_
             SetUp();
             debug_log_reset();
             const std::string path = tree.path(c.relative);
-            std::remove(path.c_str());
+            fs::remove(path);
             ASSERT_TRUE(make_fifo_or_folder(path, fifo)) << what;
             // The shut-down would write the marker.
             restart_requested = c.save == later_save::restart_marker ? 1 : 0;
@@ -281,8 +281,9 @@ TEST_F(startup_fixture, a_fifo_or_folder_is_missing_to_the_start_kept_and_never_
                 break;
             }
             EXPECT_TRUE(fifo_or_folder_kept(path, fifo)) << what << " is gone after the save";
-            ASSERT_TRUE(remove_fifo_or_folder(path, fifo)) << what;
-            std::remove(tree.path("ZEBdebug.log").c_str());
+            // Whatever a failing case left, the next one starts clean.
+            fs::remove_all(path);
+            fs::remove(tree.path("ZEBdebug.log"));
         }
     }
 }

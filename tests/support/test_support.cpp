@@ -89,7 +89,7 @@ bool held_by_fifo(const std::string& path, const std::function<void()>& step)
             const auto waited = clock::now() - start;
             if (waited < std::chrono::seconds(1))
                 continue;
-            if (waited > std::chrono::seconds(21)) {
+            if (waited > std::chrono::seconds(11)) {
                 std::fprintf(stderr, "The step is held by %s for good.\n", path.c_str());
                 std::_Exit(1);
             }

@@ -33,7 +33,7 @@ std::string test_output_path(const std::string& name);
 // given to it (a writer with one byte while a reader waits; a reader that
 // drains whatever is written while a writer waits), so the test ends either
 // way. Gives whether the step waited on the FIFO. A step that cannot be
-// freed ends the test program after a further 20 seconds.
+// freed ends the test program after a further 10 seconds.
 bool held_by_fifo(const std::string& path, const std::function<void()>& step);
 
 // A FIFO or a folder under path, where the game expects a file of its own:

@@ -17,8 +17,15 @@ uint16_t key_waiting() { return plat_key_waiting() ? 1 : 0; }
 
 uint16_t wait_key()
 {
-    while (!key_waiting())
+    // A report that waits for a key must not hold a player who has asked
+    // to leave (the window closed, SIGINT, SIGTERM): the quit ends the wait
+    // as Esc would, the report stays in the log, and the program goes on
+    // to leave.
+    while (!key_waiting()) {
+        if (plat_quit_requested())
+            return KEY_ESC;
         plat_idle();
+    }
     return read_key();
 }
 

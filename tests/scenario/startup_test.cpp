@@ -288,4 +288,33 @@ TEST_F(startup_fixture, a_fifo_or_folder_is_missing_to_the_start_kept_and_never_
     }
 }
 
+// The same failed save when the player leaves by closing the window or by
+// a signal: nobody is there to press a key, so the quit itself ends the
+// report's wait and the program leaves with the report in the log.
+TEST_F(startup_fixture, a_quit_does_not_wait_for_a_key_on_a_failed_save)
+{
+    for (bool fifo : {true, false}) {
+        const std::string what = fifo ? "a FIFO" : "a folder";
+        SetUp();
+        debug_log_reset();
+        const std::string path = tree.path("data/Current.BIN");
+        ASSERT_TRUE(make_fifo_or_folder(path, fifo)) << what;
+        headless_quit_at(2);
+        // A key typed long after the quit: a wait that held on would take it.
+        headless_key(500, 'k');
+        int ended = -1;
+        EXPECT_FALSE(held_by_fifo(path, [&] { ended = kestro_main(); })) << what;
+        EXPECT_EQ(ended, 0) << what;
+        EXPECT_EQ(count_of(tree.read("ZEBdebug.log"), "The game state could not be saved to ..\\DATA\\Current.BIN"), 1u)
+            << what;
+        EXPECT_NE(headless_text_output().find("The game state could not be saved"), std::string::npos) << what;
+        EXPECT_FALSE(key_waiting()) << what;
+        headless_advance_ticks(500);
+        ASSERT_TRUE(key_waiting()) << what << ": the wait took the later key";
+        EXPECT_EQ(read_key(), 'k') << what;
+        EXPECT_TRUE(fifo_or_folder_kept(path, fifo)) << what;
+        ASSERT_TRUE(remove_fifo_or_folder(path, fifo)) << what;
+    }
+}
+
 } // namespace

@@ -25,6 +25,7 @@
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
 #include "platform/headless.h"
+#include "support/run_state.h"
 #include "support/test_support.h"
 
 struct flight_fixture : ::testing::Test {
@@ -37,6 +38,7 @@ struct flight_fixture : ::testing::Test {
         headless_reset();
         prepare_drawing();
         set_fill_mode(0);
+        reset_run_state();
 
         no_draw_mode = 0;
         local_pick_pending = 0;

@@ -18,6 +18,7 @@
 #include "galaxy/targets.h"
 #include "platform/headless.h"
 #include "surface/surface_file.h"
+#include "support/run_state.h"
 #include "support/test_support.h"
 
 namespace {
@@ -35,8 +36,7 @@ struct startup_fixture : ::testing::Test {
         std::strcpy(status_line_long, "STANDBY");
         std::strcpy(status_line_short, "STANDBY");
         status_line_priority = 0;
-        capsule_counter = 0;
-        restart_requested = 0;
+        reset_run_state();
         local_target = -1;
         frame_dwords = FRAME_DWORDS_FULL;
         // A pack long enough to hold every block (all zero: a hull of no

@@ -26,6 +26,7 @@
 #include "galaxy/targets.h"
 #include "platform/headless.h"
 #include "tests/support/game_buffers.h"
+#include "tests/support/run_state.h"
 
 inline void prepare_space_frames()
 {
@@ -33,6 +34,7 @@ inline void prepare_space_frames()
     headless_set_clock({2026, 3, 14, 12, 0, 0});
     prepare_drawing();
     set_graphics_mode();
+    reset_run_state();
 
     std::strcpy(status_line_long, "IDLE");
     std::strcpy(status_line_short, "IDLE");
@@ -73,13 +75,10 @@ inline void prepare_space_frames()
     help_arrival_time = 0;
     active_menu = previous_menu = 4;
     auto_screen_sleep = 0;
-    capsule_counter = capsule_motion = 0;
-    capsule_away = 0;
     landing_confirmed = 0;
     landing_site_set = 0;
     vimana_active = 0;
     fine_approach = 0;
-    restart_requested = 0;
     speedup = 0;
     antialiasing = 1;
     screen_hold = 0;

@@ -1,0 +1,22 @@
+// Values that a run of the program starts with and that nothing in the game
+// sets again before it reads them: a test program runs all its tests in one
+// process, so every fixture that stands for a fresh run puts them back.
+#pragma once
+
+#include "engine/saved_state.h"
+#include "flight/main_loop.h"
+#include "flight/planets_view.h"
+
+inline void reset_run_state()
+{
+    // A stale surface file leaves the capsule climbing back; the next run's
+    // first frame would land its status text over anything start-up said.
+    capsule_counter = capsule_motion = 0;
+    capsule_away = 0;
+    restart_requested = 0;
+    // Worked out once per star: a star set up by hand is not the one these
+    // were worked out for.
+    nearstar_mass_cache = nearstar_temperature_cache = nearstar_luminosity_cache = -1;
+    // Read by the surface's weather, clouds and palette; only a landing sets it.
+    landing_map_value = 0;
+}

@@ -29,7 +29,12 @@ struct model_store_test : ::testing::Test {
         allocate_engine_buffers();
         debug_log_reset();
         pv_forget_missing_reports();
+        // The camera as the engine starts it: at the origin, looking along +z,
+        // the focal distance 200.
         camera_x = camera_y = camera_z = 0;
+        camera_yaw = camera_pitch = camera_roll = 0;
+        projection_distance = 200;
+        update_projection_scale();
     }
     int8_t load(int16_t slot, const std::vector<test_polygon>& polygons, uint8_t depth_sort = 1,
                 const char* name = "m.qxc")

@@ -43,6 +43,7 @@ struct flight_fixture : ::testing::Test {
         no_draw_mode = 0;
         local_pick_pending = 0;
         local_target = -1;
+        local_target_reached = 0;
         landing_site_set = 0;
         landing_longitude = 0;
         landing_latitude = 60;

@@ -97,6 +97,10 @@ struct keyboard_fixture : ::testing::Test {
         snapshot_counter = -1;
         movie_recording = 0;
         remote_target_kind = 0;
+        // Where a test before left the remote target would pass for one that
+        // the keys did not change.
+        remote_target_x = remote_target_y = remote_target_z = 0;
+        remote_cell_x = remote_cell_y = remote_cell_z = 0;
         local_target = -1;
         fine_approach = 0;
         stardrifter_x = stardrifter_y = stardrifter_z = 0;

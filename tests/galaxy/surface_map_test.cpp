@@ -579,6 +579,10 @@ TEST_F(surface_map_test, recipes_draw_their_parameters_in_order)
         {1, 200.25, dusty_by_hand, nullptr, nullptr},
         {1, 444.0, dusty_by_hand, nullptr, nullptr},
     };
+    // The tallies of the drawn choices count this run of the cases only.
+    rocky_many_walks = rocky_second_smooth = rocky_unmarked = 0;
+    icy_smoothed = icy_inverted = 0;
+    dusty_inverted = 0;
     int blurred = 0;
     for (const recipe_case& c : cases) {
         make(4, c.type, c.seed, MAP_NO_PALETTE);

@@ -11,6 +11,7 @@
 #include "engine/arena.h"
 #include "engine/random.h"
 #include "support/game_buffers.h"
+#include "surface/surface_state.h"
 
 // state = state * 0x015A4E35 + 1; a draw is bits 16..30 of the new state;
 // below(n) = draw * n / 32768 in signed 32 bits, truncating.
@@ -31,7 +32,13 @@ struct reference_draws {
 };
 
 struct surface_maps_test : ::testing::Test {
-    void SetUp() override { allocate_engine_buffers(); }
+    void SetUp() override
+    {
+        allocate_engine_buffers();
+        // Only the area entry sets the life level; the recipes and the
+        // population read it.
+        life_level = 0;
+    }
     static uint8_t& cell(int32_t i, int32_t j) { return grid_a[j * 200 + i]; }
     static void fill_heights(uint8_t v) { std::memset(grid_a, v, 40000); }
 };

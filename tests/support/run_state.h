@@ -4,11 +4,18 @@
 #pragma once
 
 #include "engine/saved_state.h"
+#include "flight/game_state.h"
 #include "flight/main_loop.h"
 #include "flight/planets_view.h"
+#include "tests/support/game_state_records.h"
 
 inline void reset_run_state()
 {
+    // Everything the game saves, at a new player's values: a test that saves
+    // or flies with a setting another test switched (the radiation limit,
+    // say) would carry that test's choice.
+    const std::string defaults = record_bytes(DEFAULT_RECORD_HEX);
+    decode_game_state(reinterpret_cast<const uint8_t*>(defaults.data()));
     // A stale surface file leaves the capsule climbing back; the next run's
     // first frame would land its status text over anything start-up said.
     capsule_counter = capsule_motion = 0;

@@ -7,6 +7,7 @@
 #include "flight/game_state.h"
 #include "flight/main_loop.h"
 #include "flight/planets_view.h"
+#include "galaxy/game_clock.h"
 #include "tests/support/game_state_records.h"
 
 inline void reset_run_state()
@@ -24,6 +25,11 @@ inline void reset_run_state()
     // Worked out once per star: a star set up by hand is not the one these
     // were worked out for.
     nearstar_mass_cache = nearstar_temperature_cache = nearstar_luminosity_cache = -1;
+    // The clock's count of calls within a second paces the game time between
+    // whole seconds: a count left by another test's frames moves it on.
+    clock_calls_this_second = clock_calls_last_second = 1;
+    clock_last_second = 0;
+    game_time_fraction = 0;
     // Read by the surface's weather, clouds and palette; only a landing sets it.
     landing_map_value = 0;
 }

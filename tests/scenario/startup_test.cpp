@@ -18,6 +18,7 @@
 #include "galaxy/targets.h"
 #include "platform/headless.h"
 #include "surface/surface_file.h"
+#include "surface/surface_state.h"
 #include "support/run_state.h"
 #include "support/test_support.h"
 
@@ -37,6 +38,8 @@ struct startup_fixture : ::testing::Test {
         std::strcpy(status_line_short, "STANDBY");
         status_line_priority = 0;
         reset_run_state();
+        // A quit asked for on the surface ends the run that follows at once.
+        surface_quit = 0;
         local_target = -1;
         frame_dwords = FRAME_DWORDS_FULL;
         // A pack long enough to hold every block (all zero: a hull of no

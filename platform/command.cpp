@@ -16,6 +16,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/dos_path.h"
 #include "platform/platform.h"
 
 extern char** environ;
@@ -81,19 +82,9 @@ int open_output(const char* output_path)
 {
     int fd = -1;
     if (output_path) {
-        fd = open(output_path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
-        if (fd < 0 && (errno == EISDIR || errno == ENXIO)) {
-            errno = EINVAL;
+        fd = host_open_regular(output_path, O_WRONLY | O_CREAT | O_TRUNC);
+        if (fd < 0 && errno == EINVAL)
             return -1;
-        }
-        struct stat st;
-        if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-            close(fd);
-            errno = EINVAL;
-            return -1;
-        }
-        if (fd >= 0)
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
     if (fd < 0)
         fd = open("/dev/null", O_WRONLY | O_CLOEXEC);

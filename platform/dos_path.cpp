@@ -66,14 +66,12 @@ std::string dos_host_path(const char* dos_path)
     return result;
 }
 
-namespace {
-
 // Opens without waiting and judges the type on what was opened, so that a
 // swap after a check cannot slip anything else in. Without O_NONBLOCK, a
 // FIFO would wait for its other end: a reader for a writer and the reverse.
-int open_regular(const char* dos_path, int flags)
+int host_open_regular(const char* host_path, int flags)
 {
-    int fd = open(dos_host_path(dos_path).c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    int fd = open(host_path, flags | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         // A directory opened for writing, a FIFO without a reader.
         if (errno == EISDIR || errno == ENXIO)
@@ -90,6 +88,10 @@ int open_regular(const char* dos_path, int flags)
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
+
+namespace {
+
+int open_regular(const char* dos_path, int flags) { return host_open_regular(dos_host_path(dos_path).c_str(), flags); }
 
 } // namespace
 

@@ -19,6 +19,9 @@ std::string dos_host_path(const char* dos_path);
 FILE* dos_fopen_regular(const char* dos_path, const char* mode = "rb");
 // The same for a raw handle open for reading only.
 int dos_open_regular(const char* dos_path);
+// The raw open beneath them, on a host path with open(2)'s flags (created
+// 0644): -1 with errno EINVAL for anything but a regular file.
+int host_open_regular(const char* host_path, int flags);
 int dos_remove(const char* dos_path);
 // Removes a regular file (or a link), never what else stands under the name
 // (errno EINVAL): the player's FIFO or folder is not the game's to delete.

@@ -19,6 +19,7 @@
 #include "flight/cockpit_readings.h"
 #include "flight/game_state.h"
 #include "flight/main_loop.h"
+#include "flight/module_runner.h"
 #include "flight/observer.h"
 #include "flight/planets_view.h"
 #include "flight/space_view.h"
@@ -77,7 +78,7 @@ bool surface_resume_step()
         return false;
     if (verdict == surface_file_verdict::bad_site) {
         // Nowhere to resume: the run starts in space.
-        dos_remove_regular(SURFACE_FILE_PATH);
+        game_file_remove(SURFACE_FILE_PATH);
         after_surface();
         return surface_quit != 0;
     }
@@ -101,7 +102,7 @@ bool surface_resume_step()
 void shut_down(bool keep_surface_file)
 {
     if (!keep_surface_file)
-        dos_remove_regular(SURFACE_FILE_PATH);
+        game_file_remove(SURFACE_FILE_PATH);
     set_text_mode();
     if (restart_requested) {
         if (FILE* marker = game_file_open(RESTART_MARKER, "w")) {
@@ -136,13 +137,14 @@ int kestro_main()
     if (!enter_program_directory())
         return 1;
     check_game_tree();
-    // 7.
-    dos_remove("..\\data\\xbuff.txt");
-    dos_remove("..\\data\\x.txt");
+    // 7. The module's own files only: what else stands under their names
+    // is the player's.
+    game_file_remove(X_BUFFER_FILE);
+    game_file_remove(X_FILE);
     // 8.
     if (FILE* marker = game_file_open(RESTART_MARKER)) {
         std::fclose(marker);
-        dos_remove(RESTART_MARKER);
+        game_file_remove(RESTART_MARKER);
         set_status_line("RESTARTED", 100);
     }
     // 9.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "engine/status_line.h"
@@ -11,14 +12,20 @@
 
 namespace {
 
+enum class file_use : char { read = 'r', write = 'w', remove = 'd' };
+
 // Some of the files are opened at every frame: one report per name, for
-// reading and for writing, is enough; a fixed table bounds what is
+// reading, writing and removing, is enough; a fixed table bounds what is
 // remembered.
 std::array<std::string, 16> reported;
 
-void report_not_regular(const char* dos_path, bool writing)
+// A missing file (or folder) is what a new player has: not worth a line.
+// Anything else that keeps a file from the game is.
+void report_refused(const char* dos_path, file_use use, int error)
 {
-    const std::string key = std::string(writing ? "w " : "r ") + dos_path;
+    if (error == ENOENT)
+        return;
+    const std::string key = std::string(1, static_cast<char>(use)) + " " + dos_path;
     for (std::string& seen : reported) {
         if (!seen.empty() && strcasecmp(seen.c_str(), key.c_str()) == 0)
             return;
@@ -27,7 +34,13 @@ void report_not_regular(const char* dos_path, bool writing)
             break;
         }
     }
-    debug_log(0, "%s is not a regular file: %s.", dos_path, writing ? "not written" : "treated as missing");
+    const char* outcome = use == file_use::read    ? "treated as missing"
+                          : use == file_use::write ? "not written"
+                                                   : "not removed";
+    if (error == EINVAL)
+        debug_log(0, "%s is not a regular file: %s.", dos_path, outcome);
+    else
+        debug_log(0, "%s cannot be opened (%s): %s.", dos_path, std::strerror(error), outcome);
 }
 
 } // namespace
@@ -35,9 +48,10 @@ void report_not_regular(const char* dos_path, bool writing)
 FILE* game_file_open(const char* dos_path, const char* mode)
 {
     FILE* f = dos_fopen_regular(dos_path, mode);
-    if (f == nullptr && errno == EINVAL) {
-        report_not_regular(dos_path, mode != nullptr && mode[0] != 'r');
-        errno = EINVAL;
+    if (f == nullptr) {
+        const int error = errno;
+        report_refused(dos_path, mode != nullptr && mode[0] != 'r' ? file_use::write : file_use::read, error);
+        errno = error;
     }
     return f;
 }
@@ -45,11 +59,22 @@ FILE* game_file_open(const char* dos_path, const char* mode)
 int game_file_open_handle(const char* dos_path)
 {
     int fd = dos_open_regular(dos_path);
-    if (fd < 0 && errno == EINVAL) {
-        report_not_regular(dos_path, false);
-        errno = EINVAL;
+    if (fd < 0) {
+        const int error = errno;
+        report_refused(dos_path, file_use::read, error);
+        errno = error;
     }
     return fd;
+}
+
+int game_file_remove(const char* dos_path)
+{
+    if (dos_remove_regular(dos_path) == 0)
+        return 0;
+    const int error = errno;
+    report_refused(dos_path, file_use::remove, error);
+    errno = error;
+    return -1;
 }
 
 void game_file_forget_reports()

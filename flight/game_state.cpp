@@ -285,32 +285,42 @@ void check_position(replaced_fields& replaced, const char* name, double& v, doub
 // The console line is its typed characters, the "_" cursor and a
 // terminator. The console shows the line up to its terminator and types at
 // the length, so a length that is not where the text ends (out of range, or
-// past or short of the terminator) is taken from the line itself, cut to
-// what the console holds; a line without a terminator is cut to its
-// length, and with neither nothing of it can be trusted.
+// past or short of the terminator) is taken from the line itself; a text
+// longer than the console holds is cut to its 83 characters; a line without
+// a terminator is cut to its length, and with neither nothing of it can be
+// trusted. Characters that the console's rows cannot show (lower case,
+// control bytes, bytes above 96) would run unseen: such a line is not the
+// player's and starts afresh.
 void check_saved_command_line(replaced_fields& r)
 {
     char* line = goes_command_line;
     const void* end = std::memchr(line, 0, sizeof goes_command_line);
     const bool length_bad = goes_command_length < 0 || goes_command_length > GOES_COMMAND_MAX;
-    size_t typed = static_cast<size_t>(goes_command_length);
+    size_t typed = length_bad ? 0 : static_cast<size_t>(goes_command_length);
+    bool line_replaced = false;
     if (end != nullptr) {
         // Typed characters up to the terminator, less the cursor.
-        typed = static_cast<size_t>(static_cast<const char*>(end) - line);
-        if (typed > 0 && line[typed - 1] == '_')
-            --typed;
-        typed = std::min<size_t>(typed, GOES_COMMAND_MAX);
-        if (!length_bad && typed == static_cast<size_t>(goes_command_length))
-            return;
-        r.add("goes_command_length");
-        goes_command_length = static_cast<int8_t>(typed);
-    } else if (length_bad) {
-        r.add("goes_command_length");
-        typed = 0;
-        goes_command_length = 0;
-    } else {
-        r.add("goes_command_line");
+        size_t text = static_cast<size_t>(static_cast<const char*>(end) - line);
+        if (text > 0 && line[text - 1] == '_')
+            --text;
+        line_replaced = text > static_cast<size_t>(GOES_COMMAND_MAX);
+        typed = std::min<size_t>(text, GOES_COMMAND_MAX);
+    } else if (!length_bad) {
+        line_replaced = true;
     }
+    const bool shown = std::all_of(line, line + typed, [](char c) { return c >= 32 && c <= 96; });
+    if (!shown) {
+        typed = 0;
+        line_replaced = true;
+    }
+    const bool length_replaced = length_bad || typed != static_cast<size_t>(goes_command_length);
+    if (!line_replaced && !length_replaced)
+        return;
+    if (line_replaced)
+        r.add("goes_command_line");
+    if (length_replaced)
+        r.add("goes_command_length");
+    goes_command_length = static_cast<int8_t>(typed);
     line[typed] = '_';
     std::memset(line + typed + 1, 0, sizeof goes_command_line - typed - 1);
 }

@@ -37,8 +37,6 @@ namespace {
 
 const char* const OUTPUT_FILE = "..\\DATA\\GOESfile.TXT";
 const char* const REQUEST_FILE = "..\\DATA\\COMM.BIN";
-const char* const X_FILE = "..\\data\\x.txt";
-const char* const XBUFF_FILE = "..\\data\\xbuff.txt";
 const char* const ERRORS_FILE = "..\\data\\errors.txt";
 const char UNKNOWN_MODULE[] = "(UNKNOWN MODULE)";
 constexpr size_t UNKNOWN_MODULE_BYTES = sizeof UNKNOWN_MODULE - 1;
@@ -283,7 +281,7 @@ void goes_run_module(const char* format, ...)
         std::memcpy(line, goes_command_line, GOES_COMMAND_LINE_SIZE);
         line[GOES_COMMAND_LINE_SIZE] = 0;
         if (std::strncmp(line, "CLR", 3) == 0) {
-            dos_remove_regular(OUTPUT_FILE);
+            game_file_remove(OUTPUT_FILE);
             run = false;
         } else {
             if (FILE* out = game_file_open(OUTPUT_FILE, "wb")) {
@@ -377,12 +375,28 @@ void read_comm_file(uint16_t delete_after)
     }
     std::fclose(f);
     if (delete_after)
-        dos_remove(REQUEST_FILE);
+        game_file_remove(REQUEST_FILE);
 }
+
+namespace {
+
+// x.txt holds the command x is working on. Only a regular file that can be
+// read is one: a FIFO or a folder there is no command, which is neither
+// copied into errors.txt nor deleted.
+bool x_command_pending()
+{
+    FILE* f = game_file_open(X_FILE);
+    if (f == nullptr)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
+} // namespace
 
 void x_command_check()
 {
-    if (dos_file_exists(X_FILE)) {
+    if (x_command_pending()) {
         x_seen_calls = clock_calls_this_second;
         x_seen_time = game_time;
     }
@@ -390,8 +404,8 @@ void x_command_check()
 
 void module_watchdog()
 {
-    const bool buffered = dos_file_exists(XBUFF_FILE);
-    const bool pending = dos_file_exists(X_FILE);
+    const bool buffered = dos_file_exists(X_BUFFER_FILE);
+    const bool pending = x_command_pending();
     if (!buffered) {
         if (!pending)
             forget_x();
@@ -406,7 +420,7 @@ void module_watchdog()
         return;
     forget_x();
     log_stale_x_command();
-    dos_remove(X_FILE);
+    game_file_remove(X_FILE);
     set_status_line("INVAL XCMD", 200);
     forget_x();
     run_x();

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+// The watchdog's files, written by x.
+inline const char* const X_FILE = "..\\data\\x.txt";
+inline const char* const X_BUFFER_FILE = "..\\data\\xbuff.txt";
+
 // The line in which internal commands are formatted.
 constexpr int GOES_INTERNAL_COMMAND_BYTES = 128;
 extern char goes_internal_command[GOES_INTERNAL_COMMAND_BYTES];

@@ -66,11 +66,65 @@ std::string dos_host_path(const char* dos_path)
     return result;
 }
 
+namespace {
+
+struct injected_failure {
+    dev_t device;
+    ino_t inode;
+    int error;
+};
+std::vector<injected_failure> injected_failures;
+
+// The injected error for the file at the path, or 0.
+int injected_open_error(const char* host_path)
+{
+    if (injected_failures.empty())
+        return 0;
+    struct stat st;
+    if (stat(host_path, &st) != 0)
+        return 0;
+    for (const injected_failure& f : injected_failures)
+        if (f.device == st.st_dev && f.inode == st.st_ino)
+            return f.error;
+    return 0;
+}
+
+} // namespace
+
+void dos_inject_open_failure(const char* host_path, int error)
+{
+    struct stat st;
+    if (stat(host_path, &st) == 0)
+        injected_failures.push_back({st.st_dev, st.st_ino, error});
+}
+
+void dos_clear_open_failures() { injected_failures.clear(); }
+
+int host_read_refusal(const char* host_path)
+{
+    int fd = host_open_regular(host_path, O_RDONLY);
+    if (fd >= 0) {
+        close(fd);
+        return 0;
+    }
+    return errno == ENOENT ? 0 : errno;
+}
+
 // Opens without waiting and judges the type on what was opened, so that a
 // swap after a check cannot slip anything else in. Without O_NONBLOCK, a
 // FIFO would wait for its other end: a reader for a writer and the reverse.
 int host_open_regular(const char* host_path, int flags)
 {
+    if (int error = injected_open_error(host_path)) {
+        errno = error;
+        return -1;
+    }
+    if ((flags & O_TRUNC) != 0) {
+        if (int refusal = host_read_refusal(host_path)) {
+            errno = refusal;
+            return -1;
+        }
+    }
     int fd = open(host_path, flags | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         // A directory opened for writing, a FIFO without a reader.
@@ -140,6 +194,13 @@ int dos_remove_regular(const char* dos_path)
         errno = EINVAL;
         return -1;
     }
+    // A link to what is not a regular file may go (what it points to
+    // stays); a file, or a link's file, that cannot be read stays.
+    const int refusal = host_read_refusal(path.c_str());
+    if (refusal != 0 && refusal != EINVAL) {
+        errno = refusal;
+        return -1;
+    }
     return unlink(path.c_str());
 }
 
@@ -173,6 +234,10 @@ bool dos_replace_file(const char* dos_path, const void* data, size_t size)
     struct stat st;
     if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         errno = EINVAL;
+        return false;
+    }
+    if (int refusal = host_read_refusal(target.c_str())) {
+        errno = refusal;
         return false;
     }
     std::string temporary = target + ".tmp";

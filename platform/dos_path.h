@@ -20,19 +20,29 @@ FILE* dos_fopen_regular(const char* dos_path, const char* mode = "rb");
 // The same for a raw handle open for reading only.
 int dos_open_regular(const char* dos_path);
 // The raw open beneath them, on a host path with open(2)'s flags (created
-// 0644): -1 with errno EINVAL for anything but a regular file.
+// 0644): -1 with errno EINVAL for anything but a regular file. An open that
+// would empty a file (O_TRUNC) first makes sure that the file there can be
+// read, and fails with the reason when it cannot.
 int host_open_regular(const char* host_path, int flags);
+// What keeps the file at a host path from being read: 0 when it can be, or
+// when there is none; EINVAL when it is not a regular file; else the error
+// of the open (EACCES for a file without read permission, ...). A file the
+// game cannot read holds what it has not seen, possibly a saved game: it is
+// neither replaced, emptied nor removed.
+int host_read_refusal(const char* host_path);
 int dos_remove(const char* dos_path);
 // Removes a regular file (or a link), never what else stands under the name
 // (errno EINVAL): the player's FIFO or folder is not the game's to delete.
+// Nor a file that cannot be read (errno as host_read_refusal gives it).
 int dos_remove_regular(const char* dos_path);
 bool dos_file_exists(const char* dos_path);
 
 // Replaces the file whole or not at all: the bytes go to a temporary file
 // beside it (created fresh, never through a link standing at its name),
 // which is then renamed over it. Returns false (and leaves the old file as
-// it was) when anything fails, or when the name holds anything but a
-// regular file (errno EINVAL).
+// it was) when anything fails, when the name holds anything but a regular
+// file (errno EINVAL), or a file that cannot be read (errno as
+// host_read_refusal gives it).
 bool dos_replace_file(const char* dos_path, const void* data, size_t size);
 
 // Tests make dos_replace_file fail at one step, as a full disk or a failing
@@ -50,6 +60,13 @@ std::string dos_keep_aside(const char* dos_path, const char* suffix);
 // whose kernel or drive also cannot rename without replacing.
 enum class dos_aside_fault : uint8_t { none, no_links, no_links_no_exclusive_rename };
 extern dos_aside_fault dos_aside_injected_fault;
+
+// Tests make every open of one file fail with an error, as opening a file
+// without read permission fails for an ordinary user, also when they run as
+// root (who opens any file). The file is known by what it is, not by its
+// name: a new file put in its place opens again.
+void dos_inject_open_failure(const char* host_path, int error);
+void dos_clear_open_failures();
 
 // Creates the file only if it does not exist yet (for numbered pictures).
 FILE* dos_create_exclusive(const char* dos_path);

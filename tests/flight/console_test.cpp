@@ -26,6 +26,7 @@
 #include "flight/cockpit_hud.h"
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
+#include "platform/command.h"
 #include "platform/headless.h"
 #include "support/game_buffers.h"
 #include "support/game_state_records.h"
@@ -257,7 +258,11 @@ struct saved_command_line_test : console_fixture {
         encode_game_state(r.data());
         return r;
     }();
-    void TearDown() override { decode_game_state(pristine.data()); }
+    void TearDown() override
+    {
+        decode_game_state(pristine.data());
+        plat_command_interpreter = "/bin/sh";
+    }
 };
 
 TEST_F(saved_command_line_test, typing_after_a_load_extends_and_runs_the_line_shown)
@@ -308,6 +313,71 @@ TEST_F(saved_command_line_test, typing_after_a_load_extends_and_runs_the_line_sh
         tree.write("data/GOESfile.TXT", "");
         command_keys("\r");
         EXPECT_EQ(tree.read("data/GOESfile.TXT"), "DIR AB");
+    }
+}
+
+// Whatever a saved line holds, the rows show exactly what Enter hands to
+// the command interpreter: a text longer than the console's 83 characters
+// is cut there, and a line with characters the rows cannot show (lower
+// case, control bytes, bytes above 96) would run unseen, so it starts
+// afresh. Characters the rows show but keys cannot type stay.
+TEST_F(saved_command_line_test, a_loaded_line_shows_exactly_what_enter_runs)
+{
+    struct line_case {
+        const char* name;
+        int8_t length;
+        std::string saved;  // up to its terminator
+        const char* replaced;  // the field the report names, or none
+        std::string runs;
+    };
+    const std::string a83(83, 'A');
+    const line_case cases[] = {
+        {"past the console's columns", 83, a83 + "Z", "goes_command_line", a83},
+        {"past the columns with a cursor", 83, a83 + "ZZ_", "goes_command_line", a83},
+        {"lower case", 4, "echo_", "goes_command_line", ""},
+        {"a control byte", 4, "DI\tR_", "goes_command_line", ""},
+        {"a byte above 96", 4, "DIR{_", "goes_command_line", ""},
+        {"a byte above 127", 4, "DIR\xc1_", "goes_command_line", ""},
+        {"shown but not typed", 5, "A$B`]_", nullptr, "A$B`]"},
+        {"the console's 83 and the cursor", 83, a83 + "_", nullptr, a83},
+    };
+    const std::string ran = tree.path("data/ran.txt");
+    for (const line_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        // A stand-in interpreter that keeps the command it was given.
+        tree.write("bin/keep-sh", "#!/bin/sh\nprintf '%s' \"$2\" > '" + ran + "'\n");
+        std::filesystem::permissions(tree.path("bin/keep-sh"), std::filesystem::perms::owner_all);
+        plat_command_interpreter = tree.path("bin/keep-sh");
+        std::string record = record_bytes(DEFAULT_RECORD_HEX);
+        put_le(record, 245, c.length);
+        std::string stored = c.saved;
+        stored.resize(120, '\0');
+        put_le(record, 250, stored);
+        tree.write("data/Current.BIN", record);
+        std::filesystem::remove(tree.path("ZEBdebug.log"));
+        debug_log_reset();
+        if (c.replaced != nullptr)
+            headless_key(0, ' ');
+        load_game_state();
+        EXPECT_EQ(tree.exists("ZEBdebug.log"), c.replaced != nullptr);
+        if (c.replaced != nullptr) {
+            EXPECT_NE(tree.read("ZEBdebug.log").find(c.replaced), std::string::npos);
+        }
+        EXPECT_FALSE(key_waiting());
+
+        goes_panel = 0;
+        goes_redraw = 1;
+        goes_console(0);
+        std::string rows;
+        for (int row = 3; row <= 6; ++row)
+            rows += window_row(0, row);
+        std::string shown = c.runs + "_";
+        shown.resize(84, '\0');
+        EXPECT_EQ(rows, shown);
+        command_keys("\r");
+        EXPECT_EQ(tree.read("data/ran.txt"), c.runs);
+        plat_command_interpreter = "/bin/sh";
     }
 }
 

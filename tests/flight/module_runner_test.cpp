@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
@@ -26,6 +27,7 @@
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
 #include "platform/command.h"
+#include "platform/dos_path.h"
 #include "platform/headless.h"
 #include "support/space_setup.h"
 #include "support/test_support.h"
@@ -77,7 +79,11 @@ struct runner_fixture : ::testing::Test {
         remote_target_kind = 0;
         remote_cell_x = remote_cell_y = remote_cell_z = 0;
     }
-    void TearDown() override { plat_command_interpreter = "/bin/sh"; }
+    void TearDown() override
+    {
+        plat_command_interpreter = "/bin/sh";
+        dos_clear_open_failures();
+    }
 
     // The console's line as typed, with its cursor.
     void set_line(const std::string& typed)
@@ -192,6 +198,41 @@ TEST_F(runner_fixture, a_command_whose_output_cannot_go_to_a_regular_file_is_not
     goes_run_module();
     EXPECT_TRUE(tree.exists("data/ran.txt"));
     EXPECT_EQ(output(), "MARK\n");
+}
+
+// An output file and a request the game cannot read (no read permission,
+// injected beneath the open: root reads every file) are the player's: CLR
+// does not remove the output, a command does not empty it (it still runs,
+// its output going nowhere, as when the file cannot be created), and the
+// request is neither carried out nor deleted. Each is logged once.
+TEST_F(runner_fixture, an_output_file_or_request_that_cannot_be_read_is_kept)
+{
+    program("bin/mark", "echo MARK; touch ../data/ran.txt\n");
+    tree.write("data/GOESfile.TXT", "OLD OUTPUT");
+    dos_inject_open_failure(tree.path("data/GOESfile.TXT").c_str(), EACCES);
+    for (const char* typed : {"CLR", "MARK", "CLR", "MARK"}) {
+        set_line(typed);
+        goes_redraw = 0;
+        goes_run_module();
+        EXPECT_EQ(goes_redraw, 1) << typed;
+    }
+    EXPECT_TRUE(tree.exists("data/ran.txt"));
+    tree.write("data/COMM.BIN", std::string(1, '\0'));
+    dos_inject_open_failure(tree.path("data/COMM.BIN").c_str(), EACCES);
+    goes_redraw = 0;
+    read_comm_file(1);
+    read_comm_file(1);
+    EXPECT_EQ(goes_redraw, 0);
+    dos_clear_open_failures();
+    EXPECT_EQ(output(), "OLD OUTPUT");
+    EXPECT_EQ(tree.read("data/COMM.BIN"), std::string(1, '\0'));
+    const std::string log = tree.read("ZEBdebug.log");
+    for (const char* line : {"..\\DATA\\GOESfile.TXT cannot be opened (Permission denied): not removed.\r\n",
+                             "..\\DATA\\GOESfile.TXT cannot be opened (Permission denied): not written.\r\n",
+                             "..\\DATA\\COMM.BIN cannot be opened (Permission denied): treated as missing.\r\n"}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
+        EXPECT_EQ(log.find(line), log.rfind(line)) << line << log;
+    }
 }
 
 TEST_F(runner_fixture, an_interpreter_that_cannot_start_leaves_its_failure_text)
@@ -602,17 +643,67 @@ TEST_F(runner_fixture, errors_txt_is_created_when_missing_and_takes_a_large_x_tx
     EXPECT_EQ(tree.read("data/errors.txt"), "Invalid X command: " + big + "\n");
 }
 
-TEST_F(runner_fixture, a_stale_x_txt_that_is_a_fifo_is_logged_empty_without_a_wait)
+// x.txt is the command x works on only when it is a regular file the game
+// can read. A FIFO, a folder or a file without read permission under its
+// name is no command: x is run as for a missing x.txt, and what stands
+// there is neither copied into errors.txt nor deleted; the log says why,
+// once.
+TEST_F(runner_fixture, an_x_txt_that_is_not_a_readable_regular_file_is_no_command)
 {
-    program("bin/x", "true\n");
-    tree.write("data/xbuff.txt", "WORK");
-    ASSERT_EQ(0, mkfifo(tree.path("data/x.txt").c_str(), 0644));
-    x_seen_calls = 0;
-    x_seen_time = 0;
-    game_time = 5;
-    EXPECT_FALSE(held_by_fifo(tree.path("data/x.txt"), [] { module_watchdog(); }));
-    EXPECT_EQ(tree.read("data/errors.txt"), "Invalid X command: \n");
-    EXPECT_FALSE(tree.exists("data/x.txt"));
+    enum class kind : uint8_t { fifo, folder, unreadable };
+    struct x_case {
+        kind k;
+        const char* name;
+        const char* logged;
+    };
+    const x_case cases[] = {
+        {kind::fifo, "FIFO", "..\\data\\x.txt is not a regular file: treated as missing."},
+        {kind::folder, "folder", "..\\data\\x.txt is not a regular file: treated as missing."},
+        {kind::unreadable, "unreadable file", "..\\data\\x.txt cannot be opened (Permission denied): treated as missing."},
+    };
+    for (const x_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        program("bin/x", "echo run >> ../data/ran.txt\n");
+        tree.write("data/xbuff.txt", "WORK");
+        const std::string path = tree.path("data/x.txt");
+        if (c.k == kind::unreadable) {
+            tree.write("data/x.txt", "PENDING");
+            dos_inject_open_failure(path.c_str(), EACCES);
+        } else {
+            ASSERT_TRUE(make_fifo_or_folder(path, c.k == kind::fifo));
+        }
+        // Old enough to be stale, were it a command.
+        x_seen_calls = 0;
+        x_seen_time = 0;
+        game_time = 5;
+        clear_status();
+        EXPECT_FALSE(held_by_fifo(path, [] {
+            module_watchdog();
+            module_watchdog();
+        }));
+        EXPECT_FALSE(tree.exists("data/errors.txt"));
+        EXPECT_STRNE(status_line_long, "INVAL XCMD");
+        EXPECT_EQ(count_lines(tree.read("data/ran.txt")), 2u);
+        // Nor is it seen after an x command.
+        EXPECT_EQ(x_seen_calls, -1);
+        x_command_check();
+        EXPECT_EQ(x_seen_calls, -1);
+        EXPECT_EQ(x_seen_time, -1.0);
+        const std::string log = tree.read("ZEBdebug.log");
+        EXPECT_EQ(log.find(c.logged), log.rfind(c.logged)) << log;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        dos_clear_open_failures();
+        if (c.k == kind::unreadable) {
+            EXPECT_EQ(tree.read("data/x.txt"), "PENDING");
+            std::filesystem::remove(path);
+        } else {
+            EXPECT_TRUE(fifo_or_folder_kept(path, c.k == kind::fifo));
+            ASSERT_TRUE(remove_fifo_or_folder(path, c.k == kind::fifo));
+        }
+        std::filesystem::remove(tree.path("data/ran.txt"));
+        std::filesystem::remove(tree.path("ZEBdebug.log"));
+    }
 }
 
 TEST_F(runner_fixture, without_either_file_the_sighting_is_forgotten)

@@ -19,6 +19,7 @@ namespace {
 struct path_fixture : ::testing::Test {
     temp_game_tree tree;
     void SetUp() override { ASSERT_EQ(0, chdir(tree.path("bin").c_str())); }
+    void TearDown() override { dos_clear_open_failures(); }
 };
 
 TEST_F(path_fixture, components_match_without_regard_to_case)
@@ -93,6 +94,94 @@ TEST_F(path_fixture, only_a_regular_file_is_opened_replaced_or_removed)
         EXPECT_EQ(dos_remove_regular(name), -1) << what;
         EXPECT_TRUE(fifo_or_folder_kept(path, fifo)) << what;
         ASSERT_TRUE(remove_fifo_or_folder(path, fifo)) << what;
+    }
+}
+
+// A file the game cannot read, which may hold a saved game it never saw,
+// is neither opened, emptied, replaced nor removed, directly or through a
+// link; the reason comes back in errno. Root reads every file whatever its
+// mode, so the failure is injected beneath the open here; the next test
+// meets the real permissions as an ordinary user.
+TEST_F(path_fixture, a_file_that_cannot_be_read_is_neither_emptied_replaced_nor_removed)
+{
+    const char* const name = "..\\DATA\\Current.BIN";
+    for (bool linked : {false, true}) {
+        for (int error : {EACCES, EIO}) {
+            const std::string what = std::string(linked ? "a link to " : "") + std::strerror(error);
+            if (linked) {
+                std::filesystem::remove(tree.path("data/Current.BIN"));
+                ASSERT_EQ(0, symlink("state.real", tree.path("data/Current.BIN").c_str()));
+            }
+            const std::string real = linked ? "data/state.real" : "data/Current.BIN";
+            tree.write(real, "saved game");
+            dos_inject_open_failure(tree.path(real).c_str(), error);
+            for (const char* mode : {"rb", "r", "r+b", "wb", "w", "ab", "a"}) {
+                errno = 0;
+                FILE* f = dos_fopen_regular(name, mode);
+                EXPECT_EQ(f, nullptr) << what << " " << mode;
+                if (f)
+                    std::fclose(f);
+                EXPECT_EQ(errno, error) << what << " " << mode;
+            }
+            EXPECT_EQ(dos_open_regular(name), -1) << what;
+            EXPECT_EQ(host_read_refusal(dos_host_path(name).c_str()), error) << what;
+            EXPECT_FALSE(dos_replace_file(name, "new player", 10)) << what;
+            EXPECT_EQ(errno, error) << what;
+            EXPECT_FALSE(tree.exists("data/Current.BIN.tmp")) << what;
+            EXPECT_EQ(dos_remove_regular(name), -1) << what;
+            EXPECT_EQ(errno, error) << what;
+            dos_clear_open_failures();
+            EXPECT_EQ(tree.read("data/Current.BIN"), "saved game") << what;
+            EXPECT_EQ(tree.read(real), "saved game") << what;
+            // Readable again, it is the game's once more.
+            EXPECT_EQ(host_read_refusal(dos_host_path(name).c_str()), 0) << what;
+            ASSERT_TRUE(dos_replace_file(name, "new player", 10)) << what;
+            EXPECT_EQ(tree.read("data/Current.BIN"), "new player") << what;
+        }
+    }
+    // Nothing there, a FIFO there: the refusals readers already know.
+    std::filesystem::remove(tree.path("data/Current.BIN"));
+    EXPECT_EQ(host_read_refusal(dos_host_path(name).c_str()), 0);
+    ASSERT_TRUE(make_fifo_or_folder(tree.path("data/Current.BIN"), true));
+    EXPECT_EQ(host_read_refusal(dos_host_path(name).c_str()), EINVAL);
+}
+
+// The same met for real: an ordinary user, a file without read permission
+// (mode 000) or one that can only be written (mode 200). Appending to the
+// latter adds to it without losing anything and stays allowed.
+TEST_F(path_fixture, as_an_ordinary_user_a_file_without_read_permission_is_kept_whole)
+{
+    const char* const name = "..\\DATA\\Current.BIN";
+    const std::string path = tree.path("data/Current.BIN");
+    for (mode_t mode : {mode_t{0000}, mode_t{0200}}) {
+        SCOPED_TRACE(mode == 0 ? "mode 000" : "mode 200");
+        tree.write("data/Current.BIN", "saved game");
+        ASSERT_EQ(0, chmod(path.c_str(), mode));
+        // Each step that goes wrong gives its own number.
+        const int result = run_as_ordinary_user(tree, [&] {
+            if (dos_fopen_regular(name, "rb") != nullptr || errno != EACCES)
+                return 1;
+            if (dos_fopen_regular(name, "wb") != nullptr || errno != EACCES)
+                return 2;
+            if (dos_open_regular(name) != -1 || errno != EACCES)
+                return 3;
+            if (dos_replace_file(name, "new player", 10) || errno != EACCES)
+                return 4;
+            if (dos_remove_regular(name) != -1 || errno != EACCES)
+                return 5;
+            if (FILE* f = dos_fopen_regular(name, "ab")) {
+                std::fclose(f);
+                if (mode == 0)
+                    return 6;
+            } else if (mode != 0) {
+                return 7;
+            }
+            return 0;
+        });
+        EXPECT_EQ(result, 0);
+        ASSERT_EQ(0, chmod(path.c_str(), 0644));
+        EXPECT_EQ(tree.read("data/Current.BIN"), "saved game");
+        EXPECT_FALSE(tree.exists("data/Current.BIN.tmp"));
     }
 }
 

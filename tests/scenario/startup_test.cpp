@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstring>
 #include <filesystem>
@@ -19,6 +22,8 @@
 #include "platform/headless.h"
 #include "surface/surface_file.h"
 #include "surface/surface_state.h"
+#include "platform/dos_path.h"
+#include "support/game_state_records.h"
 #include "support/run_state.h"
 #include "support/test_support.h"
 
@@ -46,7 +51,11 @@ struct startup_fixture : ::testing::Test {
         // polygons loads).
         tree.write("data/supports.qxt", std::string(60776, '\0'));
     }
-    void TearDown() override { arena_fail_allocation(arena_buffer::count); }
+    void TearDown() override
+    {
+        arena_fail_allocation(arena_buffer::count);
+        dos_clear_open_failures();
+    }
 
     std::set<std::string> files() const
     {
@@ -286,6 +295,183 @@ TEST_F(startup_fixture, a_fifo_or_folder_is_missing_to_the_start_kept_and_never_
             EXPECT_TRUE(fifo_or_folder_kept(path, fifo)) << what << " is gone after the save";
             // Whatever a failing case left, the next one starts clean.
             fs::remove_all(path);
+            fs::remove(tree.path("ZEBdebug.log"));
+        }
+    }
+}
+
+// A saved game, a surface position and a restart marker that are there but
+// cannot be read (here an ordinary user's missing read permission, injected
+// beneath the open since root reads every file): the start goes on as
+// without them and says why once, and neither the run nor its shut-down
+// replaces, empties or removes them; the save that would have to replace
+// the game state reports its failure.
+struct unreadable_case {
+    const char* relative;
+    const char* logged_name;
+    std::string bytes;
+    later_save save;
+};
+
+std::string a_saved_game()
+{
+    std::string record = record_bytes(DEFAULT_RECORD_HEX);
+    put_le(record, 6, int8_t{77});                // lithium
+    put_le(record, 235, 123456.0);                // game_time
+    put_le(record, 250, std::string("CAST A:_"));  // the console line
+    put_le(record, 245, int8_t{7});
+    return record;
+}
+
+std::string a_surface_position()
+{
+    std::string bytes(SURFACE_FILE_BYTES, '\0');
+    bytes[0] = 100;  // longitude 100, latitude 60
+    bytes[2] = 60;
+    bytes[10] = 7;
+    return bytes;
+}
+
+const unreadable_case UNREADABLE[] = {
+    {"data/Current.BIN", "..\\DATA\\Current.BIN", a_saved_game(), later_save::game_state},
+    {"data/Surface.BIN", "..\\DATA\\Surface.BIN", a_surface_position(), later_save::surface_position},
+    {"data/restart.txt", "..\\data\\restart.txt", "Y", later_save::restart_marker},
+};
+
+TEST_F(startup_fixture, a_file_that_cannot_be_read_is_missing_to_the_start_kept_and_never_saved_over)
+{
+    for (const unreadable_case& c : UNREADABLE) {
+        SCOPED_TRACE(c.relative);
+        SetUp();
+        debug_log_reset();
+        tree.write(c.relative, c.bytes);
+        dos_inject_open_failure(tree.path(c.relative).c_str(), EACCES);
+        restart_requested = c.save == later_save::restart_marker ? 1 : 0;
+        headless_key(2, KEY_ESC);
+        if (c.save == later_save::game_state)
+            headless_key(3, ' ');
+        EXPECT_EQ(kestro_main(), 0);
+        EXPECT_STRNE(status_line_long, "RESTARTED");
+        const std::string log = tree.exists("ZEBdebug.log") ? tree.read("ZEBdebug.log") : "";
+        EXPECT_EQ(count_of(log, std::string(c.logged_name) + " cannot be opened (Permission denied): treated as missing."),
+                  1u)
+            << log;
+        switch (c.save) {
+        case later_save::game_state:
+            EXPECT_EQ(count_of(log, "The game state could not be saved to ..\\DATA\\Current.BIN"), 1u) << log;
+            EXPECT_NE(headless_text_output().find("The game state could not be saved"), std::string::npos);
+            break;
+        case later_save::surface_position:
+            // The shut-down's removal, and a save on foot.
+            EXPECT_EQ(count_of(log, "..\\DATA\\Surface.BIN cannot be opened (Permission denied): not removed."), 1u)
+                << log;
+            EXPECT_FALSE(write_surface_file());
+            EXPECT_NE(tree.read("ZEBdebug.log").find("Surface.BIN could not be written"), std::string::npos);
+            break;
+        case later_save::restart_marker:
+            EXPECT_EQ(count_of(log, "..\\data\\restart.txt cannot be opened (Permission denied): not written."), 1u)
+                << log;
+            break;
+        case later_save::none:
+            break;
+        }
+        dos_clear_open_failures();
+        EXPECT_EQ(tree.read(c.relative), c.bytes);
+        EXPECT_FALSE(tree.exists(std::string(c.relative) + ".tmp"));
+        restart_requested = 0;
+    }
+}
+
+// The same met for real, as a player who is not root meets it: the saved
+// game, the surface position and the marker without read permission
+// (mode 000), the game run and left by an ordinary user.
+TEST_F(startup_fixture, as_an_ordinary_user_files_without_read_permission_survive_a_start_and_a_quit)
+{
+    debug_log_reset();
+    for (const unreadable_case& c : UNREADABLE) {
+        tree.write(c.relative, c.bytes);
+        ASSERT_EQ(0, chmod(tree.path(c.relative).c_str(), 0));
+    }
+    restart_requested = 1;
+    headless_key(2, KEY_ESC);
+    headless_key(3, ' ');
+    const int ended = run_as_ordinary_user(tree, [] { return kestro_main(); });
+    restart_requested = 0;
+    EXPECT_EQ(ended, 0);
+    const std::string log = tree.read("ZEBdebug.log");
+    for (const unreadable_case& c : UNREADABLE) {
+        SCOPED_TRACE(c.relative);
+        ASSERT_EQ(0, chmod(tree.path(c.relative).c_str(), 0644));
+        EXPECT_EQ(tree.read(c.relative), c.bytes);
+        EXPECT_EQ(count_of(log, std::string(c.logged_name) + " cannot be opened (Permission denied): treated as missing."),
+                  1u)
+            << log;
+    }
+    EXPECT_EQ(count_of(log, "The game state could not be saved to ..\\DATA\\Current.BIN"), 1u) << log;
+    EXPECT_EQ(count_of(log, "..\\DATA\\Surface.BIN cannot be opened (Permission denied): not removed."), 1u) << log;
+    EXPECT_EQ(count_of(log, "..\\data\\restart.txt cannot be opened (Permission denied): not written."), 1u) << log;
+}
+
+// The start-up empties the module x's watchdog files, its own regular files
+// (or links to them). What else stands under their names, or a file that
+// cannot be read, is the player's: kept, and said once in the log.
+TEST_F(startup_fixture, the_start_removes_only_the_watchdogs_regular_files_and_links)
+{
+    enum class kind : uint8_t { file, link, dangling_link, fifo, folder, unreadable };
+    struct watch_case {
+        kind k;
+        const char* name;
+        bool kept;
+        const char* logged;  // after the file's name
+    };
+    const watch_case cases[] = {
+        {kind::file, "file", false, nullptr},
+        {kind::link, "link to a file", false, nullptr},
+        {kind::dangling_link, "link to nothing", false, nullptr},
+        {kind::fifo, "FIFO", true, " is not a regular file: not removed."},
+        {kind::folder, "folder", true, " is not a regular file: not removed."},
+        {kind::unreadable, "unreadable file", true, " cannot be opened (Permission denied): not removed."},
+    };
+    for (const char* file : {"x.txt", "xbuff.txt"}) {
+        for (const watch_case& c : cases) {
+            const std::string relative = std::string("data/") + file;
+            SCOPED_TRACE(relative + " as a " + c.name);
+            SetUp();
+            debug_log_reset();
+            const std::string path = tree.path(relative);
+            switch (c.k) {
+            case kind::file: tree.write(relative, "watch"); break;
+            case kind::link:
+                tree.write("data/target.txt", "watch");
+                ASSERT_EQ(0, symlink("target.txt", path.c_str()));
+                break;
+            case kind::dangling_link: ASSERT_EQ(0, symlink("gone.txt", path.c_str())); break;
+            case kind::fifo: ASSERT_TRUE(make_fifo_or_folder(path, true)); break;
+            case kind::folder: ASSERT_TRUE(make_fifo_or_folder(path, false)); break;
+            case kind::unreadable:
+                tree.write(relative, "watch");
+                dos_inject_open_failure(path.c_str(), EACCES);
+                break;
+            }
+            headless_key(1, KEY_ESC);
+            EXPECT_FALSE(held_by_fifo(path, [] { EXPECT_EQ(kestro_main(), 0); }));
+            dos_clear_open_failures();
+            struct stat st;
+            EXPECT_EQ(lstat(path.c_str(), &st) == 0, c.kept);
+            const std::string log = tree.exists("ZEBdebug.log") ? tree.read("ZEBdebug.log") : "";
+            if (c.logged != nullptr)
+                EXPECT_EQ(count_of(log, std::string("..\\data\\") + file + c.logged), 1u) << log;
+            else
+                EXPECT_EQ(log.find(std::string("..\\data\\") + file), std::string::npos) << log;
+            switch (c.k) {
+            case kind::fifo: EXPECT_TRUE(fifo_or_folder_kept(path, true)); break;
+            case kind::folder: EXPECT_TRUE(fifo_or_folder_kept(path, false)); break;
+            case kind::unreadable: EXPECT_EQ(tree.read(relative), "watch"); break;
+            case kind::link: EXPECT_EQ(tree.read("data/target.txt"), "watch"); break;
+            default: break;
+            }
+            fs::remove_all(path);
+            fs::remove(tree.path("data/target.txt"));
             fs::remove(tree.path("ZEBdebug.log"));
         }
     }

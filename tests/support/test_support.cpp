@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -146,4 +149,54 @@ bool fifo_or_folder_kept(const std::string& path, bool fifo)
 bool remove_fifo_or_folder(const std::string& path, bool fifo)
 {
     return (fifo ? unlink(path.c_str()) : rmdir(path.c_str())) == 0;
+}
+
+int run_as_ordinary_user(const temp_game_tree& tree, const std::function<int()>& step)
+{
+    // The user nobody of Debian's base system.
+    constexpr uid_t ORDINARY_USER = 65534;
+    constexpr gid_t ORDINARY_GROUP = 65534;
+    const bool root = geteuid() == 0;
+    if (root) {
+        std::error_code ec;
+        if (lchown(tree.root.c_str(), ORDINARY_USER, ORDINARY_GROUP) != 0)
+            return 125;
+        for (const auto& entry : fs::recursive_directory_iterator(tree.root, ec))
+            if (lchown(entry.path().c_str(), ORDINARY_USER, ORDINARY_GROUP) != 0)
+                return 125;
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+        return 125;
+    if (child == 0) {
+        if (root && (setgroups(0, nullptr) != 0 || setgid(ORDINARY_GROUP) != 0 || setuid(ORDINARY_USER) != 0))
+            _exit(125);
+        if (geteuid() == 0 || getuid() == 0)
+            _exit(125);
+        int result = 124;
+        try {
+            result = step();
+        } catch (...) {
+            result = 124;
+        }
+        _exit(result < 0 || result > 123 ? 124 : result);
+    }
+    using clock = std::chrono::steady_clock;
+    const clock::time_point deadline = clock::now() + std::chrono::minutes(1);
+    int status = 0;
+    for (;;) {
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child)
+            break;
+        if (ended < 0)
+            return -1;
+        if (clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -41,3 +41,11 @@ bool held_by_fifo(const std::string& path, const std::function<void()>& step);
 bool make_fifo_or_folder(const std::string& path, bool fifo);
 bool fifo_or_folder_kept(const std::string& path, bool fifo);
 bool remove_fifo_or_folder(const std::string& path, bool fifo);
+
+// Runs step in a child process as an ordinary user: root reads every file
+// whatever its mode, so as root the tree is handed to the user nobody and
+// the child drops root before the step; otherwise the child is an ordinary
+// user already. Gives the step's result (0..123), 124 when the step
+// threw, 125 when the child could not become an ordinary user, -1 when it
+// did not end within a minute (it is then killed) or ended by a signal.
+int run_as_ordinary_user(const temp_game_tree& tree, const std::function<int()>& step);

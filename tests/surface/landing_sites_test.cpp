@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -309,6 +310,23 @@ TEST_P(landing_site_table, the_first_area_has_the_recorded_values_and_map_digest
     EXPECT_EQ(sha256_hex(heightmap(), HEIGHTMAP_BYTES), c.heightmap_sha) << "heightmap";
     EXPECT_EQ(sha256_hex(ground_texture(), GROUND_TEXTURE_BYTES - 1), c.texture_sha) << "ground texture";
     EXPECT_EQ(sha256_hex(object_map(), HEIGHTMAP_BYTES), c.object_sha) << "object map";
+}
+
+// The table was written with 44 landings; a block lost from the file (or
+// one pasted twice over another) would go unnoticed by the cases left.
+TEST(landing_site_table_file, holds_the_44_distinct_cases_it_was_written_for)
+{
+    const std::vector<landing_case> cases = read_table();
+    EXPECT_EQ(cases.size(), 44u) << TABLE;
+    std::set<std::string> seen;
+    for (const landing_case& c : cases) {
+        std::ostringstream key;
+        key.precision(17);
+        key << c.x << ' ' << c.y << ' ' << c.z << ' ' << c.body << ' ' << c.longitude << ' ' << c.latitude << ' '
+            << c.game_time << ' ' << c.old_model_build << ' ' << c.temperature_model << ' ' << c.forced << ' '
+            << c.forced_temperature;
+        EXPECT_TRUE(seen.insert(key.str()).second) << "line " << c.line << " repeats an earlier case";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(table, landing_site_table, ::testing::ValuesIn(read_table()),

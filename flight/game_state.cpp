@@ -6,6 +6,7 @@
 #include "flight/game_state.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -548,9 +549,12 @@ bool save_game_state()
     return false;
 }
 
+bool saved_game_unread = false;
+
 void load_game_state()
 {
     FILE* file = game_file_open(GAME_STATE_FILE);
+    saved_game_unread = file == nullptr && errno != ENOENT;
     if (!file)
         return;
     // One byte more than the record tells a longer file from a whole one.

@@ -10,6 +10,10 @@
 // missing file leaves the defaults; a damaged one is reported, kept aside
 // and not used; bad values are replaced by their defaults and reported.
 void load_game_state();
+// Set by load_game_state when the file is there but could not be read (no
+// permission, ...): the run starts as a new player, but the saved game, and
+// a surface position saved with it, are still the player's.
+extern bool saved_game_unread;
 // Replaces the file whole; false (and a report) when it could not be
 // written, the earlier file then being left as it was.
 bool save_game_state();

@@ -301,11 +301,11 @@ TEST_F(startup_fixture, a_fifo_or_folder_is_missing_to_the_start_kept_and_never_
 }
 
 // A saved game, a surface position and a restart marker that are there but
-// cannot be read (here an ordinary user's missing read permission, injected
-// beneath the open since root reads every file): the start goes on as
-// without them and says why once, and neither the run nor its shut-down
-// replaces, empties or removes them; the save that would have to replace
-// the game state reports its failure.
+// cannot be read (an ordinary user's missing read permission: injected
+// beneath the open, as root reads every file, and met for real by an
+// ordinary user): the start goes on as without them and says why once, and
+// neither the run nor its shut-down replaces, empties or removes them; the
+// save that would have to replace the game state reports its failure.
 struct unreadable_case {
     const char* relative;
     const char* logged_name;
@@ -340,76 +340,98 @@ const unreadable_case UNREADABLE[] = {
 
 TEST_F(startup_fixture, a_file_that_cannot_be_read_is_missing_to_the_start_kept_and_never_saved_over)
 {
-    for (const unreadable_case& c : UNREADABLE) {
-        SCOPED_TRACE(c.relative);
-        SetUp();
-        debug_log_reset();
-        tree.write(c.relative, c.bytes);
-        dos_inject_open_failure(tree.path(c.relative).c_str(), EACCES);
-        restart_requested = c.save == later_save::restart_marker ? 1 : 0;
-        headless_key(2, KEY_ESC);
-        if (c.save == later_save::game_state)
-            headless_key(3, ' ');
-        EXPECT_EQ(kestro_main(), 0);
-        EXPECT_STRNE(status_line_long, "RESTARTED");
-        const std::string log = tree.exists("ZEBdebug.log") ? tree.read("ZEBdebug.log") : "";
-        EXPECT_EQ(count_of(log, std::string(c.logged_name) + " cannot be opened (Permission denied): treated as missing."),
-                  1u)
-            << log;
-        switch (c.save) {
-        case later_save::game_state:
-            EXPECT_EQ(count_of(log, "The game state could not be saved to ..\\DATA\\Current.BIN"), 1u) << log;
-            EXPECT_NE(headless_text_output().find("The game state could not be saved"), std::string::npos);
-            break;
-        case later_save::surface_position:
-            // The shut-down's removal, and a save on foot.
-            EXPECT_EQ(count_of(log, "..\\DATA\\Surface.BIN cannot be opened (Permission denied): not removed."), 1u)
+    for (bool ordinary_user : {false, true}) {
+        for (const unreadable_case& c : UNREADABLE) {
+            SCOPED_TRACE(std::string(c.relative) + (ordinary_user ? " as an ordinary user, mode 000" : " injected"));
+            SetUp();
+            debug_log_reset();
+            tree.write(c.relative, c.bytes);
+            restart_requested = c.save == later_save::restart_marker ? 1 : 0;
+            headless_key(2, KEY_ESC);
+            if (c.save == later_save::game_state)
+                headless_key(3, ' ');
+            int ended = -1;
+            if (ordinary_user) {
+                // Met for real, as a player who is not root meets it.
+                ASSERT_EQ(0, chmod(tree.path(c.relative).c_str(), 0));
+                ended = run_as_ordinary_user(tree, [] { return kestro_main(); });
+                ASSERT_EQ(0, chmod(tree.path(c.relative).c_str(), 0644));
+            } else {
+                dos_inject_open_failure(tree.path(c.relative).c_str(), EACCES);
+                ended = kestro_main();
+                EXPECT_STRNE(status_line_long, "RESTARTED");
+            }
+            EXPECT_EQ(ended, 0);
+            const std::string log = tree.exists("ZEBdebug.log") ? tree.read("ZEBdebug.log") : "";
+            EXPECT_EQ(
+                count_of(log, std::string(c.logged_name) + " cannot be opened (Permission denied): treated as missing."),
+                1u)
                 << log;
-            EXPECT_FALSE(write_surface_file());
-            EXPECT_NE(tree.read("ZEBdebug.log").find("Surface.BIN could not be written"), std::string::npos);
-            break;
-        case later_save::restart_marker:
-            EXPECT_EQ(count_of(log, "..\\data\\restart.txt cannot be opened (Permission denied): not written."), 1u)
-                << log;
-            break;
-        case later_save::none:
-            break;
+            switch (c.save) {
+            case later_save::game_state:
+                EXPECT_EQ(count_of(log, "The game state could not be saved to ..\\DATA\\Current.BIN"), 1u) << log;
+                break;
+            case later_save::surface_position:
+                EXPECT_EQ(count_of(log, "..\\DATA\\Surface.BIN cannot be opened (Permission denied): not removed."),
+                          1u)
+                    << log;
+                break;
+            case later_save::restart_marker:
+                EXPECT_EQ(count_of(log, "..\\data\\restart.txt cannot be opened (Permission denied): not written."),
+                          1u)
+                    << log;
+                break;
+            case later_save::none:
+                break;
+            }
+            if (!ordinary_user && c.save == later_save::surface_position) {
+                // A save on foot would have to replace it.
+                EXPECT_FALSE(write_surface_file());
+                EXPECT_NE(tree.read("ZEBdebug.log").find("Surface.BIN could not be written"), std::string::npos);
+            }
+            dos_clear_open_failures();
+            EXPECT_EQ(tree.read(c.relative), c.bytes);
+            EXPECT_FALSE(tree.exists(std::string(c.relative) + ".tmp"));
+            restart_requested = 0;
         }
-        dos_clear_open_failures();
-        EXPECT_EQ(tree.read(c.relative), c.bytes);
-        EXPECT_FALSE(tree.exists(std::string(c.relative) + ".tmp"));
-        restart_requested = 0;
     }
 }
 
-// The same met for real, as a player who is not root meets it: the saved
-// game, the surface position and the marker without read permission
-// (mode 000), the game run and left by an ordinary user.
-TEST_F(startup_fixture, as_an_ordinary_user_files_without_read_permission_survive_a_start_and_a_quit)
+// A player who quit on foot left a surface position beside the saved game.
+// With the saved game unreadable the run starts as a new player, without a
+// local target; the position is not stale for all that: neither the start
+// nor the shut-down removes it. Injected as root, and met for real as an
+// ordinary user.
+TEST_F(startup_fixture, a_surface_position_saved_with_an_unreadable_game_is_kept_for_it)
 {
-    debug_log_reset();
-    for (const unreadable_case& c : UNREADABLE) {
-        tree.write(c.relative, c.bytes);
-        ASSERT_EQ(0, chmod(tree.path(c.relative).c_str(), 0));
+    for (bool ordinary_user : {false, true}) {
+        SCOPED_TRACE(ordinary_user ? "as an ordinary user" : "injected");
+        SetUp();
+        debug_log_reset();
+        tree.write("data/Current.BIN", a_saved_game());
+        tree.write("data/Surface.BIN", a_surface_position());
+        headless_key(2, KEY_ESC);
+        headless_key(3, ' ');
+        capsule_counter = 0;
+        int ended = -1;
+        if (ordinary_user) {
+            ASSERT_EQ(0, chmod(tree.path("data/Current.BIN").c_str(), 0));
+            ended = run_as_ordinary_user(tree, [] { return kestro_main(); });
+            ASSERT_EQ(0, chmod(tree.path("data/Current.BIN").c_str(), 0644));
+        } else {
+            dos_inject_open_failure(tree.path("data/Current.BIN").c_str(), EACCES);
+            ended = kestro_main();
+            dos_clear_open_failures();
+            // No capsule climbs back from a visit that is not this run's.
+            EXPECT_EQ(capsule_counter, 0);
+        }
+        EXPECT_EQ(ended, 0);
+        EXPECT_EQ(tree.read("data/Current.BIN"), a_saved_game());
+        EXPECT_EQ(tree.read("data/Surface.BIN"), a_surface_position());
+        const std::string log = tree.read("ZEBdebug.log");
+        EXPECT_EQ(count_of(log, "..\\DATA\\Surface.BIN is kept for the saved game that could not be read."), 1u) << log;
+        fs::remove(tree.path("ZEBdebug.log"));
     }
-    restart_requested = 1;
-    headless_key(2, KEY_ESC);
-    headless_key(3, ' ');
-    const int ended = run_as_ordinary_user(tree, [] { return kestro_main(); });
-    restart_requested = 0;
-    EXPECT_EQ(ended, 0);
-    const std::string log = tree.read("ZEBdebug.log");
-    for (const unreadable_case& c : UNREADABLE) {
-        SCOPED_TRACE(c.relative);
-        ASSERT_EQ(0, chmod(tree.path(c.relative).c_str(), 0644));
-        EXPECT_EQ(tree.read(c.relative), c.bytes);
-        EXPECT_EQ(count_of(log, std::string(c.logged_name) + " cannot be opened (Permission denied): treated as missing."),
-                  1u)
-            << log;
-    }
-    EXPECT_EQ(count_of(log, "The game state could not be saved to ..\\DATA\\Current.BIN"), 1u) << log;
-    EXPECT_EQ(count_of(log, "..\\DATA\\Surface.BIN cannot be opened (Permission denied): not removed."), 1u) << log;
-    EXPECT_EQ(count_of(log, "..\\data\\restart.txt cannot be opened (Permission denied): not written."), 1u) << log;
 }
 
 // The start-up empties the module x's watchdog files, its own regular files

@@ -596,7 +596,7 @@ TEST_F(label_writer_test, a_fifo_or_folder_as_the_label_file_is_missing_to_reade
         local_target = 2;
         range_target_count = 0;
         range_scan_active = 1;
-        EXPECT_FALSE(held_by_fifo(path, [this] {
+        EXPECT_FALSE(held_by_fifo(path, [] {
             update_remote_label();
             update_local_label();
             collect_targets_in_range();

@@ -24,10 +24,13 @@ focus
 xdotool type --delay 120 "probe"
 sleep 0.3
 xdotool key --clearmodifiers Return
+# The game marks the file "(UNKNOWN MODULE)" before the module runs and the
+# module's output then replaces it: the file is read until it holds the
+# greeting, not until it holds anything.
 output=""
 for _ in $(seq 50); do
   output=$(cat "$tree/data/GOESfile.TXT" 2>/dev/null)
-  [ -n "$output" ] && break
+  [ "$output" = "GREETINGS FROM THE PROBE MODULE" ] && break
   sleep 0.1
 done
 echo "GOESfile.TXT: ${output:-nothing}"

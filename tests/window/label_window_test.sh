@@ -40,6 +40,13 @@ done
 xdotool type --delay 120 "vega"
 sleep 0.3
 xdotool key --clearmodifiers Return
+# A quit ends the game at the end of its frame, with any keys it has not
+# taken yet left unread: the game stops a second after the label file has
+# grown (time enough for a second record, which would be a fault).
+for _ in $(seq 100); do
+  [ "$(stat -c %s "$labels")" != 10 ] && break
+  sleep 0.1
+done
 sleep 1
 stop
 

@@ -7,20 +7,12 @@ set -u
 program="$1"
 [ -x "$program" ] || { echo "no program at $program"; exit 1; }
 
-display=""
-for n in $(seq 141 190); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free X display"; exit 1; }
-
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+source "$(dirname "$0")/x_server.sh"
 out=$(mktemp)
 echo_pid=""
 cleanup() { [ -n "$echo_pid" ] && kill "$echo_pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -f "$out"; }
 trap cleanup EXIT
-export DISPLAY="$display"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+start_x_server 141 190
 
 SDL_AUDIODRIVER=dummy "$program" >"$out" 2>/dev/null &
 echo_pid=$!

@@ -16,23 +16,10 @@ done
 program="$tree/bin/kestro"
 state="$tree/data/Current.BIN"
 
-# start_x_server FIRST LAST: a private X server on the first free display
-# number in the range (each test takes its own range, so they never meet).
-start_x_server() {
-  local display="" n
-  for n in $(seq "$1" "$2"); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-  done
-  [ -n "$display" ] || { echo "no free X display"; exit 1; }
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  export DISPLAY="$display"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/x_server.sh"
 log=$(mktemp)
 shot=$(mktemp --suffix=.png)
 game_pid=""
-xvfb=""
 cleanup() {
   kill "$game_pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait 2>/dev/null
   rm -f "$log" "$shot"; rm -rf "$tree"

@@ -18,20 +18,13 @@ done
 program="$tree/bin/kestro"
 state="$tree/data/Current.BIN"
 
-display=""
-for n in $(seq 91 140); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free X display"; exit 1; }
-
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+source "$(dirname "$0")/x_server.sh"
 log=$(mktemp)
 shot=$(mktemp --suffix=.png)
 cleanup() { kill "$game_pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -f "$log" "$shot"; rm -rf "$tree"; }
 game_pid=""
 trap cleanup EXIT
-export DISPLAY="$display"
+start_x_server 91 140
 
 # expect_clean_exit WHAT: the program ends within 5 seconds with status 0.
 expect_clean_exit() {
@@ -48,8 +41,6 @@ expect_clean_exit() {
     echo "FAIL: exit status $status after $1"; cat "$log"; exit 1
   fi
 }
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
 SDL_AUDIODRIVER=dummy "$program" 2>"$log" &
 game_pid=$!
 

@@ -76,13 +76,14 @@ bool surface_resume_step()
     surface_file_verdict verdict = read_surface_file(record);
     if (verdict == surface_file_verdict::missing)
         return false;
-    if (verdict == surface_file_verdict::bad_site && saved_game_unread) {
-        // The position may well be good: the saved game it goes with could
-        // not be read. It stays for that game, and the run starts in space.
-        debug_log(0, "%s is kept for the saved game that could not be read.", SURFACE_FILE_PATH);
-        return false;
-    }
     if (verdict == surface_file_verdict::bad_site) {
+        if (saved_game_unread) {
+            // The position may well be good: the saved game it goes with
+            // could not be read. It stays for that game, and the run starts
+            // in space.
+            debug_log(0, "%s is kept for the saved game that could not be read.", SURFACE_FILE_PATH);
+            return false;
+        }
         // Nowhere to resume: the run starts in space.
         game_file_remove(SURFACE_FILE_PATH);
         after_surface();

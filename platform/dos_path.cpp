@@ -102,6 +102,13 @@ void dos_clear_open_failures() { injected_failures.clear(); }
 
 int host_read_refusal(const char* host_path)
 {
+    // What is not a regular file is not opened to learn it: a device
+    // might act on an open.
+    struct stat st;
+    if (stat(host_path, &st) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (!S_ISREG(st.st_mode))
+        return EINVAL;
     int fd = host_open_regular(host_path, O_RDONLY);
     if (fd >= 0) {
         close(fd);
@@ -230,12 +237,8 @@ bool dos_replace_file(const char* dos_path, const void* data, size_t size)
 {
     std::string target = dos_host_path(dos_path);
     // The rename would put the file in place of a FIFO and fail only at the
-    // end on a folder: neither is the game's to replace.
-    struct stat st;
-    if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        errno = EINVAL;
-        return false;
-    }
+    // end on a folder: neither is the game's to replace, nor a file it
+    // cannot read.
     if (int refusal = host_read_refusal(target.c_str())) {
         errno = refusal;
         return false;

@@ -77,11 +77,11 @@ bool surface_resume_step()
     if (verdict == surface_file_verdict::missing)
         return false;
     if (verdict == surface_file_verdict::bad_site) {
-        if (saved_game_unread) {
+        if (saved_game_kept) {
             // The position may well be good: the saved game it goes with
-            // could not be read. It stays for that game, and the run starts
+            // could not be used. It stays for that game, and the run starts
             // in space.
-            debug_log(0, "%s is kept for the saved game that could not be read.", SURFACE_FILE_PATH);
+            debug_log(0, "%s is kept for the saved game that could not be used.", SURFACE_FILE_PATH);
             return false;
         }
         // Nowhere to resume: the run starts in space.
@@ -108,9 +108,9 @@ bool surface_resume_step()
 
 void shut_down(bool keep_surface_file)
 {
-    // A surface position left with a saved game that could not be read is
+    // A surface position left with a saved game that could not be used is
     // that game's, not stale.
-    if (!keep_surface_file && !saved_game_unread)
+    if (!keep_surface_file && !saved_game_kept)
         game_file_remove(SURFACE_FILE_PATH);
     set_text_mode();
     if (restart_requested) {

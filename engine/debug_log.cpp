@@ -9,6 +9,7 @@
 #include "platform/dos_path.h"
 
 uint8_t debug_log_first_call = 1;
+bool debug_log_written = false;
 
 static const char* const debug_log_file = "..\\ZEBdebug.log";
 
@@ -49,6 +50,7 @@ int16_t debug_log(int16_t show, const char* format, ...)
         written = std::fputs("\r\n", log) != EOF && written;
         written = std::fclose(log) == 0 && written;
     }
+    debug_log_written = written;
     if (!written) {
         if (show)
             dos_print("(The debug log ..\\ZEBdebug.log could not be written.)\n");
@@ -57,6 +59,8 @@ int16_t debug_log(int16_t show, const char* format, ...)
     }
 
     if (show) {
+        // Without a word the wait looks like a hang.
+        dos_print("Press any key to continue.\n");
         wait_key();
         set_graphics_mode();
     }

@@ -16,28 +16,45 @@ enum class file_use : char { read = 'r', write = 'w', remove = 'd' };
 
 // Some of the files are opened at every frame: one report per name, for
 // reading, writing and removing, is enough; a fixed table bounds what is
-// remembered.
+// remembered. Once it is full, one line says so and no more are made: a
+// further name refused at every frame would otherwise fill the log.
 std::array<std::string, 16> reported;
+bool reports_full = false;
+
+// Whether this name and use was reported before; remembers it if not.
+bool already_reported(const std::string& key)
+{
+    for (std::string& seen : reported) {
+        if (!seen.empty() && strcasecmp(seen.c_str(), key.c_str()) == 0)
+            return true;
+        if (seen.empty()) {
+            seen = key;
+            return false;
+        }
+    }
+    if (!reports_full) {
+        reports_full = true;
+        debug_log(0, "Too many files were refused to report them all: further refusals are not reported.");
+    }
+    return true;
+}
 
 // A missing file (or folder) is what a new player has: not worth a line.
-// Anything else that keeps a file from the game is.
-void report_refused(const char* dos_path, file_use use, int error)
+// Anything else that keeps a file from the game is. The line says what
+// failed: the file itself (not a regular file, not to be opened), or only
+// its removal (the folder or the drive allowed none).
+void report_refused(const char* dos_path, file_use use, int error, bool removal_failed = false)
 {
     if (error == ENOENT)
         return;
-    const std::string key = std::string(1, static_cast<char>(use)) + " " + dos_path;
-    for (std::string& seen : reported) {
-        if (!seen.empty() && strcasecmp(seen.c_str(), key.c_str()) == 0)
-            return;
-        if (seen.empty()) {
-            seen = key;
-            break;
-        }
-    }
+    if (already_reported(std::string(1, static_cast<char>(use)) + " " + dos_path))
+        return;
     const char* outcome = use == file_use::read    ? "treated as missing"
                           : use == file_use::write ? "not written"
                                                    : "not removed";
-    if (error == EINVAL)
+    if (removal_failed)
+        debug_log(0, "%s cannot be removed (%s): it stays.", dos_path, std::strerror(error));
+    else if (error == EINVAL)
         debug_log(0, "%s is not a regular file: %s.", dos_path, outcome);
     else
         debug_log(0, "%s cannot be opened (%s): %s.", dos_path, std::strerror(error), outcome);
@@ -69,10 +86,11 @@ int game_file_open_handle(const char* dos_path)
 
 int game_file_remove(const char* dos_path)
 {
-    if (dos_remove_regular(dos_path) == 0)
+    const int result = dos_remove_regular(dos_path);
+    if (result == 0)
         return 0;
     const int error = errno;
-    report_refused(dos_path, file_use::remove, error);
+    report_refused(dos_path, file_use::remove, error, result == -2);
     errno = error;
     return -1;
 }
@@ -81,4 +99,5 @@ void game_file_forget_reports()
 {
     for (std::string& seen : reported)
         seen.clear();
+    reports_full = false;
 }

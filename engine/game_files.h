@@ -4,7 +4,8 @@
 // it). Nor is a file that cannot be read (no permission, ...) ever emptied,
 // replaced or removed: it may hold a saved game the program never saw.
 // Either is treated as missing, is reported once per name (and direction)
-// in the debug log with the reason, and is left where it is.
+// in the debug log with the reason (up to a bound), and is left where it
+// is.
 #pragma once
 
 #include <cstdio>

@@ -8,6 +8,9 @@
 extern char status_line_long[42];
 extern int32_t frame_tick_mark;
 extern uint8_t debug_log_first_call;
+// Whether the last line of debug_log reached the file (a full disk, ...):
+// where the line is the only place a thing is kept, its writer asks.
+extern bool debug_log_written;
 
 // Shows a message unless a message of higher priority is still standing.
 void set_status_line(const char* text, int16_t priority);

@@ -539,22 +539,23 @@ void decode_game_state(const uint8_t* record)
     }
 }
 
+bool saved_game_kept = false;
+
 bool save_game_state()
 {
     uint8_t record[game_state_size];
     encode_game_state(record);
-    if (dos_replace_file(GAME_STATE_FILE, record, sizeof record))
+    // The saved game this run could not use stays the player's.
+    if (!saved_game_kept && dos_replace_file(GAME_STATE_FILE, record, sizeof record))
         return true;
     debug_log(1, "The game state could not be saved to %s; the file there is as it was.", GAME_STATE_FILE);
     return false;
 }
 
-bool saved_game_unread = false;
-
 void load_game_state()
 {
     FILE* file = game_file_open(GAME_STATE_FILE);
-    saved_game_unread = file == nullptr && errno != ENOENT;
+    saved_game_kept = file == nullptr && errno != ENOENT;
     if (!file)
         return;
     // One byte more than the record tells a longer file from a whole one.
@@ -564,10 +565,13 @@ void load_game_state()
     std::fclose(file);
     if (read_failed || got != game_state_size) {
         // Not used, but kept for the player before the next save replaces it.
-        const std::string aside = dos_keep_aside(GAME_STATE_FILE, ".damaged");
-        debug_log(1, "%s is damaged (%s%zu bytes, %u expected) and was not used; %s%s.", GAME_STATE_FILE,
+        // Where it cannot be moved aside, no save replaces it.
+        const std::string suffix = dos_keep_aside(GAME_STATE_FILE, ".damaged");
+        saved_game_kept = suffix.empty();
+        debug_log(1, "%s is damaged (%s%zu bytes, %u expected) and was not used; %s%s%s.", GAME_STATE_FILE,
                   read_failed ? "unreadable after " : "", got, static_cast<unsigned>(game_state_size),
-                  aside.empty() ? "it could not be moved aside" : "it was kept as ", aside.c_str());
+                  suffix.empty() ? "it could not be moved aside and stays, so this run does not save" : "it was kept as ",
+                  suffix.empty() ? "" : GAME_STATE_FILE, suffix.c_str());
         return;
     }
     decode_game_state(record);

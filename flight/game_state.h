@@ -10,12 +10,14 @@
 // missing file leaves the defaults; a damaged one is reported, kept aside
 // and not used; bad values are replaced by their defaults and reported.
 void load_game_state();
-// Set by load_game_state when the file is there but could not be read (no
-// permission, ...): the run starts as a new player, but the saved game, and
-// a surface position saved with it, are still the player's.
-extern bool saved_game_unread;
+// Set by load_game_state when the file is there but this run neither uses
+// it nor moves it aside: it could not be read (no permission, ...), or it
+// is damaged and every name to keep it under is taken. The run starts as a
+// new player, but that saved game, and a surface position saved with it,
+// stay the player's: no save of this run replaces either.
+extern bool saved_game_kept;
 // Replaces the file whole; false (and a report) when it could not be
-// written, the earlier file then being left as it was.
+// written or is kept (above), the earlier file then being left as it was.
 bool save_game_state();
 
 // The record as it lies in the file (game_state_size bytes).

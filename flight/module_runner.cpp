@@ -380,17 +380,21 @@ void read_comm_file(uint16_t delete_after)
 
 namespace {
 
-// x.txt holds the command x is working on. Only a regular file that can be
-// read is one: a FIFO or a folder there is no command, which is neither
-// copied into errors.txt nor deleted.
-bool x_command_pending()
+// x's files count only as regular files the game can read: a FIFO, a
+// folder or a file without read permission under x.txt is no command (it is
+// neither copied into errors.txt nor deleted), and under xbuff.txt no work
+// waiting for x (else x would be run at every frame).
+bool x_file_present(const char* dos_path)
 {
-    FILE* f = game_file_open(X_FILE);
+    FILE* f = game_file_open(dos_path);
     if (f == nullptr)
         return false;
     std::fclose(f);
     return true;
 }
+
+// x.txt holds the command x is working on.
+bool x_command_pending() { return x_file_present(X_FILE); }
 
 } // namespace
 
@@ -404,7 +408,7 @@ void x_command_check()
 
 void module_watchdog()
 {
-    const bool buffered = dos_file_exists(X_BUFFER_FILE);
+    const bool buffered = x_file_present(X_BUFFER_FILE);
     const bool pending = x_command_pending();
     if (!buffered) {
         if (!pending)

@@ -172,9 +172,10 @@ long whole_records_end(FILE* f)
 // A record cut short at the end of the file (a crash or a full disk during
 // an earlier append) would swallow the start of the next one appended, and
 // every reader would then walk the rest of the file out of step: the new
-// label written but never found. Its bytes go to a file of their own beside
-// the label file, and into the debug log, before the file is cut back to its
-// last whole record. False when the file cannot be cut.
+// label written but never found. Its bytes are kept before the file is cut
+// back to its last whole record: in a file of their own beside the label
+// file, and in the debug log. Where neither takes them (a full disk), the
+// file is left as it is. False when it is not cut.
 bool cut_partial_record(FILE* f, long whole_end, long end)
 {
     uint8_t tail[STAR_LABEL_RECORD_BYTES] = {};
@@ -198,17 +199,28 @@ bool cut_partial_record(FILE* f, long whole_end, long end)
         else
             dos_remove(name.c_str());
     }
-    if (!dos_truncate_open_file(f, whole_end)) {
-        if (!kept.empty())
-            std::remove(kept.c_str());
-        return false;
-    }
     char bytes[3 * sizeof tail] = {};
     for (size_t k = 0; k < size; ++k)
         std::snprintf(bytes + 3 * k, 4, "%02x%s", tail[k], k + 1 < size ? " " : "");
-    debug_log(0, "%s ended %zu bytes into a record at offset %ld (%s); they were cut before a label was appended%s%s.",
-              STAR_LABELS_FILE, size, whole_end, bytes, kept.empty() ? " and could not be kept beside it" : ", kept as ",
-              kept.c_str());
+    if (kept.empty()) {
+        // The line is all that keeps the bytes: it goes first, and without
+        // it nothing is cut.
+        debug_log(0, "%s ended %zu bytes into a record at offset %ld (%s); they were cut before a label was appended "
+                     "and could not be kept beside it.",
+                  STAR_LABELS_FILE, size, whole_end, bytes);
+        if (!debug_log_written)
+            return false;
+    }
+    if (!dos_truncate_open_file(f, whole_end)) {
+        if (!kept.empty())
+            std::remove(kept.c_str());
+        debug_log(0, "%s could not be cut back to offset %ld; no label was appended.", STAR_LABELS_FILE, whole_end);
+        return false;
+    }
+    if (!kept.empty())
+        debug_log(0, "%s ended %zu bytes into a record at offset %ld (%s); they were cut before a label was appended, "
+                     "kept as %s.",
+                  STAR_LABELS_FILE, size, whole_end, bytes, kept.c_str());
     return true;
 }
 
@@ -251,7 +263,9 @@ change_result mark_removed(int32_t record, uint32_t link_field, int32_t& link)
     uint8_t raw[4];
     bool ok = read_at(f, record, &flags, 1);
     if (ok) {
-        flags = static_cast<uint8_t>(flags + LABEL_FLAG_REMOVED);
+        // Set, not added: a record removed meanwhile (by another program
+        // on the file) would have the bit carried away, the label live again.
+        flags = static_cast<uint8_t>(flags | LABEL_FLAG_REMOVED);
         ok = write_at(f, record, &flags, 1) && read_at(f, record + static_cast<int32_t>(link_field), raw, 4);
     }
     if (std::fclose(f) != 0)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -196,8 +197,12 @@ int dos_remove(const char* dos_path) { return std::remove(dos_host_path(dos_path
 int dos_remove_regular(const char* dos_path)
 {
     const std::string path = dos_host_path(dos_path);
+    // Nothing there is nothing to remove (ENOENT), even where the folder
+    // could not have a file removed (a drive mounted read-only).
     struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    if (lstat(path.c_str(), &st) != 0)
+        return -1;
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
         errno = EINVAL;
         return -1;
     }
@@ -208,7 +213,7 @@ int dos_remove_regular(const char* dos_path)
         errno = refusal;
         return -1;
     }
-    return unlink(path.c_str());
+    return unlink(path.c_str()) == 0 ? 0 : -2;
 }
 
 bool dos_file_exists(const char* dos_path)
@@ -220,22 +225,69 @@ bool dos_file_exists(const char* dos_path)
 dos_replace_fault dos_replace_injected_fault = dos_replace_fault::none;
 dos_aside_fault dos_aside_injected_fault = dos_aside_fault::none;
 
+namespace {
+
+// The file a save goes to: where a link standing at the name leads (through
+// a chain of links), so that the player's link stays a link and the file it
+// leads to gets the new bytes. A link that leads nowhere yet gives the name
+// it leads to, where the save then creates the file. False (errno ELOOP)
+// for links that lead round in a circle.
+bool follow_links(std::string& path)
+{
+    // As many links as the kernel follows in one path.
+    constexpr int MOST_LINKS = 40;
+    for (int hops = 0; hops < MOST_LINKS; ++hops) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        std::vector<char> buffer(PATH_MAX);
+        const ssize_t n = readlink(path.c_str(), buffer.data(), buffer.size());
+        if (n <= 0 || static_cast<size_t>(n) >= buffer.size())
+            return true; // gone meanwhile, or unreadable: the name as it stands
+        const std::string leads_to(buffer.data(), static_cast<size_t>(n));
+        if (leads_to[0] == '/') {
+            path = leads_to;
+        } else {
+            const size_t slash = path.rfind('/');
+            path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + leads_to;
+        }
+    }
+    errno = ELOOP;
+    return false;
+}
+
 // The temporary file is made fresh, never opened through whatever already
 // holds its name: a link planted there would have the data written to its
-// target. A stale one (a save killed before its rename) is removed and the
+// target. Its name carries the process number, so that two programs saving
+// one file (two game trees whose links lead to one saved game) never write
+// into each other's temporary. One of this number left over is a save that
+// was killed (no running program has the number): it is removed and the
 // name claimed once more; what cannot be removed makes the save fail.
-static int create_temporary(const std::string& temporary)
+int create_temporary(const std::string& temporary, int mode)
 {
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = open(temporary.c_str(), flags, 0644);
     if (fd < 0 && errno == EEXIST && unlink(temporary.c_str()) == 0)
         fd = open(temporary.c_str(), flags, 0644);
+    // The file replaced keeps its permissions (a player's 0600 stays 0600).
+    // A drive without permissions refuses this; nothing is lost by it.
+    if (fd >= 0 && mode >= 0)
+        fchmod(fd, static_cast<mode_t>(mode));
     return fd;
+}
+
+} // namespace
+
+std::string dos_replace_temporary_name(const std::string& host_path)
+{
+    return host_path + ".tmp." + std::to_string(static_cast<long>(getpid()));
 }
 
 bool dos_replace_file(const char* dos_path, const void* data, size_t size)
 {
     std::string target = dos_host_path(dos_path);
+    if (!follow_links(target))
+        return false;
     // The rename would put the file in place of a FIFO and fail only at the
     // end on a folder: neither is the game's to replace, nor a file it
     // cannot read.
@@ -243,8 +295,11 @@ bool dos_replace_file(const char* dos_path, const void* data, size_t size)
         errno = refusal;
         return false;
     }
-    std::string temporary = target + ".tmp";
-    int fd = create_temporary(temporary);
+    struct stat st;
+    // A new file takes the usual permissions (-1).
+    const int mode = stat(target.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+    const std::string temporary = dos_replace_temporary_name(target);
+    int fd = create_temporary(temporary, mode);
     if (fd < 0)
         return false;
     const char* bytes = static_cast<const char*>(data);
@@ -320,9 +375,10 @@ std::string dos_keep_aside(const char* dos_path, const char* suffix)
 {
     const std::string source = dos_host_path(dos_path);
     for (int n = 1; n < 100; ++n) {
-        std::string aside = source + suffix;
+        std::string used = suffix;
         if (n > 1)
-            aside += "." + std::to_string(n);
+            used += "." + std::to_string(n);
+        const std::string aside = source + used;
         // A hard link never replaces an existing name. Drives without links
         // (FAT, some network shares) take a rename that does not replace
         // either; else the damaged file would stay and the next save would
@@ -331,7 +387,7 @@ std::string dos_keep_aside(const char* dos_path, const char* suffix)
         if (result == aside_result::not_linked)
             result = aside_by_rename(source, aside);
         if (result == aside_result::moved)
-            return aside;
+            return used;
         if (result != aside_result::name_taken)
             break;
     }

@@ -34,16 +34,25 @@ int dos_remove(const char* dos_path);
 // Removes a regular file (or a link), never what else stands under the name
 // (errno EINVAL): the player's FIFO or folder is not the game's to delete.
 // Nor a file that cannot be read (errno as host_read_refusal gives it).
+// 0 when removed; -1 when nothing is there (errno ENOENT) or what is there
+// is not the game's to remove; -2 when the file could be read but the
+// removal itself failed (errno as unlink gives it: a folder or drive that
+// allows no removal).
 int dos_remove_regular(const char* dos_path);
 bool dos_file_exists(const char* dos_path);
 
 // Replaces the file whole or not at all: the bytes go to a temporary file
 // beside it (created fresh, never through a link standing at its name),
-// which is then renamed over it. Returns false (and leaves the old file as
-// it was) when anything fails, when the name holds anything but a regular
-// file (errno EINVAL), or a file that cannot be read (errno as
+// which is then renamed over it. A link at the name stays: the file it
+// leads to is replaced (the temporary made beside that one), or created
+// where it leads when it leads nowhere yet. The new file keeps the
+// permissions of the one it replaces. Returns false (and leaves the old
+// file as it was) when anything fails, when the name holds anything but a
+// regular file (errno EINVAL), or a file that cannot be read (errno as
 // host_read_refusal gives it).
 bool dos_replace_file(const char* dos_path, const void* data, size_t size);
+// The temporary name this program uses to replace the file at a host path.
+std::string dos_replace_temporary_name(const std::string& host_path);
 
 // Tests make dos_replace_file fail at one step, as a full disk or a failing
 // rename would, to show that the old file survives.
@@ -52,8 +61,8 @@ extern dos_replace_fault dos_replace_injected_fault;
 
 // Moves the file aside to the first free name of path + suffix, then
 // path + suffix + ".2" ... ".99", so that nothing already kept aside is
-// replaced. Gives the host path it was moved to, or "" when it could not be
-// moved.
+// replaced. Gives the suffix it was moved to (suffix, or suffix + ".2", ...),
+// or "" when it could not be moved.
 std::string dos_keep_aside(const char* dos_path, const char* suffix);
 
 // Tests make dos_keep_aside meet a drive that refuses hard links, and one

@@ -7,6 +7,7 @@
 #include "engine/game_files.h"
 #include "engine/status_line.h"
 #include "engine/saved_state.h"
+#include "flight/game_state.h"
 #include "flight/planets_view.h"
 #include "galaxy/star_system.h"
 #include "platform/dos_path.h"
@@ -169,6 +170,12 @@ bool write_surface_file()
 {
     uint8_t bytes[SURFACE_FILE_BYTES];
     encode_surface_record(current_surface_record(), bytes);
+    // The position there goes with the saved game this run could not use.
+    if (saved_game_kept) {
+        debug_log(0, "%s is kept for the saved game that could not be used; this position is not saved.",
+                  SURFACE_FILE_PATH);
+        return false;
+    }
     if (dos_replace_file(SURFACE_FILE_PATH, bytes, sizeof bytes))
         return true;
     debug_log(0, "Surface.BIN could not be written; the old file is kept.");

@@ -48,5 +48,7 @@ bool body_is_landable(int16_t body);
 // The record of where the player stands now.
 surface_bin_record current_surface_record();
 // Writes the current position through a temporary file renamed over the old
-// one. False (and the old file intact, a line in the debug log) on failure.
+// one. False (and the old file intact, a line in the debug log) on failure,
+// and in a run whose saved game is kept unused (saved_game_kept): the file
+// there belongs to that game.
 bool write_surface_file();

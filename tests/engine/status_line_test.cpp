@@ -78,8 +78,11 @@ TEST_F(debug_log_fixture, first_report_truncates_and_later_ones_append)
     EXPECT_EQ(debug_log(1, "Missing file %s.", "..\\data\\critter1.qxc"), 13 + 20 + 1);
     debug_log(1, "second %d", 2);
     EXPECT_EQ(tree.read("ZEBdebug.log"), "Missing file ..\\data\\critter1.qxc.\r\nsecond 2\r\n");
-    // Shown on the text screen, then back to the graphics mode.
-    EXPECT_NE(headless_text_output().find("Missing file ..\\data\\critter1.qxc.\n"), std::string::npos);
+    EXPECT_TRUE(debug_log_written);
+    // Shown on the text screen with word that a key goes on, then back to
+    // the graphics mode.
+    EXPECT_NE(headless_text_output().find("Missing file ..\\data\\critter1.qxc.\nPress any key to continue.\n"),
+              std::string::npos);
     EXPECT_EQ(plat_current_video_mode(), plat_video_mode::graphics);
 
     debug_log_reset();  // a new run
@@ -115,6 +118,7 @@ TEST_F(debug_log_fixture, a_log_that_cannot_be_written_is_reported_and_the_wait_
             headless_key(0, 'k');
             EXPECT_FALSE(held_by_fifo(path, [] { debug_log(1, "nowhere to go"); })) << what;
             EXPECT_NE(headless_text_output().find("could not be written"), std::string::npos) << what;
+            EXPECT_FALSE(debug_log_written) << what;
             EXPECT_FALSE(key_waiting()) << what;
         }
         EXPECT_TRUE(fifo_or_folder_kept(path, fifo)) << what;

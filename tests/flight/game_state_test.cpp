@@ -194,7 +194,7 @@ TEST_F(game_state_file, every_field_lies_at_its_offset_with_its_width_and_sign)
     // And the same globals saved give the same bytes, through the file.
     ASSERT_TRUE(save_game_state());
     EXPECT_EQ(state_file(), record);
-    EXPECT_FALSE(tree.exists("data/Current.BIN.tmp"));
+    EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
 }
 
 TEST_F(game_state_file, the_program_starts_from_the_default_record)
@@ -459,14 +459,15 @@ TEST_F(game_state_file, a_damaged_file_outlives_the_next_save_on_drives_without_
         EXPECT_EQ(tree.read("data/Current.BIN.damaged"), "half a record");
         EXPECT_EQ(state_file(), std::string(pristine.begin(), pristine.end()));
         const std::string log = tree.read("ZEBdebug.log");
-        EXPECT_NE(log.find("kept as ../data/Current.BIN.damaged"), std::string::npos) << log;
+        EXPECT_NE(log.find("kept as ..\\DATA\\Current.BIN.damaged."), std::string::npos) << log;
     }
 }
 
 TEST_F(game_state_file, a_link_planted_at_the_temporary_name_does_not_take_the_save)
 {
     tree.write("victim.txt", "precious");
-    ASSERT_EQ(0, symlink(tree.path("victim.txt").c_str(), tree.path("data/Current.BIN.tmp").c_str()));
+    ASSERT_EQ(0, symlink(tree.path("victim.txt").c_str(),
+                        dos_replace_temporary_name(tree.path("data/Current.BIN")).c_str()));
     ASSERT_TRUE(save_game_state());
     EXPECT_EQ(tree.read("victim.txt"), "precious");
     EXPECT_EQ(state_file(), std::string(pristine.begin(), pristine.end()));
@@ -477,6 +478,7 @@ TEST_F(game_state_file, a_temporary_file_is_never_read_as_the_state)
 {
     // A save killed before its rename leaves only the temporary file.
     tree.write("data/Current.BIN.tmp", record_bytes(DISTINCT_RECORD_HEX));
+    tree.write("data/Current.BIN.tmp.4242", record_bytes(DISTINCT_RECORD_HEX));
     load_game_state();
     EXPECT_EQ(lithium, 3);
     EXPECT_EQ(game_time, 0);
@@ -715,7 +717,7 @@ TEST_F(game_state_file, a_failed_save_leaves_the_old_file_and_is_reported)
         EXPECT_FALSE(save_game_state());
         dos_replace_injected_fault = dos_replace_fault::none;
         EXPECT_EQ(state_file(), old);
-        EXPECT_FALSE(tree.exists("data/Current.BIN.tmp"));
+        EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
         EXPECT_EQ(reports(), 1);
     }
     // Without a fault the same save goes through.

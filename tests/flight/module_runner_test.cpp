@@ -643,32 +643,45 @@ TEST_F(runner_fixture, errors_txt_is_created_when_missing_and_takes_a_large_x_tx
     EXPECT_EQ(tree.read("data/errors.txt"), "Invalid X command: " + big + "\n");
 }
 
-// x.txt is the command x works on only when it is a regular file the game
-// can read. A FIFO, a folder or a file without read permission under its
-// name is no command: x is run as for a missing x.txt, and what stands
-// there is neither copied into errors.txt nor deleted; the log says why,
-// once.
-TEST_F(runner_fixture, an_x_txt_that_is_not_a_readable_regular_file_is_no_command)
+// x's files count only as regular files the game can read. A FIFO, a
+// folder or a file without read permission under x.txt is no command: x is
+// run as for a missing x.txt, and what stands there is neither copied into
+// errors.txt nor deleted. Under xbuff.txt it is no work for x: x is not run
+// at all, however many frames pass. The log says why, once.
+TEST_F(runner_fixture, x_files_that_are_not_readable_regular_files_count_as_missing)
 {
     enum class kind : uint8_t { fifo, folder, unreadable };
     struct x_case {
+        const char* file;  // the one that is not a readable regular file
         kind k;
         const char* name;
         const char* logged;
+        size_t runs;       // of x in FRAMES frames
     };
+    constexpr int FRAMES = 6;
     const x_case cases[] = {
-        {kind::fifo, "FIFO", "..\\data\\x.txt is not a regular file: treated as missing."},
-        {kind::folder, "folder", "..\\data\\x.txt is not a regular file: treated as missing."},
-        {kind::unreadable, "unreadable file", "..\\data\\x.txt cannot be opened (Permission denied): treated as missing."},
+        {"data/x.txt", kind::fifo, "x.txt a FIFO", "..\\data\\x.txt is not a regular file: treated as missing.", FRAMES},
+        {"data/x.txt", kind::folder, "x.txt a folder", "..\\data\\x.txt is not a regular file: treated as missing.",
+         FRAMES},
+        {"data/x.txt", kind::unreadable, "x.txt unreadable",
+         "..\\data\\x.txt cannot be opened (Permission denied): treated as missing.", FRAMES},
+        {"data/xbuff.txt", kind::fifo, "xbuff.txt a FIFO",
+         "..\\data\\xbuff.txt is not a regular file: treated as missing.", 0},
+        {"data/xbuff.txt", kind::folder, "xbuff.txt a folder",
+         "..\\data\\xbuff.txt is not a regular file: treated as missing.", 0},
+        {"data/xbuff.txt", kind::unreadable, "xbuff.txt unreadable",
+         "..\\data\\xbuff.txt cannot be opened (Permission denied): treated as missing.", 0},
     };
     for (const x_case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         program("bin/x", "echo run >> ../data/ran.txt\n");
-        tree.write("data/xbuff.txt", "WORK");
-        const std::string path = tree.path("data/x.txt");
+        const bool x_file = std::string(c.file) == "data/x.txt";
+        if (x_file)
+            tree.write("data/xbuff.txt", "WORK");
+        const std::string path = tree.path(c.file);
         if (c.k == kind::unreadable) {
-            tree.write("data/x.txt", "PENDING");
+            tree.write(c.file, "PENDING");
             dos_inject_open_failure(path.c_str(), EACCES);
         } else {
             ASSERT_TRUE(make_fifo_or_folder(path, c.k == kind::fifo));
@@ -679,28 +692,31 @@ TEST_F(runner_fixture, an_x_txt_that_is_not_a_readable_regular_file_is_no_comman
         game_time = 5;
         clear_status();
         EXPECT_FALSE(held_by_fifo(path, [] {
-            module_watchdog();
-            module_watchdog();
+            for (int frame = 0; frame < FRAMES; ++frame)
+                module_watchdog();
         }));
         EXPECT_FALSE(tree.exists("data/errors.txt"));
         EXPECT_STRNE(status_line_long, "INVAL XCMD");
-        EXPECT_EQ(count_lines(tree.read("data/ran.txt")), 2u);
+        EXPECT_EQ(tree.exists("data/ran.txt") ? count_lines(tree.read("data/ran.txt")) : 0u, c.runs);
         // Nor is it seen after an x command.
         EXPECT_EQ(x_seen_calls, -1);
         x_command_check();
-        EXPECT_EQ(x_seen_calls, -1);
-        EXPECT_EQ(x_seen_time, -1.0);
+        if (x_file) {
+            EXPECT_EQ(x_seen_calls, -1);
+            EXPECT_EQ(x_seen_time, -1.0);
+        }
         const std::string log = tree.read("ZEBdebug.log");
         EXPECT_EQ(log.find(c.logged), log.rfind(c.logged)) << log;
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         dos_clear_open_failures();
         if (c.k == kind::unreadable) {
-            EXPECT_EQ(tree.read("data/x.txt"), "PENDING");
+            EXPECT_EQ(tree.read(c.file), "PENDING");
             std::filesystem::remove(path);
         } else {
             EXPECT_TRUE(fifo_or_folder_kept(path, c.k == kind::fifo));
             ASSERT_TRUE(remove_fifo_or_folder(path, c.k == kind::fifo));
         }
+        std::filesystem::remove(tree.path("data/xbuff.txt"));
         std::filesystem::remove(tree.path("data/ran.txt"));
         std::filesystem::remove(tree.path("ZEBdebug.log"));
     }

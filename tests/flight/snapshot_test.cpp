@@ -320,7 +320,7 @@ TEST_F(snapshot_fixture, a_wide_part_is_replaced_whole)
     tree.write("GALLERY/WIDE9998.BMP", "OLD PART");
     save_snapshot(9998, 0);
     EXPECT_EQ(tree.read("GALLERY/WIDE9998.BMP").size(), 65078u);
-    EXPECT_FALSE(tree.exists("GALLERY/WIDE9998.BMP.tmp"));
+    EXPECT_TRUE(save_leftovers(tree.path("GALLERY")).empty());
     EXPECT_EQ(snapshot_counter, -1);
     EXPECT_FALSE(tree.exists("GALLERY/00000000.BMP"));
 }

@@ -495,6 +495,98 @@ TEST_F(label_writer_test, a_label_written_behind_a_partly_written_record_is_foun
     }
 }
 
+// The bytes of a partly written record are cut only once they are kept
+// somewhere: beside the file, or in the debug log. Where neither takes them
+// (every name beside it taken and no log; a full disk), the file stays as it
+// is and the label is refused.
+TEST_F(label_writer_test, a_partly_written_record_is_cut_only_once_its_bytes_are_kept)
+{
+    const std::string whole = header(1) + star_record(0xC8, "OTHER", 7, 8, 9, 0x0123, 0);
+    const std::string tail = star_record(0xC8, "LOST STAR", 1, 2, 3, 0x0645, 0).substr(0, 6);
+    const std::string tail_hex = "c8 fe ff ff ff 4c";  // flags, the unused word (-2), "L"
+    const std::string new_star = star_record(0xC8, "NEW STAR", CELL_X, CELL_Y, CELL_Z, 0x0645, 0);
+    struct keep_case {
+        const char* name;
+        bool names_free;   // a .partial name can be had
+        bool log_there;    // the debug log can be written
+        bool full_disk;    // no file may grow
+        bool cut;
+    };
+    const keep_case cases[] = {
+        {"kept beside it, no log", true, false, false, true},
+        {"kept in the log only", false, true, false, true},
+        {"kept nowhere", false, false, false, false},
+        {"a full disk", true, true, true, false},
+    };
+    std::signal(SIGXFSZ, SIG_IGN);
+    for (const keep_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(tree.path("data"));
+        std::filesystem::create_directory(tree.path("data"));
+        std::filesystem::remove_all(tree.path("ZEBdebug.log"));
+        if (!c.names_free)
+            for (int n = 1; n < 100; ++n)
+                tree.write("data/starmap3.map.partial" + (n == 1 ? std::string() : "." + std::to_string(n)), "taken");
+        if (!c.log_there)
+            std::filesystem::create_directory(tree.path("ZEBdebug.log"));
+        write_file(whole + tail);
+        debug_log_reset();
+        status_line_priority = 0;
+        remote_label_loaded_key = 54321.0;
+        remote_label_record = -1;
+        update_remote_label();
+        star_label_action();
+        type_into(remote_label_text, "NEW STAR");
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        if (c.full_disk) {
+            rlimit limited = saved;
+            limited.rlim_cur = 0;
+            setrlimit(RLIMIT_FSIZE, &limited);
+        }
+        star_label_action();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        if (c.cut) {
+            EXPECT_STREQ(status_line_long, "WROTE IT");
+            EXPECT_EQ(file(), whole + new_star);
+            EXPECT_EQ(remote_label_record, static_cast<int32_t>(whole.size()));
+        } else {
+            EXPECT_STREQ(status_line_long, "STARMAP NOT WRITTEN");
+            EXPECT_EQ(file(), whole + tail);
+            EXPECT_EQ(remote_label_record, -1);
+        }
+        if (c.names_free && !c.full_disk) {
+            EXPECT_EQ(tree.read("data/starmap3.map.partial"), tail);
+        } else if (c.names_free) {
+            EXPECT_FALSE(tree.exists("data/starmap3.map.partial"));
+        }
+        if (c.log_there && !c.full_disk) {
+            const std::string log = tree.read("ZEBdebug.log");
+            EXPECT_NE(log.find("ended 6 bytes into a record at offset " + std::to_string(whole.size()) + " (" +
+                               tail_hex + ")"),
+                      std::string::npos)
+                << log;
+        }
+    }
+    std::signal(SIGXFSZ, SIG_DFL);
+    std::filesystem::remove_all(tree.path("ZEBdebug.log"));
+}
+
+// A label that another program removed meanwhile (its removed bit already
+// set when this one removes it) stays removed: the bit is set, not added,
+// which would carry it away and leave the label live again.
+TEST_F(label_writer_test, a_label_removed_meanwhile_stays_removed)
+{
+    write_file(header(1) + star_record(0xC8, "SUN", CELL_X, CELL_Y, CELL_Z, 0, 0));
+    update_remote_label();
+    ASSERT_EQ(remote_label_record, 10);
+    write_file(header(1) + star_record(0xE8, "SUN", CELL_X, CELL_Y, CELL_Z, 0, 0));
+    star_label_action();
+    EXPECT_EQ(file(), header(1) + star_record(0xE8, "SUN", CELL_X, CELL_Y, CELL_Z, 0, 0));
+    EXPECT_EQ(star_labels_find_name(padded("SUN").c_str()), -1);
+    EXPECT_EQ(star_labels_find_star(CELL_X, CELL_Y, CELL_Z), -1);
+}
+
 // ---- Bad files: every open and write checked, the file unchanged ----
 
 struct bad_file_case {

@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/palette.h"
 #include "engine/program_directory.h"
@@ -15,6 +19,22 @@
 #include "support/test_support.h"
 
 namespace {
+
+// Everything the game's open of the name reads; "(not opened)" when it
+// opens nothing.
+std::string read_through(const char* dos_name)
+{
+    FILE* f = dos_fopen_regular(dos_name);
+    if (f == nullptr)
+        return "(not opened)";
+    std::string bytes;
+    char chunk[64];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.append(chunk, got);
+    std::fclose(f);
+    return bytes;
+}
 
 struct path_fixture : ::testing::Test {
     temp_game_tree tree;
@@ -39,12 +59,7 @@ TEST_F(path_fixture, components_match_without_regard_to_case)
     };
     for (const path_case& c : cases)
         EXPECT_EQ(dos_host_path(c.dos), c.host) << c.dos;
-    FILE* f = dos_fopen_regular("..\\DATA\\CURRENT.BIN");
-    ASSERT_NE(f, nullptr);
-    char text[6] = {};
-    EXPECT_EQ(std::fread(text, 1, 5, f), 5u);
-    std::fclose(f);
-    EXPECT_STREQ(text, "state");
+    EXPECT_EQ(read_through("..\\DATA\\CURRENT.BIN"), "state");
 }
 
 TEST_F(path_fixture, an_exact_match_wins_over_a_folded_one)
@@ -60,7 +75,7 @@ TEST_F(path_fixture, replacing_a_file_is_whole_or_nothing)
     tree.write("data/Current.BIN", "old");
     ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "new bytes", 9));
     EXPECT_EQ(tree.read("data/Current.BIN"), "new bytes");
-    EXPECT_FALSE(tree.exists("data/Current.BIN.tmp"));
+    EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
     // A directory that does not exist: nothing is written, failure reported.
     EXPECT_FALSE(dos_replace_file("..\\missing\\Current.BIN", "x", 1));
 }
@@ -90,7 +105,7 @@ TEST_F(path_fixture, only_a_regular_file_is_opened_replaced_or_removed)
         // A save that would have to replace it fails and says so.
         EXPECT_FALSE(dos_replace_file(name, "state", 5)) << what;
         EXPECT_EQ(errno, EINVAL) << what;
-        EXPECT_FALSE(tree.exists("data/Current.BIN.tmp")) << what;
+        EXPECT_TRUE(save_leftovers(tree.path("data")).empty()) << what;
         EXPECT_EQ(dos_remove_regular(name), -1) << what;
         EXPECT_TRUE(fifo_or_folder_kept(path, fifo)) << what;
         ASSERT_TRUE(remove_fifo_or_folder(path, fifo)) << what;
@@ -127,7 +142,7 @@ TEST_F(path_fixture, a_file_that_cannot_be_read_is_neither_emptied_replaced_nor_
             EXPECT_EQ(host_read_refusal(dos_host_path(name).c_str()), error) << what;
             EXPECT_FALSE(dos_replace_file(name, "new player", 10)) << what;
             EXPECT_EQ(errno, error) << what;
-            EXPECT_FALSE(tree.exists("data/Current.BIN.tmp")) << what;
+            EXPECT_TRUE(save_leftovers(tree.path("data")).empty()) << what;
             EXPECT_EQ(dos_remove_regular(name), -1) << what;
             EXPECT_EQ(errno, error) << what;
             dos_clear_open_failures();
@@ -181,33 +196,22 @@ TEST_F(path_fixture, as_an_ordinary_user_a_file_without_read_permission_is_kept_
         EXPECT_EQ(result, 0);
         ASSERT_EQ(0, chmod(path.c_str(), 0644));
         EXPECT_EQ(tree.read("data/Current.BIN"), "saved game");
-        EXPECT_FALSE(tree.exists("data/Current.BIN.tmp"));
+        EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
     }
 }
 
 TEST_F(path_fixture, a_regular_file_opens_in_every_mode_directly_or_through_a_link)
 {
     const char* const name = "..\\DATA\\Current.BIN";
-    auto read_all = [](FILE* f) {
-        std::string bytes;
-        char chunk[64];
-        size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-            bytes.append(chunk, got);
-        return bytes;
-    };
     for (bool linked : {false, true}) {
         if (linked) {
             ASSERT_EQ(0, symlink("state.real", tree.path("data/Current.BIN").c_str()));
         }
         const std::string real = linked ? "data/state.real" : "data/Current.BIN";
         tree.write(real, "abc");
-        FILE* f = dos_fopen_regular(name);
-        ASSERT_NE(f, nullptr) << linked;
-        EXPECT_EQ(read_all(f), "abc") << linked;
-        std::fclose(f);
+        EXPECT_EQ(read_through(name), "abc") << linked;
         // Updating writes in place from the start.
-        f = dos_fopen_regular(name, "r+b");
+        FILE* f = dos_fopen_regular(name, "r+b");
         ASSERT_NE(f, nullptr) << linked;
         EXPECT_EQ(std::fputc('X', f), 'X');
         std::fclose(f);
@@ -240,15 +244,14 @@ TEST_F(path_fixture, a_link_at_the_temporary_name_is_replaced_not_written_throug
 {
     tree.write("victim.txt", "precious");
     tree.write("data/Current.BIN", "old");
-    const std::string victim = tree.path("victim.txt");
-    const std::string temporary = tree.path("data/Current.BIN.tmp");
+    const std::string temporary = dos_replace_temporary_name(tree.path("data/Current.BIN"));
     struct planted {
         const char* name;
         std::string points_to;
     };
     // A link to a file that exists, and one to a name that does not yet:
     // neither the file nor the name may be written.
-    const planted cases[] = {{"to a file", victim}, {"dangling", tree.path("created.txt")}};
+    const planted cases[] = {{"to a file", tree.path("victim.txt")}, {"dangling", tree.path("created.txt")}};
     for (const planted& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(0, symlink(c.points_to.c_str(), temporary.c_str()));
@@ -260,10 +263,162 @@ TEST_F(path_fixture, a_link_at_the_temporary_name_is_replaced_not_written_throug
         EXPECT_FALSE(tree.exists("created.txt"));
     }
     // A stale temporary file of a save that was killed is simply replaced.
-    tree.write("data/Current.BIN.tmp", "stale");
+    {
+        std::ofstream stale(temporary, std::ios::binary);
+        stale << "stale";
+    }
     ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "newer", 5));
     EXPECT_EQ(tree.read("data/Current.BIN"), "newer");
-    EXPECT_FALSE(tree.exists("data/Current.BIN.tmp"));
+    EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
+}
+
+// Two programs saving one file (two game trees whose links lead to one
+// saved game) each write a temporary of their own: a second program's
+// temporary, even one being written, is never removed or renamed by this
+// one.
+TEST_F(path_fixture, another_programs_temporary_is_left_to_it)
+{
+    tree.write("data/Current.BIN", "old");
+    const std::string others = tree.path("data/Current.BIN.tmp");
+    const std::string also_others = tree.path("data/Current.BIN.tmp.1");
+    tree.write("data/Current.BIN.tmp", "being written");
+    tree.write("data/Current.BIN.tmp.1", "being written too");
+    ASSERT_NE(dos_replace_temporary_name(tree.path("data/Current.BIN")), others);
+    ASSERT_NE(dos_replace_temporary_name(tree.path("data/Current.BIN")), also_others);
+    ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "mine", 4));
+    EXPECT_EQ(tree.read("data/Current.BIN"), "mine");
+    EXPECT_EQ(tree.read("data/Current.BIN.tmp"), "being written");
+    EXPECT_EQ(tree.read("data/Current.BIN.tmp.1"), "being written too");
+}
+
+// The player's link at the name of a saved file stays a link: the save
+// replaces the file it leads to, with the temporary beside that file, and
+// a link that leads nowhere yet has the file created where it leads.
+TEST_F(path_fixture, a_save_through_a_link_replaces_the_file_it_leads_to_and_keeps_the_link)
+{
+    namespace fs = std::filesystem;
+    const std::string name = tree.path("data/Current.BIN");
+    struct link_case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links; // (link, leads to), made in order
+        const char* file;    // where the bytes must land, relative to the tree
+        bool file_there;     // the file exists before the save
+    };
+    const std::string saves = tree.path("saves");
+    const link_case cases[] = {
+        {"absolute, to another folder", {{name, saves + "/game.bin"}}, "saves/game.bin", true},
+        {"relative, to another folder", {{name, "../saves/game.bin"}}, "saves/game.bin", true},
+        {"relative, in the same folder", {{name, "game.bin"}}, "data/game.bin", true},
+        {"a chain of two", {{name, "../saves/step"}, {saves + "/step", "game.bin"}}, "saves/game.bin", true},
+        {"leading nowhere yet", {{name, saves + "/new.bin"}}, "saves/new.bin", false},
+    };
+    for (const link_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(saves);
+        fs::create_directory(saves);
+        fs::remove(name);
+        fs::remove(tree.path("data/game.bin"));
+        for (const auto& [link, leads_to] : c.links)
+            ASSERT_EQ(0, symlink(leads_to.c_str(), link.c_str()));
+        if (c.file_there)
+            tree.write(c.file, "old game");
+        ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "new game", 8));
+        EXPECT_EQ(tree.read(c.file), "new game");
+        for (const auto& [link, leads_to] : c.links) {
+            ASSERT_TRUE(fs::is_symlink(link)) << link;
+            EXPECT_EQ(fs::read_symlink(link).string(), leads_to);
+        }
+        EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
+        EXPECT_TRUE(save_leftovers(saves).empty());
+        // And the next read goes through the link to the new bytes.
+        EXPECT_EQ(read_through("..\\DATA\\Current.BIN"), "new game");
+    }
+    // A link into a folder that is not there, and links that lead round in a
+    // circle: the save fails, the links stay, nothing is made.
+    fs::remove_all(saves);
+    fs::remove(name);
+    ASSERT_EQ(0, symlink((saves + "/game.bin").c_str(), name.c_str()));
+    errno = 0;
+    EXPECT_FALSE(dos_replace_file("..\\DATA\\Current.BIN", "new game", 8));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_TRUE(fs::is_symlink(name));
+    EXPECT_FALSE(fs::exists(saves));
+    fs::remove(name);
+    ASSERT_EQ(0, symlink("loop.bin", name.c_str()));
+    ASSERT_EQ(0, symlink("Current.BIN", tree.path("data/loop.bin").c_str()));
+    errno = 0;
+    EXPECT_FALSE(dos_replace_file("..\\DATA\\Current.BIN", "new game", 8));
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_EQ(fs::read_symlink(name).string(), "loop.bin");
+    EXPECT_EQ(fs::read_symlink(tree.path("data/loop.bin")).string(), "Current.BIN");
+    EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
+}
+
+// A save keeps the permissions of the file it replaces, directly or through
+// a link; a new file takes the usual ones (0666 less the umask).
+TEST_F(path_fixture, a_save_keeps_the_permissions_of_the_file_it_replaces)
+{
+    namespace fs = std::filesystem;
+    auto mode_of = [](const std::string& path) {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+    };
+    const std::string name = tree.path("data/Current.BIN");
+    const std::string real = tree.path("data/real.bin");
+    for (bool linked : {false, true}) {
+        for (int mode : {0600, 0400, 0640, 0666, 0604}) {
+            SCOPED_TRACE((linked ? "through a link, mode " : "mode ") + std::to_string(mode));
+            fs::remove(name);
+            fs::remove(real);
+            const std::string file = linked ? real : name;
+            if (linked) {
+                ASSERT_EQ(0, symlink("real.bin", name.c_str()));
+            }
+            {
+                std::ofstream out(file, std::ios::binary);
+                out << "old";
+            }
+            ASSERT_EQ(0, chmod(file.c_str(), static_cast<mode_t>(mode)));
+            ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "new", 3));
+            EXPECT_EQ(mode_of(file), mode);
+            EXPECT_EQ(tree.read(linked ? "data/real.bin" : "data/Current.BIN"), "new");
+            EXPECT_EQ(fs::is_symlink(name), linked);
+        }
+    }
+    fs::remove(name);
+    const mode_t mask = umask(022);
+    ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "new", 3));
+    umask(mask);
+    EXPECT_EQ(mode_of(name), 0644);
+}
+
+// A removal says what kept it from happening: nothing there (-1, ENOENT,
+// not worth a word), the file itself (-1: not a regular file, not
+// readable), or only the removal, the file being readable but the folder
+// allowing none (-2 with its reason). Met for real as an ordinary user in a
+// folder without write permission.
+TEST_F(path_fixture, a_removal_tells_a_missing_file_from_a_refused_one_and_from_a_failed_removal)
+{
+    tree.write("data/x.txt", "command");
+    tree.write("data/locked.txt", "no reading");
+    ASSERT_EQ(0, chmod(tree.path("data/locked.txt").c_str(), 0));
+    ASSERT_EQ(0, chmod(tree.path("data").c_str(), 0555));
+    const int result = run_as_ordinary_user(tree, [] {
+        errno = 0;
+        if (dos_remove_regular("..\\data\\x.txt") != -2 || errno != EACCES)
+            return 1;
+        errno = 0;
+        if (dos_remove_regular("..\\data\\missing.txt") != -1 || errno != ENOENT)
+            return 2;
+        errno = 0;
+        if (dos_remove_regular("..\\data\\locked.txt") != -1 || errno != EACCES)
+            return 3;
+        return 0;
+    });
+    ASSERT_EQ(0, chmod(tree.path("data").c_str(), 0755));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(tree.read("data/x.txt"), "command");
+    EXPECT_TRUE(tree.exists("data/locked.txt"));
 }
 
 // Drives without hard links (FAT, some network shares), and those whose
@@ -282,10 +437,10 @@ TEST_F(aside_fixture, a_file_kept_aside_never_replaces_one_kept_before)
         std::filesystem::remove_all(tree.path("data"));
         std::filesystem::create_directory(tree.path("data"));
         tree.write("data/Current.BIN", "first");
-        EXPECT_EQ(dos_keep_aside("..\\DATA\\Current.BIN", ".damaged"), "../data/Current.BIN.damaged");
+        EXPECT_EQ(dos_keep_aside("..\\DATA\\Current.BIN", ".damaged"), ".damaged");
         EXPECT_FALSE(tree.exists("data/Current.BIN"));
         tree.write("data/Current.BIN", "second");
-        EXPECT_EQ(dos_keep_aside("..\\DATA\\Current.BIN", ".damaged"), "../data/Current.BIN.damaged.2");
+        EXPECT_EQ(dos_keep_aside("..\\DATA\\Current.BIN", ".damaged"), ".damaged.2");
         EXPECT_FALSE(tree.exists("data/Current.BIN"));
         EXPECT_EQ(tree.read("data/Current.BIN.damaged"), "first");
         EXPECT_EQ(tree.read("data/Current.BIN.damaged.2"), "second");

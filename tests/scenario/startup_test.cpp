@@ -21,6 +21,7 @@
 #include "galaxy/targets.h"
 #include "platform/headless.h"
 #include "surface/surface_file.h"
+#include "surface/surface_mode.h"
 #include "surface/surface_state.h"
 #include "platform/dos_path.h"
 #include "support/game_state_records.h"
@@ -391,7 +392,7 @@ TEST_F(startup_fixture, a_file_that_cannot_be_read_is_missing_to_the_start_kept_
             }
             dos_clear_open_failures();
             EXPECT_EQ(tree.read(c.relative), c.bytes);
-            EXPECT_FALSE(tree.exists(std::string(c.relative) + ".tmp"));
+            EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
             restart_requested = 0;
         }
     }
@@ -426,12 +427,54 @@ TEST_F(startup_fixture, a_surface_position_saved_with_an_unreadable_game_is_kept
             EXPECT_EQ(capsule_counter, 0);
         }
         EXPECT_EQ(ended, 0);
+        if (!ordinary_user) {
+            // A landing in this run and a quit on foot would put this run's
+            // position beside the saved game: refused.
+            status_line_priority = 0;
+            EXPECT_FALSE(quit_on_foot());
+            EXPECT_STREQ(status_line_long, "CANNOT SAVE POSITION");
+        }
         EXPECT_EQ(tree.read("data/Current.BIN"), a_saved_game());
         EXPECT_EQ(tree.read("data/Surface.BIN"), a_surface_position());
         const std::string log = tree.read("ZEBdebug.log");
-        EXPECT_EQ(count_of(log, "..\\DATA\\Surface.BIN is kept for the saved game that could not be read."), 1u) << log;
+        EXPECT_EQ(count_of(log, "..\\DATA\\Surface.BIN is kept for the saved game that could not be used."), 1u) << log;
         fs::remove(tree.path("ZEBdebug.log"));
     }
+}
+
+// A damaged saved game that cannot be moved aside (every name to keep it
+// under is taken) stays where it is, as an unreadable one does: the start
+// says so on a screen that says a key goes on, the run starts as a new
+// player, and no save of the run replaces it or the surface position saved
+// with it.
+TEST_F(startup_fixture, a_damaged_game_that_cannot_be_moved_aside_is_kept_and_never_saved_over)
+{
+    const std::string damaged = a_saved_game().substr(0, 435);
+    tree.write("data/Current.BIN", damaged);
+    tree.write("data/Surface.BIN", a_surface_position());
+    for (int n = 1; n < 100; ++n)
+        tree.write("data/Current.BIN.damaged" + (n == 1 ? std::string() : "." + std::to_string(n)), "earlier");
+    headless_key(0, ' ');  // the report at load
+    headless_key(2, KEY_ESC);
+    headless_key(3, ' ');  // the failed save's report
+    EXPECT_EQ(kestro_main(), 0);
+    EXPECT_EQ(tree.read("data/Current.BIN"), damaged);
+    EXPECT_EQ(tree.read("data/Surface.BIN"), a_surface_position());
+    EXPECT_EQ(tree.read("data/Current.BIN.damaged.99"), "earlier");
+    EXPECT_FALSE(tree.exists("data/Current.BIN.damaged.100"));
+    const std::string said = "..\\DATA\\Current.BIN is damaged (435 bytes, 436 expected) and was not used; it could "
+                             "not be moved aside and stays, so this run does not save.";
+    EXPECT_NE(headless_text_output().find(said + "\nPress any key to continue.\n"), std::string::npos)
+        << headless_text_output();
+    const std::string log = tree.read("ZEBdebug.log");
+    EXPECT_EQ(count_of(log, said), 1u) << log;
+    EXPECT_EQ(count_of(log, "The game state could not be saved to ..\\DATA\\Current.BIN"), 1u) << log;
+    // A landing in this run, and a quit on foot: the position is refused.
+    status_line_priority = 0;
+    EXPECT_FALSE(quit_on_foot());
+    EXPECT_STREQ(status_line_long, "CANNOT SAVE POSITION");
+    EXPECT_EQ(tree.read("data/Surface.BIN"), a_surface_position());
+    EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
 }
 
 // The start-up empties the module x's watchdog files, its own regular files

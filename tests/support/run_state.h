@@ -32,4 +32,7 @@ inline void reset_run_state()
     game_time_fraction = 0;
     // Read by the surface's weather, clouds and palette; only a landing sets it.
     landing_map_value = 0;
+    // Set by a load that met a saved game it could not use: every later save
+    // of the run would refuse.
+    saved_game_kept = false;
 }

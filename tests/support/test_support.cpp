@@ -55,6 +55,18 @@ std::string temp_game_tree::read(const std::string& relative) const
 
 bool temp_game_tree::exists(const std::string& relative) const { return fs::exists(path(relative)); }
 
+std::vector<std::string> save_leftovers(const std::string& folder)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".tmp") != std::string::npos)
+            found.push_back(name);
+    }
+    return found;
+}
+
 std::string test_output_path(const std::string& name) { return std::string(KESTRO_TEST_OUTPUT_DIR) + "/" + name; }
 
 namespace {

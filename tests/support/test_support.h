@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // A game tree (bin/, data/, GALLERY/, MOVIES/) in a fresh temporary
 // directory; the headless program path points into its bin/. The current
@@ -23,6 +24,11 @@ struct temp_game_tree {
   private:
     std::string saved_directory;
 };
+
+// The names in a folder that a save has only while it writes (its
+// temporary files, "<name>.tmp..."): none may stay behind a save, whether
+// it succeeded or failed.
+std::vector<std::string> save_leftovers(const std::string& folder);
 
 // Where tests may leave pictures for a person to look at.
 std::string test_output_path(const std::string& name);

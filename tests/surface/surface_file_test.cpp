@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/dos_path.h"
 #include "surface/surface_file.h"
 #include "surface_mode_fixture.h"
 
@@ -68,7 +69,7 @@ TEST_F(surface_file, escape_on_foot_writes_every_field_at_its_offset)
                                  std::string("\x00\x00\x48\xC1", 4) + std::string("\x00\x80\x33\xC3", 4) +
                                  std::string("\xFB\xFF\x5A\x00\x01", 5);
     EXPECT_EQ(bytes, expected);
-    EXPECT_FALSE(tree.exists("data/Surface.BIN.tmp"));
+    EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
 }
 
 TEST_F(surface_file, a_record_reads_back_field_by_field)
@@ -153,7 +154,7 @@ TEST_F(surface_file, a_failed_write_keeps_the_old_file_and_the_player_on_the_sur
 {
     tree.write(FILE_NAME, good_file());
     // The temporary cannot be created where a directory stands in its way.
-    std::filesystem::create_directory(tree.path("data/Surface.BIN.tmp"));
+    std::filesystem::create_directory(dos_replace_temporary_name(tree.path("data/Surface.BIN")));
     observer_x = 5;
     EXPECT_FALSE(quit_on_foot());
     EXPECT_EQ(tree.read(FILE_NAME), good_file());

@@ -55,6 +55,22 @@ std::string temp_game_tree::read(const std::string& relative) const
 
 bool temp_game_tree::exists(const std::string& relative) const { return fs::exists(path(relative)); }
 
+std::map<std::string, std::string> temp_game_tree::snapshot() const
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string relative = fs::relative(entry.path(), root).string();
+        const fs::file_status status = entry.symlink_status();
+        if (fs::is_symlink(status))
+            entries[relative] = "(link to " + fs::read_symlink(entry.path()).string() + ")";
+        else if (fs::is_regular_file(status))
+            entries[relative] = read(relative);
+        else
+            entries[relative] = fs::is_directory(status) ? "(folder)" : "(special file)";
+    }
+    return entries;
+}
+
 std::string test_output_path(const std::string& name) { return std::string(KESTRO_TEST_OUTPUT_DIR) + "/" + name; }
 
 namespace {

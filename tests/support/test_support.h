@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 
 // A game tree (bin/, data/, GALLERY/, MOVIES/) in a fresh temporary
@@ -19,6 +20,10 @@ struct temp_game_tree {
     void write(const std::string& relative, const std::string& bytes) const;
     std::string read(const std::string& relative) const;
     bool exists(const std::string& relative) const;
+    // Everything in the tree: each path below the root with what stands
+    // there (a file's bytes, a link's target, or a mark for a folder or
+    // anything else), to show that a run left the tree byte for byte.
+    std::map<std::string, std::string> snapshot() const;
 
   private:
     std::string saved_directory;

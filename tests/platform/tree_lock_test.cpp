@@ -54,7 +54,7 @@ TEST_F(tree_lock_fixture, a_second_program_on_the_tree_finds_it_taken_until_the_
     plat_tree_lock after;
     EXPECT_EQ(plat_lock_game_tree(after), plat_tree_lock_result::held);
     // Nothing was made in the tree to hold the lock.
-    EXPECT_EQ(tree.snapshot(), before);
+    EXPECT_EQ(temp_game_tree::changes(before, tree.snapshot()), "");
 }
 
 TEST_F(tree_lock_fixture, two_trees_are_locked_side_by_side)

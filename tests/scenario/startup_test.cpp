@@ -195,13 +195,15 @@ TEST_F(startup_fixture, a_start_on_a_tree_another_program_runs_on_ends_and_chang
     tree.write("data/Surface.BIN", std::string(45, '\0'));
     tree.write("data/COMM.BIN", "1");
     const auto before = tree.snapshot();
+    // For the run that follows (and for one that was not refused): the
+    // damaged save's report, then a quit.
+    headless_key(1, ' ');
+    headless_quit_at(20);
     {
         plat_tree_lock other;
         ASSERT_EQ(plat_lock_game_tree(other), plat_tree_lock_result::held);
-        headless_key(1, ' ');
-        headless_key(2, KEY_ESC);
         EXPECT_NE(kestro_main(), 0);
-        EXPECT_EQ(tree.snapshot(), before);
+        EXPECT_EQ(temp_game_tree::changes(before, tree.snapshot()), "");
         EXPECT_TRUE(headless_mode_changes().empty());
         EXPECT_EQ(headless_text_output(), "");
         EXPECT_STREQ(status_line_long, "STANDBY");
@@ -211,8 +213,6 @@ TEST_F(startup_fixture, a_start_on_a_tree_another_program_runs_on_ends_and_chang
                                           std::string(root) +
                                           ".\nOnly one can run on a game tree at a time; this one ends here.\n");
     }
-    // The keys were left for the run that follows: the damaged save's
-    // report, then Esc.
     EXPECT_EQ(kestro_main(), 0);
     EXPECT_FALSE(tree.exists("data/x.txt"));
     EXPECT_FALSE(tree.exists("data/restart.txt"));

@@ -71,6 +71,23 @@ std::map<std::string, std::string> temp_game_tree::snapshot() const
     return entries;
 }
 
+std::string temp_game_tree::changes(const std::map<std::string, std::string>& before,
+                                    const std::map<std::string, std::string>& after)
+{
+    std::string said;
+    for (const auto& [name, content] : before) {
+        const auto now = after.find(name);
+        if (now == after.end())
+            said += name + " removed\n";
+        else if (now->second != content)
+            said += name + " changed\n";
+    }
+    for (const auto& entry : after)
+        if (!before.count(entry.first))
+            said += entry.first + " added\n";
+    return said;
+}
+
 std::string test_output_path(const std::string& name) { return std::string(KESTRO_TEST_OUTPUT_DIR) + "/" + name; }
 
 namespace {

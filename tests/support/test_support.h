@@ -24,6 +24,10 @@ struct temp_game_tree {
     // there (a file's bytes, a link's target, or a mark for a folder or
     // anything else), to show that a run left the tree byte for byte.
     std::map<std::string, std::string> snapshot() const;
+    // What differs between two snapshots, one path a line ("changed",
+    // "added", "removed"); empty when nothing does.
+    static std::string changes(const std::map<std::string, std::string>& before,
+                               const std::map<std::string, std::string>& after);
 
   private:
     std::string saved_directory;

@@ -1,6 +1,7 @@
 #include "builds/main.h"
 
 #include <cstdio>
+#include <string>
 
 #include "engine/arena.h"
 #include "engine/camera.h"
@@ -28,6 +29,8 @@
 #include "galaxy/surface_map.h"
 #include "galaxy/targets.h"
 #include "platform/dos_path.h"
+#include "platform/platform.h"
+#include "platform/tree_lock.h"
 #include "surface/surface_file.h"
 #include "surface/surface_mode.h"
 
@@ -126,6 +129,16 @@ void shut_down(bool keep_surface_file)
 
 int kestro_main()
 {
+    // Before anything that could change a file: a second program on the
+    // tree would empty the first one's debug log, remove the watchdog files
+    // of its module and save over its game. Held until the run ends.
+    plat_tree_lock tree_lock;
+    if (plat_lock_game_tree(tree_lock) == plat_tree_lock_result::taken) {
+        const std::string notice = "Another Kestro program is already running on the game tree " + tree_lock.root +
+                                   ".\nOnly one can run on a game tree at a time; this one ends here.\n";
+        plat_show_notice(notice.c_str());
+        return 1;
+    }
     // 1. The planet-type names of the local-target data window.
     for (int type = 0; type < 11; ++type)
         std::snprintf(planet_type_name_copy[type].data(), PLANET_TYPE_NAME_BYTES, "%s", PLANET_TYPE_NAMES[type]);

@@ -202,13 +202,12 @@ plat_command_result plat_run_command(const char* line, const char* directory, co
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
     // The child starts with no signal blocked and the default handling of
-    // the signals the program catches for itself.
+    // every signal: not the ones the program catches for itself, nor those
+    // it ignores (a broken pipe) or was started ignoring (a hang-up under
+    // nohup).
     sigset_t none, defaults;
     sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    sigaddset(&defaults, SIGPIPE);
+    sigfillset(&defaults);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     // Its own process group, so that a quit can end all that it started.

@@ -33,9 +33,10 @@ extern std::string plat_command_interpreter;
 // directory, standard input from /dev/null and standard output to
 // output_path, created or truncated (null, or a file that cannot be opened:
 // /dev/null; anything but a regular file under the name: not run, error
-// EINVAL). Standard error stays the program's own. While the child runs
-// the window keeps repainting; a quit (the window closed, SIGINT, SIGTERM)
-// ends the child and everything it started (SIGTERM, then SIGKILL after a
+// EINVAL). Standard error stays the program's own; no other descriptor of
+// the program is passed on, and every signal has its default handling in
+// the child. While the child runs the window keeps repainting; a quit (the
+// window closed, SIGINT, SIGTERM, SIGHUP) ends the child and everything it started (SIGTERM, then SIGKILL after a
 // second), and the call returns with the status it ended with.
 plat_command_result plat_run_command(const char* line, const char* directory, const char* output_path,
                                      plat_command_kind kind);

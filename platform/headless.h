@@ -66,3 +66,5 @@ const std::vector<std::vector<uint8_t>>& headless_dac_uploads();
 const std::string& headless_text_output();
 // Video modes set, in order.
 const std::vector<plat_video_mode>& headless_mode_changes();
+// Every notice shown (plat_show_notice), in order.
+const std::string& headless_notices();

@@ -35,6 +35,7 @@ struct headless_state {
     bool capturing = true;
     std::vector<std::vector<uint8_t>> uploads;
     std::string text;
+    std::string notices;
     std::vector<plat_video_mode> modes;
 };
 
@@ -147,10 +148,12 @@ void headless_set_capturing(bool on) { hl.capturing = on; }
 const std::vector<std::vector<uint8_t>>& headless_dac_uploads() { return hl.uploads; }
 const std::string& headless_text_output() { return hl.text; }
 const std::vector<plat_video_mode>& headless_mode_changes() { return hl.modes; }
+const std::string& headless_notices() { return hl.notices; }
 
 void plat_init() {}
 void plat_shutdown() {}
 void plat_hold_text_screen() {}
+void plat_show_notice(const char* text) { hl.notices += text; }
 
 void plat_set_video_mode(plat_video_mode mode)
 {

@@ -27,13 +27,20 @@ struct plat_clock_reading {
     uint8_t second; // 0..59
 };
 
-// Brings the backend up (window, clocks). Safe to call more than once.
+// Brings the backend up (clocks, signals); the window opens when it is
+// first needed. Safe to call more than once.
 void plat_init();
 // Releases the window; the program is about to end.
 void plat_shutdown();
 // After a failed start the text screen is all the player has: keep it in
-// view until a key, the window's close button, or a few seconds.
+// view until a key, the window's close button, or a few seconds. A start
+// that ended before anything opened the window holds nothing.
 void plat_hold_text_screen();
+// For a program that does not start at all: the text goes to standard error
+// and, where a display is there, to a small window of its own (not the
+// game's), which closes on a key, a click, its close button, a quit signal,
+// or by itself after some seconds.
+void plat_show_notice(const char* text);
 
 // Sets the video mode: graphics clears the screen and loads the default
 // palette into the DAC, text clears the text screen.
@@ -77,6 +84,6 @@ plat_clock_reading plat_read_clock();
 // Full path of the running program.
 const char* plat_program_path();
 
-// The player asked to leave (window closed, SIGINT, SIGTERM).
+// The player asked to leave (window closed, SIGINT, SIGTERM, SIGHUP).
 bool plat_quit_requested();
 void plat_request_quit();

@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/backend_common.h"
 #include "platform/mouse_presses.h"
@@ -31,6 +33,7 @@ constexpr auto REFRESH_INTERVAL = std::chrono::milliseconds(15);
 
 struct sdl_state {
     bool started = false;
+    bool window_tried = false;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* screen_texture = nullptr;
@@ -59,6 +62,25 @@ volatile std::sig_atomic_t quit_signal = 0;
 bool quit_requested = false;
 
 void on_signal(int) { quit_signal = 1; }
+
+// The ways the system asks the program to leave; each ends the run through
+// its shut-down, which saves, as closing the window does.
+void catch_quit_signals()
+{
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+    // The terminal closed or the session dropped. A hang-up ignored from the
+    // start (nohup) stays ignored: the game was asked to outlive its
+    // terminal.
+    struct sigaction hangup {};
+    if (sigaction(SIGHUP, nullptr, &hangup) != 0 || hangup.sa_handler != SIG_IGN)
+        std::signal(SIGHUP, on_signal);
+    // Every line of the text screen also goes to standard error. With nobody
+    // reading it any more (a log viewer closed, a pipe into head) the write
+    // fails; it must not end the game before the report reaches the debug
+    // log and the game is saved.
+    std::signal(SIGPIPE, SIG_IGN);
+}
 
 void request_quit_once()
 {
@@ -198,20 +220,25 @@ uint32_t dac_rgba(int index)
     return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
-void draw_text_screen()
+// One character of the text screen's font, 8x16 pixels (each font row
+// doubled), at out in a picture stride pixels wide.
+void draw_character(uint32_t* out, int stride, char code)
 {
     const uint32_t ink = 0xFFAAAAAA, paper = 0xFF000000;
+    const uint8_t* glyph = text_font_glyph(static_cast<uint8_t>(code));
+    for (int y = 0; y < 16; ++y) {
+        uint8_t bits = glyph[y / 2];
+        for (int x = 0; x < 8; ++x)
+            out[y * stride + x] = (bits & (0x80 >> x)) ? ink : paper;
+    }
+}
+
+void draw_text_screen()
+{
     for (int row = 0; row < PLAT_TEXT_ROWS; ++row)
-        for (int column = 0; column < PLAT_TEXT_COLUMNS; ++column) {
-            const uint8_t* glyph =
-                text_font_glyph(static_cast<uint8_t>(text_screen.cells[row * PLAT_TEXT_COLUMNS + column]));
-            for (int y = 0; y < 16; ++y) {
-                uint8_t bits = glyph[y / 2];
-                uint32_t* out = &sdl.text_rgba[(row * 16 + y) * TEXT_WIDTH + column * 8];
-                for (int x = 0; x < 8; ++x)
-                    out[x] = (bits & (0x80 >> x)) ? ink : paper;
-            }
-        }
+        for (int column = 0; column < PLAT_TEXT_COLUMNS; ++column)
+            draw_character(&sdl.text_rgba[row * 16 * TEXT_WIDTH + column * 8], TEXT_WIDTH,
+                           text_screen.cells[row * PLAT_TEXT_COLUMNS + column]);
 }
 
 void refresh_window()
@@ -245,11 +272,49 @@ bool screen_changed()
            sdl.shown_dac != sdl.dac;
 }
 
+// The window opens at the first poll, wait or print, not at plat_init: a
+// start that ends before it shows anything (another program runs on the
+// tree) opens no game window.
+void open_window()
+{
+    if (sdl.window_tried)
+        return;
+    sdl.window_tried = true;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "No window could be opened: %s\n", SDL_GetError());
+        return;
+    }
+    sdl.window = SDL_CreateWindow("Kestro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH,
+                                  WINDOW_HEIGHT, SDL_WINDOW_RESIZABLE);
+    if (sdl.window)
+        sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (sdl.window && !sdl.renderer)
+        sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl.renderer) {
+        std::fprintf(stderr, "No window could be opened: %s\n", SDL_GetError());
+        if (sdl.window)
+            SDL_DestroyWindow(sdl.window);
+        sdl.window = nullptr;
+        return;
+    }
+    // Whatever the window's shape, the picture keeps 4:3 with bars around.
+    SDL_RenderSetLogicalSize(sdl.renderer, WINDOW_WIDTH, WINDOW_HEIGHT);
+    SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+    sdl.screen_texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                           PLAT_SCREEN_WIDTH, PLAT_SCREEN_HEIGHT);
+    sdl.text_texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                         TEXT_WIDTH, TEXT_HEIGHT);
+    SDL_StartTextInput();
+    refresh_window();
+}
+
 // Every poll and wait of the program passes through here: the events are
 // pumped and the window redrawn from video memory.
 void pump(bool force_refresh = false)
 {
     plat_init();
+    open_window();
     if (quit_signal)
         request_quit_once();
     if (!sdl.window)
@@ -295,42 +360,13 @@ void plat_init()
         return;
     sdl.started = true;
     sdl.start = std::chrono::steady_clock::now();
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
+    catch_quit_signals();
 
     ssize_t n = readlink("/proc/self/exe", sdl.program_path, sizeof sdl.program_path - 1);
     sdl.program_path[n > 0 ? n : 0] = 0;
 
     text_screen_clear();
     sdl.dac = default_palette();
-
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "No window could be opened: %s\n", SDL_GetError());
-        return;
-    }
-    sdl.window = SDL_CreateWindow("Kestro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH,
-                                  WINDOW_HEIGHT, SDL_WINDOW_RESIZABLE);
-    if (sdl.window)
-        sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (sdl.window && !sdl.renderer)
-        sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!sdl.renderer) {
-        std::fprintf(stderr, "No window could be opened: %s\n", SDL_GetError());
-        if (sdl.window)
-            SDL_DestroyWindow(sdl.window);
-        sdl.window = nullptr;
-        return;
-    }
-    // Whatever the window's shape, the picture keeps 4:3 with bars around.
-    SDL_RenderSetLogicalSize(sdl.renderer, WINDOW_WIDTH, WINDOW_HEIGHT);
-    SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
-    sdl.screen_texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                           PLAT_SCREEN_WIDTH, PLAT_SCREEN_HEIGHT);
-    sdl.text_texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                         TEXT_WIDTH, TEXT_HEIGHT);
-    SDL_StartTextInput();
-    refresh_window();
 }
 
 void plat_shutdown()
@@ -353,6 +389,108 @@ void plat_hold_text_screen()
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < until && key_buffer_empty() && !quit_requested)
         plat_idle();
+}
+
+namespace {
+
+// The notice window: lines of at most this many characters, shown for at
+// most this long, so that a start that did not happen always ends by itself.
+constexpr size_t NOTICE_COLUMNS = 76;
+constexpr auto NOTICE_TIME = std::chrono::seconds(15);
+
+// The text in lines that fit the window: broken at its line feeds, and a
+// longer line at its last blank that fits (or, without one, where it must).
+std::vector<std::string> notice_lines(const char* text)
+{
+    std::vector<std::string> lines;
+    std::string rest;
+    for (const char* c = text;; ++c) {
+        if (*c != '\n' && *c != 0) {
+            rest += *c;
+            continue;
+        }
+        while (rest.size() > NOTICE_COLUMNS) {
+            size_t cut = rest.rfind(' ', NOTICE_COLUMNS);
+            if (cut == std::string::npos || cut == 0)
+                cut = NOTICE_COLUMNS;
+            lines.push_back(rest.substr(0, cut));
+            rest.erase(0, rest[cut] == ' ' ? cut + 1 : cut);
+        }
+        if (*c == 0) {
+            if (!rest.empty())
+                lines.push_back(rest);
+            break;
+        }
+        lines.push_back(rest);
+        rest.clear();
+    }
+    return lines;
+}
+
+void show_notice_window(const std::vector<std::string>& lines)
+{
+    size_t columns = 1;
+    for (const std::string& line : lines)
+        columns = std::max(columns, line.size());
+    // A character's margin all round.
+    const int width = static_cast<int>(columns + 2) * 8;
+    const int height = static_cast<int>(lines.size() + 2) * 16;
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0xFF000000);
+    for (size_t row = 0; row < lines.size(); ++row)
+        for (size_t column = 0; column < lines[row].size(); ++column)
+            draw_character(&pixels[(row + 1) * 16 * width + (column + 1) * 8], width, lines[row][column]);
+
+    SDL_Window* window =
+        SDL_CreateWindow("Kestro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
+    if (!window)
+        return;
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer)
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                        SDL_TEXTUREACCESS_STATIC, width, height)
+                                    : nullptr;
+    if (texture) {
+        SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
+        const auto until = std::chrono::steady_clock::now() + NOTICE_TIME;
+        bool closed = false;
+        while (!closed && !quit_signal && std::chrono::steady_clock::now() < until) {
+            SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+            SDL_RenderPresent(renderer);
+            SDL_Event event;
+            if (!SDL_WaitEventTimeout(&event, 100))
+                continue;
+            switch (event.type) {
+            case SDL_KEYDOWN:
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_QUIT: closed = true; break;
+            case SDL_WINDOWEVENT: closed = event.window.event == SDL_WINDOWEVENT_CLOSE; break;
+            default: break;
+            }
+        }
+        SDL_DestroyTexture(texture);
+    }
+    if (renderer)
+        SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+}
+
+} // namespace
+
+void plat_show_notice(const char* text)
+{
+    plat_init();
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+    // Without a display standard error is all there is.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return;
+    // Nobody sees the windows of these drivers, and a window waiting for a
+    // key there would only hold the program for its full time.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0)
+        show_notice_window(notice_lines(text));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void plat_set_video_mode(plat_video_mode mode)

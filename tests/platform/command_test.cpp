@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -193,6 +196,41 @@ TEST_F(command_fixture, an_interpreter_that_cannot_start_reports_its_error)
         EXPECT_FALSE(r.started) << c.path;
         EXPECT_EQ(r.error, c.error) << c.path;
     }
+}
+
+// The program catches the quit signals, ignores a broken pipe and may have
+// been started ignoring others (a hang-up under nohup, an interrupt in the
+// background); a module must not inherit any of that, nor a blocked signal.
+TEST_F(command_fixture, a_module_starts_with_no_signal_ignored_or_blocked)
+{
+    const int signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGUSR1, SIGALRM, SIGWINCH};
+    struct sigaction ignore {}, kept[std::size(signals)];
+    ignore.sa_handler = SIG_IGN;
+    for (size_t i = 0; i < std::size(signals); ++i)
+        ASSERT_EQ(0, sigaction(signals[i], &ignore, &kept[i]));
+    sigset_t blocked, previous;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR2);
+    ASSERT_EQ(0, pthread_sigmask(SIG_BLOCK, &blocked, &previous));
+
+    plat_command_result r = run("grep -E '^Sig(Ign|Blk):' /proc/self/status");
+
+    ASSERT_EQ(0, pthread_sigmask(SIG_SETMASK, &previous, nullptr));
+    for (size_t i = 0; i < std::size(signals); ++i)
+        sigaction(signals[i], &kept[i], nullptr);
+    EXPECT_EQ(r.status, 0);
+    // The kernel's masks, bit n - 1 for signal n.
+    std::istringstream status(tree.read("data/GOESfile.TXT"));
+    std::string blocked_label, ignored_label;
+    unsigned long long blocked_mask = ~0ull, ignored_mask = ~0ull;
+    ASSERT_TRUE(status >> blocked_label >> std::hex >> blocked_mask >> ignored_label >> ignored_mask)
+        << tree.read("data/GOESfile.TXT");
+    EXPECT_EQ(blocked_mask, 0u);
+    // Signals 32 and 33 belong to the C library's threads, and its spawn
+    // leaves them ignored whatever it is asked; a program linked with it
+    // never sees them.
+    const unsigned long long library_signals = 3ull << 31;
+    EXPECT_EQ(ignored_mask & ~library_signals, 0u) << std::hex << ignored_mask;
 }
 
 TEST_F(command_fixture, a_signal_ending_the_child_reads_as_128_plus_the_signal)

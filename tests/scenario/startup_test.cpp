@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +27,7 @@
 #include "surface/surface_mode.h"
 #include "surface/surface_state.h"
 #include "platform/dos_path.h"
+#include "platform/tree_lock.h"
 #include "support/game_state_records.h"
 #include "support/run_state.h"
 #include "support/test_support.h"
@@ -175,6 +179,70 @@ TEST_F(startup_fixture, a_program_directory_that_cannot_be_entered_ends_the_star
     EXPECT_TRUE(headless_mode_changes().empty());
     EXPECT_EQ(files(), before);
     EXPECT_STREQ(status_line_long, "STANDBY");
+}
+
+// Another program runs on the tree (its lock stands for it): the start
+// says so and ends before it changes anything, neither emptying the debug
+// log nor removing the watchdog files or the restart marker nor moving a
+// damaged save aside; nothing goes to the text screen, which would be held
+// in view. Once the other has gone, the same tree starts.
+TEST_F(startup_fixture, a_start_on_a_tree_another_program_runs_on_ends_and_changes_nothing)
+{
+    tree.write("ZEBdebug.log", "a report of the other program\r\n");
+    tree.write("data/x.txt", "watch");
+    tree.write("data/xbuff.txt", "watch");
+    tree.write("data/restart.txt", "Y");
+    tree.write("data/Current.BIN", "short");
+    tree.write("data/Surface.BIN", std::string(45, '\0'));
+    tree.write("data/COMM.BIN", "1");
+    const auto before = tree.snapshot();
+    // For the run that follows (and for one that was not refused): the
+    // damaged save's report, then a quit.
+    headless_key(1, ' ');
+    headless_quit_at(20);
+    {
+        plat_tree_lock other;
+        ASSERT_EQ(plat_lock_game_tree(other), plat_tree_lock_result::held);
+        EXPECT_NE(kestro_main(), 0);
+        EXPECT_EQ(temp_game_tree::changes(before, tree.snapshot()), "");
+        EXPECT_TRUE(headless_mode_changes().empty());
+        EXPECT_EQ(headless_text_output(), "");
+        EXPECT_STREQ(status_line_long, "STANDBY");
+        char root[PATH_MAX];
+        ASSERT_NE(realpath(tree.root.c_str(), root), nullptr);
+        EXPECT_EQ(headless_notices(), "Another Kestro program is already running on the game tree " +
+                                          std::string(root) +
+                                          ".\nOnly one can run on a game tree at a time; this one ends here.\n");
+    }
+    EXPECT_EQ(kestro_main(), 0);
+    EXPECT_FALSE(tree.exists("data/x.txt"));
+    EXPECT_FALSE(tree.exists("data/restart.txt"));
+    EXPECT_TRUE(tree.exists("data/Current.BIN.damaged"));
+}
+
+// However the run ends, the tree is free again afterwards (a later start in
+// the same process, or another program, gets it).
+TEST_F(startup_fixture, the_tree_is_free_again_however_the_run_ends)
+{
+    struct end_case {
+        const char* what;
+        std::function<void()> prepare;
+        bool ok;
+    };
+    const end_case cases[] = {
+        {"left with Esc", [] { headless_key(1, KEY_ESC); }, true},
+        {"closed by a quit", [] { headless_quit_at(3); }, true},
+        {"no mouse", [] { headless_set_mouse_present(false); }, false},
+        {"no pack", [this] { fs::remove(tree.path("data/supports.qxt")); }, false},
+    };
+    for (const end_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.prepare();
+        EXPECT_EQ(kestro_main() == 0, c.ok);
+        plat_tree_lock next;
+        EXPECT_EQ(plat_lock_game_tree(next), plat_tree_lock_result::held);
+    }
 }
 
 TEST_F(startup_fixture, missing_memory_shows_the_five_texts_and_waits_for_a_key)

@@ -67,6 +67,39 @@ std::vector<std::string> save_leftovers(const std::string& folder)
     return found;
 }
 
+std::map<std::string, std::string> temp_game_tree::snapshot() const
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string relative = fs::relative(entry.path(), root).string();
+        const fs::file_status status = entry.symlink_status();
+        if (fs::is_symlink(status))
+            entries[relative] = "(link to " + fs::read_symlink(entry.path()).string() + ")";
+        else if (fs::is_regular_file(status))
+            entries[relative] = read(relative);
+        else
+            entries[relative] = fs::is_directory(status) ? "(folder)" : "(special file)";
+    }
+    return entries;
+}
+
+std::string temp_game_tree::changes(const std::map<std::string, std::string>& before,
+                                    const std::map<std::string, std::string>& after)
+{
+    std::string said;
+    for (const auto& [name, content] : before) {
+        const auto now = after.find(name);
+        if (now == after.end())
+            said += name + " removed\n";
+        else if (now->second != content)
+            said += name + " changed\n";
+    }
+    for (const auto& entry : after)
+        if (!before.count(entry.first))
+            said += entry.first + " added\n";
+    return said;
+}
+
 std::string test_output_path(const std::string& name) { return std::string(KESTRO_TEST_OUTPUT_DIR) + "/" + name; }
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,14 @@ struct temp_game_tree {
     void write(const std::string& relative, const std::string& bytes) const;
     std::string read(const std::string& relative) const;
     bool exists(const std::string& relative) const;
+    // Everything in the tree: each path below the root with what stands
+    // there (a file's bytes, a link's target, or a mark for a folder or
+    // anything else), to show that a run left the tree byte for byte.
+    std::map<std::string, std::string> snapshot() const;
+    // What differs between two snapshots, one path a line ("changed",
+    // "added", "removed"); empty when nothing does.
+    static std::string changes(const std::map<std::string, std::string>& before,
+                               const std::map<std::string, std::string>& after);
 
   private:
     std::string saved_directory;

@@ -26,18 +26,6 @@ seed_state
 stand_at_console
 cp "$state" "$state.seed"
 
-# ended PID: the process is gone, only waits to be reaped (Z) or is being
-# reaped (X). Its status line is read once: whoever inherited the process
-# reaps it when it will, and a look for the file followed by a read of it
-# takes a process reaped in between for one still running.
-ended() {
-  local line
-  { read -r line < "/proc/$1/stat"; } 2>/dev/null || return 0
-  [[ $line == *") "[ZX]" "* ]]
-}
-# status_of PID: the process's status line, for a failure report.
-status_of() { cat "/proc/$1/stat" 2>/dev/null || echo "$1 gone"; }
-
 # nap_then QUIT WHAT: starts the game at the console, types NAP, and once the
 # module has started runs QUIT; the game must end cleanly within 10 seconds.
 nap_then() {
@@ -59,18 +47,9 @@ nap_then() {
   $1
   await_exit 10 || fail "$2 while the module ran did not end the game within 10 seconds"
   [ "$exit_status" = 0 ] || fail "exit status $exit_status after $2 while the module ran"
-  local module child module_ended="" child_ended=""
+  local module child left
   read -r module child < "$tree/data/nap.txt"
-  # A process seen ended stays so: it is not looked at again, since once
-  # reaped its number may go to another.
-  for _ in $(seq 50); do
-    [ -z "$module_ended" ] && ended "$module" && module_ended=yes
-    [ -z "$child_ended" ] && ended "$child" && child_ended=yes
-    [ -n "$module_ended" ] && [ -n "$child_ended" ] && break
-    sleep 0.1
-  done
-  [ -n "$module_ended" ] || fail "the module outlived the game after $2: $(status_of "$module")"
-  [ -n "$child_ended" ] || fail "the module's child outlived the game after $2: $(status_of "$child")"
+  left=$(await_ended 5 "$module" "$child") || fail "the module or its child outlived the game after $2: $left"
   local size
   size=$(stat -c %s "$state" 2>/dev/null || echo none)
   echo "after $2 while the module ran: the game ended, Current.BIN is $size bytes"

@@ -5,14 +5,9 @@
 
 game="$1"
 [ -x "$game/bin/kestro" ] || { echo "no program at $game/bin/kestro"; exit 1; }
-# The program finds its tree from its own path, so it is copied, not linked,
-# and the player's saved state is never read or written.
+source "$(dirname "${BASH_SOURCE[0]}")/../support/program_run.sh"
 tree=$(mktemp -d)
-mkdir -p "$tree/bin" "$tree/data" "$tree/GALLERY" "$tree/MOVIES"
-cp "$game/bin/kestro" "$tree/bin/kestro"
-for f in supports.qxt critter1.qxc starmap3.map; do
-  [ -e "$game/data/$f" ] && cp "$game/data/$f" "$tree/data/$f"
-done
+lay_out_tree "$game" "$tree" kestro || { echo "no game tree at $tree"; exit 1; }
 program="$tree/bin/kestro"
 state="$tree/data/Current.BIN"
 
@@ -37,15 +32,8 @@ start() {
 }
 # await_exit SECONDS: succeeds once the program has ended within that time,
 # leaving its exit status in exit_status.
-exit_status=""
 await_exit() {
-  for _ in $(seq $(($1 * 10))); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$game_pid" 2>/dev/null && return 1
-  wait "$game_pid"
-  exit_status=$?
+  await_end "$game_pid" "$1" || return 1
   game_pid=""
 }
 # stop: a signal ends the program through its shut-down within 5 seconds.

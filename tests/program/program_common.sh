@@ -1,0 +1,113 @@
+# Shared by the tests of the real program without a display (SDL's dummy
+# video driver): game trees in a throwaway folder, the program started in
+# them and awaited with a bound on every wait, and whatever is still running
+# ended at exit. Sourced, not run. Needs: $1 the build's game tree.
+set -u
+game="$1"
+[ -x "$game/bin/kestro" ] || { echo "no program at $game/bin/kestro"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/program_run.sh"
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+work=$(mktemp -d)
+# Every program started here, and the processes of modules as they are seen.
+started=()
+strays=()
+cleanup() {
+  local p
+  for p in "${started[@]}" "${strays[@]}"; do kill -KILL "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  local f
+  echo "FAIL: $1"
+  for f in "$work"/*.err "$work"/*/ZEBdebug.log; do
+    [ -s "$f" ] && { echo "--- $f"; tail -n 20 "$f"; }
+  done
+  exit 1
+}
+
+# new_tree NAME PROGRAM...: a game tree in the work folder with the named
+# programs and the module x (see start_to_frame_loop); sets tree.
+new_tree() {
+  tree="$work/$1"
+  shift
+  lay_out_tree "$game" "$tree" "$@" || fail "no game tree at $tree"
+  cat > "$tree/bin/x" <<'MODULE'
+#!/bin/sh
+# The watchdog runs x at a frame while ../data/xbuff.txt is there and
+# ../data/x.txt is not: taking the buffer away, it runs once. It takes away
+# the game state saved for it too, so that the one found later is the
+# shut-down's, and says that it ran; with ../data/x-stay there it stays,
+# with a child, until it is ended.
+rm -f ../data/xbuff.txt ../data/Current.BIN
+if [ -e ../data/x-stay ]; then
+  sleep 60 &
+  echo $$ $! > ../data/x-ran.tmp
+else
+  echo $$ > ../data/x-ran.tmp
+fi
+mv ../data/x-ran.tmp ../data/x-ran
+wait
+MODULE
+  chmod 755 "$tree/bin/x"
+}
+
+# start TREE PROGRAM: starts the program with its standard error in a file
+# of the work folder; sets pid.
+runs=0
+start() {
+  runs=$((runs + 1))
+  "$1/bin/$2" 2>"$work/$runs-$2.err" &
+  pid=$!
+  started+=("$pid")
+}
+
+# await_frame_loop TREE PID: the program, started with ../data/xbuff.txt in
+# place, has reached its frame loop. Its start-up removes the buffer; laid
+# down again once, it makes the watchdog run the module x at a frame.
+await_frame_loop() {
+  for _ in $(seq 150); do
+    [ -e "$1/data/xbuff.txt" ] || break
+    kill -0 "$2" 2>/dev/null || fail "the program ended during its start"
+    sleep 0.1
+  done
+  [ -e "$1/data/xbuff.txt" ] && fail "the start-up did not remove the watchdog's buffer"
+  : > "$1/data/xbuff.txt"
+  for _ in $(seq 150); do
+    [ -e "$1/data/x-ran" ] && return 0
+    kill -0 "$2" 2>/dev/null || fail "the program ended before its frame loop"
+    sleep 0.1
+  done
+  fail "the watchdog did not run the module x"
+}
+
+# start_to_frame_loop TREE PROGRAM: starts the program and waits until it
+# runs its frame loop; sets pid.
+start_to_frame_loop() {
+  rm -f "$1/data/x-ran" "$1/data/x.txt"
+  : > "$1/data/xbuff.txt"
+  start "$1" "$2"
+  await_frame_loop "$1" "$pid"
+}
+
+# module_processes TREE: the module x, staying (x-stay), and its child; sets
+# module and module_child.
+module_processes() {
+  module="" module_child=""
+  for _ in $(seq 50); do
+    { read -r module module_child < "$1/data/x-ran"; } 2>/dev/null
+    [ -n "$module_child" ] && break
+    sleep 0.1
+  done
+  [ -n "$module_child" ] || fail "the module x did not note its child"
+  strays+=("$module" "$module_child")
+}
+
+# fingerprint TREE: every entry of the tree with its type, mode, size and
+# link target, and every file's digest.
+fingerprint() {
+  (cd "$1" && find . -printf '%y %m %s %p %l\n' | LC_ALL=C sort &&
+     find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)
+}

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The ways the system asks the program to leave end it as closing the
+# window does, through its shut-down, which saves the game: a hang-up (the
+# terminal closed) in space and while a module runs. A hang-up ignored from
+# the start (nohup) stays ignored. Standard error with nobody reading it does
+# not end the program at its first report.
+source "$(dirname "$0")/program_common.sh"
+
+# expect_saved_exit WHAT: the program ended within 10 seconds with status 0,
+# leaving a whole game state of its shut-down.
+expect_saved_exit() {
+  await_end "$pid" 10 || fail "$1: the program did not end within 10 seconds"
+  [ "$exit_status" = 0 ] || fail "$1: exit status $exit_status"
+  local size
+  size=$(stat -c %s "$tree/data/Current.BIN" 2>/dev/null || echo none)
+  [ "$size" = 436 ] || fail "$1: the game state left is $size bytes, not 436"
+  echo "$1: the program saved and ended with status 0"
+}
+
+new_tree signals kestro
+
+# A hang-up in space.
+start_to_frame_loop "$tree" kestro
+kill -HUP "$pid"
+expect_saved_exit "SIGHUP in space"
+
+# A hang-up while a module runs: the module and its child are ended too.
+touch "$tree/data/x-stay"
+start_to_frame_loop "$tree" kestro
+module_processes "$tree"
+kill -HUP "$pid"
+expect_saved_exit "SIGHUP while a module runs"
+left=$(await_ended 5 "$module" "$module_child") || fail "the module outlived the game after SIGHUP: $left"
+rm -f "$tree/data/x-stay"
+
+# Started as nohup starts it: the hang-up is not for this program.
+rm -f "$tree/data/x-ran" "$tree/data/x.txt"
+: > "$tree/data/xbuff.txt"
+(trap '' HUP; exec "$tree/bin/kestro") 2>"$work/nohup.err" &
+pid=$!
+started+=("$pid")
+await_frame_loop "$tree" "$pid"
+kill -HUP "$pid"
+await_end "$pid" 2 && fail "SIGHUP ended a program started with hang-ups ignored (status $exit_status)"
+kill -TERM "$pid"
+expect_saved_exit "SIGTERM after an ignored SIGHUP"
+
+# A report at load (a game state of the wrong size: shown, and waiting for a
+# key) with standard error on a pipe whose reader has gone. The report
+# reaches the debug log, a quit signal ends its wait, and the program goes on
+# to its shut-down.
+printf 'short' > "$tree/data/Current.BIN"
+rm -f "$tree/ZEBdebug.log" "$tree/data/Current.BIN.damaged"
+exec 5> >(exit 0)
+reader=$!
+await_ended 5 "$reader" >/dev/null || fail "the pipe's reader did not end"
+"$tree/bin/kestro" 2>&5 &
+pid=$!
+started+=("$pid")
+exec 5>&-
+for _ in $(seq 150); do
+  grep -q "is damaged" "$tree/ZEBdebug.log" 2>/dev/null && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if ! kill -0 "$pid" 2>/dev/null; then
+  wait "$pid"
+  fail "the program ended at its first report with standard error on a closed pipe (status $?)"
+fi
+grep -q "is damaged" "$tree/ZEBdebug.log" 2>/dev/null || fail "the report at load did not reach the debug log"
+kill -TERM "$pid"
+expect_saved_exit "a report with standard error on a closed pipe, then SIGTERM"
+[ "$(cat "$tree/data/Current.BIN.damaged" 2>/dev/null)" = short ] || fail "the damaged game state was not kept"
+echo "quit signals test passed"

@@ -60,6 +60,9 @@ struct startup_fixture : ::testing::Test {
     {
         arena_fail_allocation(arena_buffer::count);
         dos_clear_open_failures();
+        // A run that kept its saved game unused refuses every save; the
+        // scenarios that follow in this program save as a fresh run does.
+        saved_game_kept = false;
     }
 
     std::set<std::string> files() const

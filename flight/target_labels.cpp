@@ -202,12 +202,15 @@ bool cut_partial_record(FILE* f, long whole_end, long end)
     char bytes[3 * sizeof tail] = {};
     for (size_t k = 0; k < size; ++k)
         std::snprintf(bytes + 3 * k, 4, "%02x%s", tail[k], k + 1 < size ? " " : "");
+    auto say_cut = [&] {
+        debug_log(0, "%s ended %zu bytes into a record at offset %ld (%s); they were cut before a label was appended%s%s.",
+                  STAR_LABELS_FILE, size, whole_end, bytes, kept.empty() ? " and could not be kept beside it" : ", kept as ",
+                  kept.c_str());
+    };
     if (kept.empty()) {
         // The line is all that keeps the bytes: it goes first, and without
         // it nothing is cut.
-        debug_log(0, "%s ended %zu bytes into a record at offset %ld (%s); they were cut before a label was appended "
-                     "and could not be kept beside it.",
-                  STAR_LABELS_FILE, size, whole_end, bytes);
+        say_cut();
         if (!debug_log_written)
             return false;
     }
@@ -218,9 +221,7 @@ bool cut_partial_record(FILE* f, long whole_end, long end)
         return false;
     }
     if (!kept.empty())
-        debug_log(0, "%s ended %zu bytes into a record at offset %ld (%s); they were cut before a label was appended, "
-                     "kept as %s.",
-                  STAR_LABELS_FILE, size, whole_end, bytes, kept.c_str());
+        say_cut();
     return true;
 }
 

@@ -240,11 +240,11 @@ bool follow_links(std::string& path)
         struct stat st;
         if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return true;
-        std::vector<char> buffer(PATH_MAX);
-        const ssize_t n = readlink(path.c_str(), buffer.data(), buffer.size());
-        if (n <= 0 || static_cast<size_t>(n) >= buffer.size())
+        char buffer[PATH_MAX];
+        const ssize_t n = readlink(path.c_str(), buffer, sizeof buffer);
+        if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer)
             return true; // gone meanwhile, or unreadable: the name as it stands
-        const std::string leads_to(buffer.data(), static_cast<size_t>(n));
+        const std::string leads_to(buffer, static_cast<size_t>(n));
         if (leads_to[0] == '/') {
             path = leads_to;
         } else {

@@ -272,6 +272,14 @@ bool screen_changed()
            sdl.shown_dac != sdl.dac;
 }
 
+// A renderer for the window, drawn by the graphics card when one can (with
+// the flags asked for), else by the processor.
+SDL_Renderer* create_renderer(SDL_Window* window, Uint32 flags)
+{
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
+    return renderer ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 // The window opens at the first poll, wait or print, not at plat_init: a
 // start that ends before it shows anything (another program runs on the
 // tree) opens no game window.
@@ -288,9 +296,7 @@ void open_window()
     sdl.window = SDL_CreateWindow("Kestro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH,
                                   WINDOW_HEIGHT, SDL_WINDOW_RESIZABLE);
     if (sdl.window)
-        sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (sdl.window && !sdl.renderer)
-        sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+        sdl.renderer = create_renderer(sdl.window, SDL_RENDERER_PRESENTVSYNC);
     if (!sdl.renderer) {
         std::fprintf(stderr, "No window could be opened: %s\n", SDL_GetError());
         if (sdl.window)
@@ -444,9 +450,7 @@ void show_notice_window(const std::vector<std::string>& lines)
         SDL_CreateWindow("Kestro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
     if (!window)
         return;
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer)
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* renderer = create_renderer(window, 0);
     SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                                         SDL_TEXTUREACCESS_STATIC, width, height)
                                     : nullptr;

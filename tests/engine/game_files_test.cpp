@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -74,11 +73,7 @@ TEST_F(game_files_fixture, refusals_are_reported_once_each_and_the_log_stops_at_
 // folder without write permission.
 TEST_F(game_files_fixture, a_failed_removal_is_worded_by_what_failed_and_a_missing_file_is_not_reported)
 {
-    tree.write("data/x.txt", "command");
-    tree.write("data/locked.txt", "no reading");
-    ASSERT_EQ(0, chmod(tree.path("data/locked.txt").c_str(), 0));
-    ASSERT_EQ(0, chmod(tree.path("data").c_str(), 0555));
-    const int result = run_as_ordinary_user(tree, [] {
+    const int result = run_in_unwritable_data_folder(tree, [] {
         if (game_file_remove("..\\data\\x.txt") != -1)
             return 1;
         if (game_file_remove("..\\data\\missing.txt") != -1 || errno != ENOENT)
@@ -90,7 +85,6 @@ TEST_F(game_files_fixture, a_failed_removal_is_worded_by_what_failed_and_a_missi
         game_file_remove("..\\data\\locked.txt");
         return 0;
     });
-    ASSERT_EQ(0, chmod(tree.path("data").c_str(), 0755));
     EXPECT_EQ(result, 0);
     EXPECT_EQ(log(), "..\\data\\x.txt cannot be removed (Permission denied): it stays.\r\n"
                      "..\\data\\locked.txt cannot be opened (Permission denied): not removed.\r\n");

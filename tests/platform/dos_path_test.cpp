@@ -399,11 +399,7 @@ TEST_F(path_fixture, a_save_keeps_the_permissions_of_the_file_it_replaces)
 // folder without write permission.
 TEST_F(path_fixture, a_removal_tells_a_missing_file_from_a_refused_one_and_from_a_failed_removal)
 {
-    tree.write("data/x.txt", "command");
-    tree.write("data/locked.txt", "no reading");
-    ASSERT_EQ(0, chmod(tree.path("data/locked.txt").c_str(), 0));
-    ASSERT_EQ(0, chmod(tree.path("data").c_str(), 0555));
-    const int result = run_as_ordinary_user(tree, [] {
+    const int result = run_in_unwritable_data_folder(tree, [] {
         errno = 0;
         if (dos_remove_regular("..\\data\\x.txt") != -2 || errno != EACCES)
             return 1;
@@ -415,7 +411,6 @@ TEST_F(path_fixture, a_removal_tells_a_missing_file_from_a_refused_one_and_from_
             return 3;
         return 0;
     });
-    ASSERT_EQ(0, chmod(tree.path("data").c_str(), 0755));
     EXPECT_EQ(result, 0);
     EXPECT_EQ(tree.read("data/x.txt"), "command");
     EXPECT_TRUE(tree.exists("data/locked.txt"));

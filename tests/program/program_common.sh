@@ -55,11 +55,13 @@ MODULE
 }
 
 # start TREE PROGRAM: starts the program with its standard error in a file
-# of the work folder; sets pid.
+# of the work folder, through the command in as_player if one is set (a
+# test that runs the program as another user); sets pid.
 runs=0
+as_player=()
 start() {
   runs=$((runs + 1))
-  "$1/bin/$2" 2>"$work/$runs-$2.err" &
+  "${as_player[@]}" "$1/bin/$2" 2>"$work/$runs-$2.err" &
   pid=$!
   started+=("$pid")
 }

@@ -19,7 +19,6 @@ saves="$work/kept"
 mkdir -p "$saves"
 # As root, the tree (and the folder of saves) goes to the user nobody and
 # the program runs as that user: root would write where a player cannot.
-as_player=()
 if [ "$(id -u)" = 0 ]; then
   chmod 755 "$work"
   chown -R 65534:65534 "$tree" "$saves"
@@ -29,13 +28,7 @@ fi
 # run_and_quit WHAT: the program comes up to its frame loop as the player
 # and a SIGTERM ends it through its save.
 run_and_quit() {
-  rm -f "$tree/data/x-ran" "$tree/data/x.txt"
-  "${as_player[@]}" touch "$tree/data/xbuff.txt"
-  runs=$((runs + 1))
-  "${as_player[@]}" "$tree/bin/kestro" 2>"$work/$runs-kestro.err" &
-  pid=$!
-  started+=("$pid")
-  await_frame_loop "$tree" "$pid"
+  start_to_frame_loop "$tree" kestro
   kill -TERM "$pid"
   await_end "$pid" 10 || fail "$1: the program did not end within 10 seconds of SIGTERM"
   [ "$exit_status" = 0 ] || fail "$1: exit status $exit_status"

@@ -100,6 +100,16 @@ std::string temp_game_tree::changes(const std::map<std::string, std::string>& be
     return said;
 }
 
+int run_in_unwritable_data_folder(const temp_game_tree& tree, const std::function<int()>& step)
+{
+    tree.write("data/x.txt", "command");
+    tree.write("data/locked.txt", "no reading");
+    if (chmod(tree.path("data/locked.txt").c_str(), 0) != 0 || chmod(tree.path("data").c_str(), 0555) != 0)
+        return 125;
+    const int result = run_as_ordinary_user(tree, step);
+    return chmod(tree.path("data").c_str(), 0755) == 0 ? result : 125;
+}
+
 std::string test_output_path(const std::string& name) { return std::string(KESTRO_TEST_OUTPUT_DIR) + "/" + name; }
 
 namespace {

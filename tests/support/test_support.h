@@ -64,3 +64,8 @@ bool remove_fifo_or_folder(const std::string& path, bool fifo);
 // threw, 125 when the child could not become an ordinary user, -1 when it
 // did not end within a minute (it is then killed) or ended by a signal.
 int run_as_ordinary_user(const temp_game_tree& tree, const std::function<int()>& step);
+
+// Runs step as above with data/x.txt ("command", readable) and
+// data/locked.txt (mode 000) in a data folder that allows no removal (mode
+// 555); the folder takes removals again afterwards.
+int run_in_unwritable_data_folder(const temp_game_tree& tree, const std::function<int()>& step);

@@ -38,13 +38,51 @@ bool site_on_map(int16_t longitude, int16_t latitude)
     return longitude >= 0 && longitude <= 359 && latitude >= 1 && latitude <= 119;
 }
 
-bool inside_area(float v)
+// A file is what the game wrote when the player quit on foot, and the frame
+// limits the view and keeps the player inside the area at steps of its own;
+// steps later in the same frame move both again before Esc (or, through a
+// quit signal, the next frame's first step) saves them. What those steps
+// can add is taken back to the limits here, and only a value no game could
+// write leaves the position unused.
+//
+// The pitch: after the turning step holds it within its limits, the swell
+// that has hit a floater multiplies it by up to 1 + 4 x 0.002 for each of its
+// ten rings (1.008^10 < 1.083: 4.5 degrees more at -54.3), and an
+// earthquake's jitter adds up to 0.99 either way: 5.5 degrees past a limit at
+// most. Six are allowed.
+constexpr double PITCH_SLACK = 6;
+// The yaw: after the turning step wraps it into -180..180, the last part of
+// a wide panorama turns the view by 71, each F12 by 5 (the 32-byte key
+// buffer holds 16 of them), and an earthquake by up to 1.99: at most 153 past
+// 180 and 2 past -180. A yaw is a heading however far it has turned, so up
+// to a whole turn past either end is wrapped back.
+constexpr double YAW_SLACK = 360;
+// The observer: the area edge is tested right after the walking step. Later,
+// the boarding pull moves the player an eighth of the way to the pod, which
+// can lie beyond the edge (at most an eighth of the boarding distance, 200),
+// and an earthquake's push of up to 500 in x and in z is divided by the rise
+// of the ground under it, at least 1/8 of a unit where there is one (ground
+// heights are multiples of 2048 spread linearly over 16384 units): up to
+// 4000 more. Past the edge by no more than that, the player stands at the
+// edge.
+constexpr double OBSERVER_SLACK = 4200;
+
+// v brought to low..high when it lies within slack of them; false when it
+// does not (or is not a number at all).
+bool bring_within(float& v, double low, double high, double slack)
 {
-    return std::isfinite(v) && std::fabs(v - AREA_CENTRE) <= AREA_EDGE;
+    if (!std::isfinite(v) || v < low - slack || v > high + slack)
+        return false;
+    if (v < low)
+        v = static_cast<float>(low);
+    else if (v > high)
+        v = static_cast<float>(high);
+    return true;
 }
 
-// Why the position part of a record cannot be used, or null.
-const char* position_fault(const surface_bin_record& r)
+// Why the position part of a record cannot be used, or null; what the game
+// itself can leave a little out of range is brought back into it.
+const char* settle_position(surface_bin_record& r)
 {
     for (int k = 0; k < 2; ++k)
         if (r.pod_position[k] < 0 || r.pod_position[k] > 199)
@@ -52,12 +90,19 @@ const char* position_fault(const surface_bin_record& r)
     for (int k = 2; k < 4; ++k)
         if (r.pod_position[k] < 0 || r.pod_position[k] > AREA_CELL - 1)
             return "pod offset";
-    if (!inside_area(r.observer_x) || !inside_area(r.observer_z) || !std::isfinite(r.observer_y))
+    const double near_edge = static_cast<double>(AREA_CENTRE) - AREA_EDGE;
+    const double far_edge = static_cast<double>(AREA_CENTRE) + AREA_EDGE;
+    if (!bring_within(r.observer_x, near_edge, far_edge, OBSERVER_SLACK) ||
+        !bring_within(r.observer_z, near_edge, far_edge, OBSERVER_SLACK) || !std::isfinite(r.observer_y))
         return "observer position";
-    if (!std::isfinite(r.observer_pitch) || r.observer_pitch < -54.3f || r.observer_pitch > 52.9f)
+    if (!bring_within(r.observer_pitch, SURFACE_PITCH_LOW, SURFACE_PITCH_HIGH, PITCH_SLACK))
         return "pitch";
-    if (!std::isfinite(r.observer_yaw) || r.observer_yaw < -180.0f || r.observer_yaw > 180.0f)
+    if (!std::isfinite(r.observer_yaw) || std::fabs(r.observer_yaw) > 180 + YAW_SLACK)
         return "yaw";
+    if (r.observer_yaw > 180)
+        r.observer_yaw -= 360;
+    else if (r.observer_yaw < -180)
+        r.observer_yaw += 360;
     if (r.hud_bar_slide != -5 && r.hud_bar_slide != 0 && r.hud_bar_slide != 5)
         return "HUD bar slide";
     if (r.hud_bar_position < 0 || r.hud_bar_position > 180)
@@ -142,7 +187,7 @@ surface_file_verdict read_surface_file(surface_bin_record& record)
                   got > SURFACE_FILE_BYTES ? SURFACE_FILE_BYTES + 1 : got, SURFACE_FILE_BYTES);
         return surface_file_verdict::bad_rest;
     }
-    if (const char* fault = position_fault(record)) {
+    if (const char* fault = settle_position(record)) {
         debug_log(0, "Surface.BIN: the %s is out of range; the position is not used.", fault);
         return surface_file_verdict::bad_rest;
     }

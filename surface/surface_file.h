@@ -37,8 +37,11 @@ enum class surface_file_verdict : uint8_t {
 // Reads the file and checks it: exactly 45 bytes, the site on the map, the
 // pod's cells and offsets, finite positions and angles with the observer
 // inside the area, the pitch within its limits, the HUD bar fields, and a
-// local target that can be landed on. On bad_rest only the site fields of
-// record are meaningful. Each refusal writes a line to the debug log.
+// local target that can be landed on. An observer, pitch or yaw a little
+// past its limits, as the game itself can save them, comes back within them
+// (the yaw wrapped into -180..180); far past, the position is refused. On
+// bad_rest only the site fields of record are meaningful. Each refusal
+// writes a line to the debug log.
 surface_file_verdict read_surface_file(surface_bin_record& record);
 
 // A body that has a surface to walk on (not molten, gaseous, substellar or

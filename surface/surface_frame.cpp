@@ -32,12 +32,11 @@
 #include "surface/surface_generator.h"
 #include "surface/terrain_renderer.h"
 #include "surface/surface_sky.h"
+#include "surface/surface_state.h"
 #include "surface/surface_water.h"
 #include "surface/surface_weather.h"
 
 namespace {
-
-constexpr double PITCH_LOW = -54.3, PITCH_HIGH = 52.9;
 
 uint8_t brightness_byte() { return static_cast<uint8_t>(surface_brightness); }
 
@@ -223,11 +222,11 @@ void surface_turning()
     observer_pitch_rate /= 1.5f;
     if (std::fabs(observer_pitch_rate) < 0.25f)
         observer_pitch_rate = 0;
-    if (observer_pitch < PITCH_LOW) {
-        observer_pitch = static_cast<float>(PITCH_LOW);
+    if (observer_pitch < SURFACE_PITCH_LOW) {
+        observer_pitch = static_cast<float>(SURFACE_PITCH_LOW);
         observer_pitch_rate = 0;
-    } else if (observer_pitch > PITCH_HIGH) {
-        observer_pitch = static_cast<float>(PITCH_HIGH);
+    } else if (observer_pitch > SURFACE_PITCH_HIGH) {
+        observer_pitch = static_cast<float>(SURFACE_PITCH_HIGH);
         observer_pitch_rate = 0;
     }
     observer_yaw += observer_yaw_rate;

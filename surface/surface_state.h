@@ -14,6 +14,9 @@ constexpr float AREA_CENTRE = 1638400.0f;
 // entered.
 constexpr float AREA_EDGE = 1300000.0f;
 
+// How far the view tilts on the surface, in degrees (positive looks down).
+constexpr double SURFACE_PITCH_LOW = -54.3, SURFACE_PITCH_HIGH = 52.9;
+
 // How the previous area pass ended, which decides how the next one starts.
 enum class surface_pass : uint8_t {
     first_entry = 0, // a landing or a resume; also "leaving" at the end of a pass

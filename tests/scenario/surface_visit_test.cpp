@@ -3,9 +3,11 @@
 // quit requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -314,6 +316,175 @@ TEST_F(surface_visit_scenario, escape_on_foot_saves_the_place_that_the_next_visi
     // The pod's height came from the ground under it.
     const float under_pod = surface_height_at(pod[0] * 16384 + pod[2], pod[1] * 16384 + pod[3]);
     EXPECT_EQ(pod_height, static_cast<int32_t>(std::trunc(under_pod)));
+}
+
+// A quit on foot at the moment a frame has left the view or the player past
+// a limit: the steps after the turning step (the swell, an earthquake, a
+// panorama, F12) move the view again, and those after the edge step (an
+// earthquake) move the player. Whatever the frame left is saved as it is,
+// and the next start resumes there: the pitch at its limit, the yaw wrapped
+// into -180..180, the player on the area's edge, everything else as saved.
+struct pushed_case {
+    const char* what;
+    int8_t body;           // planet type of the local target
+    int16_t terrain_level; // 0 on a felisian body: open ocean with swell
+    void (*prepare)(int32_t now);
+    bool (*pushed)();      // the frame left a value where this case wants it
+};
+
+constexpr float CENTRE = 1638400.0f, EDGE = 1300000.0f;
+
+void quake() { surface_visit.quake_frames = 300; }
+void stand_at(float x, float z)
+{
+    observer_x = x;
+    observer_z = z;
+    observer_y = surface_visit.ground_y = surface_height_at(trunc_to<int32_t>(x), trunc_to<int32_t>(z));
+}
+// The right button held and the mouse pushed forward (down) or back (up).
+void look(int32_t now, int16_t dy)
+{
+    for (int32_t f = now + 1; f < now + 400; ++f)
+        headless_mouse(f, 0, dy, MOUSE_RIGHT);
+}
+
+const pushed_case PUSHED_CASES[] = {
+    {"looking fully down on land", 2, 40, [](int32_t now) { look(now, -40); },
+     [] { return observer_pitch == 52.9f; }},
+    {"looking fully up on land", 2, 40, [](int32_t now) { look(now, 40); },
+     [] { return observer_pitch == -54.3f; }},
+    {"looking fully down on the ocean's swell", 3, 0, [](int32_t now) { look(now, -40); },
+     [] { return observer_pitch > 52.9f; }},
+    {"looking fully up on the ocean's swell", 3, 0, [](int32_t now) { look(now, 40); },
+     [] { return observer_pitch < -54.3f; }},
+    {"looking fully down in an earthquake", 5, 40,
+     [](int32_t now) {
+         quake();
+         look(now, -40);
+     },
+     [] { return observer_pitch > 52.9f; }},
+    {"looking fully up in an earthquake", 5, 40,
+     [](int32_t now) {
+         quake();
+         look(now, 40);
+     },
+     [] { return observer_pitch < -54.3f; }},
+    {"facing yaw 180 in an earthquake", 8, 40,
+     [](int32_t) {
+         quake();
+         observer_yaw = 180;
+     },
+     [] { return observer_yaw > 180; }},
+    {"facing yaw -180 in an earthquake", 8, 40,
+     [](int32_t) {
+         quake();
+         observer_yaw = -180;
+     },
+     [] { return observer_yaw < -180; }},
+    {"the last part of a wide panorama", 2, 40,
+     [](int32_t now) {
+         observer_yaw = -150;
+         headless_key(now + 2, 'n');
+     },
+     [] { return observer_yaw > 180; }},
+    {"sixteen F12 presses at yaw 179", 2, 40,
+     [](int32_t now) {
+         observer_yaw = 179;
+         for (int k = 0; k < 16; ++k)
+             headless_extended_key(now + 2, 0x86);
+     },
+     [] { return observer_yaw > 250; }},
+    {"standing at the east edge in an earthquake", 5, 40,
+     [](int32_t) {
+         quake();
+         stand_at(CENTRE + EDGE - 100, CENTRE);
+     },
+     [] { return observer_x > CENTRE + EDGE; }},
+    {"standing at the south edge in an earthquake", 5, 40,
+     [](int32_t) {
+         quake();
+         stand_at(CENTRE + 1000, CENTRE - EDGE + 100);
+     },
+     [] { return observer_z < CENTRE - EDGE; }},
+    {"the HUD bar half way up", 2, 40, [](int32_t now) { headless_extended_key(now + 2, SCAN_PAGE_UP); },
+     [] { return surface_visit.hud_bar_position == 90; }},
+};
+
+TEST_F(surface_visit_scenario, a_quit_on_foot_wherever_a_frame_left_the_player_resumes_there)
+{
+    for (const pushed_case& c : PUSHED_CASES) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        debug_log_reset();
+        std::filesystem::remove(tree.path("ZEBdebug.log"));
+        body_type[planet] = c.body;
+        landing_terrain_level = c.terrain_level;
+        // The area set-up adjusts these in place; the resume starts from
+        // what the landing started from, as a new run's landing site does.
+        const float humidity = landing_humidity;
+        const auto sky = landing_sky_level;
+        begin_surface_visit();
+        surface_visit.pass_kind = surface_pass::first_entry;
+        set_up_area();
+        // Walking would stop on the hills; the pod parks within seconds.
+        hud_gravity_target = 0;
+        for (int f = 0; f < 400 && !pod_parked; ++f)
+            surface_frame();
+        ASSERT_EQ(pod_parked, 1);
+        ASSERT_EQ(surface_visit.pass_over, 0);
+        const int32_t now = clock_ticks();
+        c.prepare(now);
+        // A quit (Esc or a signal, whichever the frame meets first) as soon
+        // as the frame leaves the value where the case wants it.
+        static bool (*pushed)();
+        pushed = c.pushed;
+        headless_quit_when([] { return pod_parked && pushed(); });
+        for (int f = 0; f < 600 && !surface_visit.pass_over; ++f)
+            surface_frame();
+        ASSERT_EQ(surface_quit, 1);
+        ASSERT_EQ(surface_visit.pass_kind, surface_pass::first_entry);
+        const std::string bytes = tree.read("data/Surface.BIN");
+        ASSERT_EQ(bytes.size(), SURFACE_FILE_BYTES);
+        const surface_bin_record saved = decode_surface_record(reinterpret_cast<const uint8_t*>(bytes.data()));
+        // What was saved is what the case pushed (not a frame later or
+        // earlier, when it may have been back within the limits).
+        observer_x = saved.observer_x;
+        observer_z = saved.observer_z;
+        observer_pitch = saved.observer_pitch;
+        observer_yaw = saved.observer_yaw;
+        surface_visit.hud_bar_position = saved.hud_bar_position;
+        ASSERT_TRUE(c.pushed());
+
+        // The next start resumes on foot where the player stood.
+        landing_humidity = humidity;
+        landing_sky_level = sky;
+        observer_x = observer_y = observer_z = observer_pitch = observer_yaw = 0;
+        pod_position = {0, 0, 0, 0};
+        surface_resume = 1;
+        begin_surface_visit();
+        surface_visit.pass_kind = surface_pass::first_entry;
+        set_up_area();
+        EXPECT_EQ(tree.read("ZEBdebug.log").find("not used"), std::string::npos) << tree.read("ZEBdebug.log");
+        EXPECT_EQ(pod_parked, 1);
+        EXPECT_EQ(surface_visit.boarding_step, 0);
+        EXPECT_EQ(pod_position, saved.pod_position);
+        const float x = std::clamp(saved.observer_x, CENTRE - EDGE, CENTRE + EDGE);
+        const float z = std::clamp(saved.observer_z, CENTRE - EDGE, CENTRE + EDGE);
+        EXPECT_EQ(observer_x, x);
+        EXPECT_EQ(observer_z, z);
+        // Brought back to the edge, a player who stood on the ground there
+        // stands on the ground at the edge (y grows downward).
+        EXPECT_EQ(observer_y, std::min(saved.observer_y, surface_height_at(trunc_to<int32_t>(x), trunc_to<int32_t>(z))));
+        EXPECT_EQ(observer_pitch, std::clamp(saved.observer_pitch, -54.3f, 52.9f));
+        const float yaw = saved.observer_yaw > 180 ? saved.observer_yaw - 360
+                          : saved.observer_yaw < -180 ? saved.observer_yaw + 360
+                                                      : saved.observer_yaw;
+        EXPECT_EQ(observer_yaw, yaw);
+        EXPECT_EQ(surface_visit.hud_bar_slide, saved.hud_bar_slide);
+        EXPECT_EQ(surface_visit.hud_bar_position, saved.hud_bar_position);
+        EXPECT_EQ(surface_visit.hud_bar_lowered, saved.hud_bar_lowered);
+        headless_quit_when(nullptr);
+    }
 }
 
 // A saved height no fall can leave (far above) or far under the ground: the

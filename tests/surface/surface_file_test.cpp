@@ -2,6 +2,7 @@
 // at all, and refused field by field when it is damaged.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -122,10 +123,20 @@ TEST_F(surface_file, damaged_files_are_refused_by_what_they_damage)
         {"pod offset 16384", with(12, le32(16384)), 2, surface_file_verdict::bad_rest},
         {"observer x NaN", with(20, f32(nan)), 2, surface_file_verdict::bad_rest},
         {"observer y infinite", with(24, f32(-inf)), 2, surface_file_verdict::bad_rest},
-        {"observer z past the edge", with(28, f32(1638400.0f + 1300001.0f)), 2, surface_file_verdict::bad_rest},
-        {"pitch 53", with(32, f32(53.0f)), 2, surface_file_verdict::bad_rest},
+        {"observer z far past the edge", with(28, f32(1638400.0f + 1300000.0f + 4300.0f)), 2,
+         surface_file_verdict::bad_rest},
+        {"observer x far past the edge", with(20, f32(1638400.0f - 1300000.0f - 4300.0f)), 2,
+         surface_file_verdict::bad_rest},
+        {"pitch 59", with(32, f32(59.0f)), 2, surface_file_verdict::bad_rest},
+        {"pitch -60.5", with(32, f32(-60.5f)), 2, surface_file_verdict::bad_rest},
+        {"pitch NaN", with(32, f32(nan)), 2, surface_file_verdict::bad_rest},
+        {"pitch infinite", with(32, f32(inf)), 2, surface_file_verdict::bad_rest},
         {"pitch -54.3 kept", with(32, f32(-54.3f)), 2, surface_file_verdict::good},
         {"yaw NaN", with(36, f32(nan)), 2, surface_file_verdict::bad_rest},
+        {"yaw infinite", with(36, f32(-inf)), 2, surface_file_verdict::bad_rest},
+        {"yaw 541", with(36, f32(541.0f)), 2, surface_file_verdict::bad_rest},
+        {"yaw -541", with(36, f32(-541.0f)), 2, surface_file_verdict::bad_rest},
+        {"yaw 1e30", with(36, f32(1e30f)), 2, surface_file_verdict::bad_rest},
         {"bar slide 3", with(40, le16(3)), 2, surface_file_verdict::bad_rest},
         {"bar position 181", with(42, le16(181)), 2, surface_file_verdict::bad_rest},
         {"bar lowered 2", with(44, std::string(1, '\2')), 2, surface_file_verdict::bad_rest},
@@ -148,6 +159,57 @@ TEST_F(surface_file, damaged_files_are_refused_by_what_they_damage)
     EXPECT_EQ(read_surface_file(r), surface_file_verdict::bad_site);
     std::filesystem::remove(tree.path(FILE_NAME));
     EXPECT_EQ(read_surface_file(r), surface_file_verdict::missing);
+}
+
+// What the game itself saves a little past the limits (the steps after the
+// turning and edge steps of a frame move the view and the player again):
+// read back at the limits, the yaw wrapped by one turn, and everything else
+// as written. The widest each step can leave them: the pitch 5.5 degrees past
+// (the swell's ten hits of 1.008 and a quake's 0.99), the yaw 153 past 180 (a
+// panorama's last 71, sixteen F12s, a quake's 1.99), the observer 4200 past
+// the edge (a quake's push over a rise of 1/8 and the boarding pull).
+TEST_F(surface_file, values_the_game_leaves_a_little_past_the_limits_are_brought_back)
+{
+    constexpr float C = 1638400.0f, EDGE = 1300000.0f;
+    struct {
+        const char* what;
+        size_t at;
+        float written, read;
+    } cases[] = {
+        {"pitch at the lower limit", 32, -54.3f, -54.3f},
+        {"pitch at the upper limit", 32, 52.9f, 52.9f},
+        {"pitch just past the upper limit", 32, 52.91f, 52.9f},
+        {"pitch swell and quake past the upper limit", 32, 58.28f, 52.9f},
+        {"pitch swell and quake past the lower limit", 32, -59.79f, -54.3f},
+        {"pitch 6 past the upper limit", 32, 58.8f, 52.9f},
+        {"pitch 6 past the lower limit", 32, -60.2f, -54.3f},
+        {"yaw 180", 36, 180.0f, 180.0f},
+        {"yaw -180", 36, -180.0f, -180.0f},
+        {"yaw just past 180", 36, 180.5f, -179.5f},
+        {"yaw just past -180", 36, -181.5f, 178.5f},
+        {"yaw after a panorama and sixteen F12s", 36, 332.75f, -27.25f},
+        {"yaw a whole turn past 180", 36, 540.0f, 180.0f},
+        {"yaw a whole turn past -180", 36, -540.0f, -180.0f},
+        {"observer x just past the far edge", 20, C + EDGE + 1, C + EDGE},
+        {"observer x 4200 past the near edge", 20, C - EDGE - 4200, C - EDGE},
+        {"observer z 4000 past the far edge", 28, C + EDGE + 4000, C + EDGE},
+        {"observer z just past the near edge", 28, C - EDGE - 0.5f, C - EDGE},
+        {"observer x on the edge", 20, C + EDGE, C + EDGE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string file = good_file();
+        file.replace(c.at, 4, f32(c.written));
+        tree.write(FILE_NAME, file);
+        surface_bin_record r;
+        ASSERT_EQ(read_surface_file(r), surface_file_verdict::good);
+        const float* fields[] = {&r.observer_x, &r.observer_y, &r.observer_z, &r.observer_pitch, &r.observer_yaw};
+        const float sound[] = {1000000.0f, -40960.0f, 2500000.0f, -12.5f, -179.5f};
+        for (size_t k = 0; k < 5; ++k)
+            EXPECT_EQ(*fields[k], 20 + 4 * k == c.at ? c.read : sound[k]) << k;
+        EXPECT_EQ(r.pod_position, (std::array<int32_t, 4>{17, 180, 5000, 16383}));
+        EXPECT_EQ(r.hud_bar_position, 90);
+    }
 }
 
 TEST_F(surface_file, a_failed_write_keeps_the_old_file_and_the_player_on_the_surface)

@@ -1,6 +1,8 @@
 #include "builds/main.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "engine/arena.h"
@@ -133,8 +135,10 @@ int kestro_main()
     // tree would empty the first one's debug log, remove the watchdog files
     // of its module and save over its game. Held until the run ends.
     plat_tree_lock tree_lock;
-    if (plat_lock_game_tree(tree_lock) == plat_tree_lock_result::taken) {
-        const std::string notice = "Another Kestro program is already running on the game tree " + tree_lock.root +
+    const plat_tree_lock_result locked = plat_lock_game_tree(tree_lock);
+    if (locked == plat_tree_lock_result::taken) {
+        const std::string notice = "Another Kestro program is already running on the game tree " +
+                                   plat_tree_lock_place(tree_lock) +
                                    ".\nOnly one can run on a game tree at a time; this one ends here.\n";
         plat_show_notice(notice.c_str());
         return 1;
@@ -159,6 +163,10 @@ int kestro_main()
     if (!enter_program_directory())
         return 1;
     check_game_tree();
+    // A missing data folder has just been reported.
+    if (locked == plat_tree_lock_result::unavailable && tree_lock.error != ENOENT)
+        debug_log(0, "The data folder %s could not be locked (%s): a second program on this tree is not kept out.",
+                  tree_lock.data.c_str(), std::strerror(tree_lock.error));
     // 7. The module's own files only: what else stands under their names
     // is the player's.
     game_file_remove(X_BUFFER_FILE);

@@ -6,11 +6,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+// The name as it stands in a directory that may be searched but not listed
+// (mode 0711 for whoever is not its owner): the spelling given, then all in
+// lower case, then all in upper case, the first that is there; the spelling
+// given when none is.
+static std::string guess_component(const std::string& directory, const std::string& name)
+{
+    std::string lower = name, upper = name;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& spelling : {name, lower, upper}) {
+        struct stat st;
+        if (lstat((directory + "/" + spelling).c_str(), &st) == 0)
+            return spelling;
+    }
+    return name;
+}
 
 // Finds an entry of the directory whose name matches without regard to
 // case; an exact match wins over a case-folded one.
@@ -18,9 +38,9 @@ static std::string match_component(const std::string& directory, const std::stri
 {
     if (name == "." || name == "..")
         return name;
-    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+    DIR* dir = opendir(directory.c_str());
     if (!dir)
-        return name;
+        return guess_component(directory, name);
     std::string found = name;
     bool exact = false, folded = false;
     while (dirent* entry = readdir(dir)) {
@@ -37,17 +57,20 @@ static std::string match_component(const std::string& directory, const std::stri
     return exact ? name : found;
 }
 
-std::string dos_host_path(const char* dos_path)
+std::string dos_host_path(const char* dos_path) { return dos_host_path_from("", dos_path); }
+
+std::string dos_host_path_from(const std::string& directory, const char* dos_path)
 {
     std::string path(dos_path ? dos_path : "");
     for (char& c : path)
         if (c == '\\')
             c = '/';
 
-    std::string result;
+    // The path so far: each component is looked for in it.
+    std::string result = directory;
     size_t pos = 0;
     if (!path.empty() && path[0] == '/') {
-        result.push_back('/');
+        result = "/";
         pos = 1;
     }
     while (pos <= path.size()) {
@@ -56,8 +79,7 @@ std::string dos_host_path(const char* dos_path)
             next = path.size();
         std::string component = path.substr(pos, next - pos);
         if (!component.empty()) {
-            std::string directory = result.empty() ? "." : result;
-            std::string matched = match_component(directory, component);
+            std::string matched = match_component(result.empty() ? "." : result, component);
             if (!result.empty() && result.back() != '/')
                 result += '/';
             result += matched;

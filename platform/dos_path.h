@@ -8,7 +8,12 @@
 #include <cstdio>
 #include <string>
 
+// A directory that cannot be listed (mode 0711) is asked for the spelling
+// given, then in lower and in upper case.
 std::string dos_host_path(const char* dos_path);
+// The same as seen from a host directory other than the current one, and
+// prefixed with it: what dos_host_path gives once that directory is entered.
+std::string dos_host_path_from(const std::string& directory, const char* dos_path);
 
 // The C library's file calls over game paths. Files are opened only
 // through dos_fopen_regular: a plain open of a FIFO would wait for good.

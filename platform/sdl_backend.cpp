@@ -3,6 +3,8 @@
 // the mouse in relative mode and the 18.2 Hz tick on a monotonic clock.
 #include <SDL.h>
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,14 +69,24 @@ void on_signal(int) { quit_signal = 1; }
 // its shut-down, which saves, as closing the window does.
 void catch_quit_signals()
 {
+    sigset_t caught;
+    sigemptyset(&caught);
+    sigaddset(&caught, SIGINT);
+    sigaddset(&caught, SIGTERM);
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     // The terminal closed or the session dropped. A hang-up ignored from the
     // start (nohup) stays ignored: the game was asked to outlive its
     // terminal.
     struct sigaction hangup {};
-    if (sigaction(SIGHUP, nullptr, &hangup) != 0 || hangup.sa_handler != SIG_IGN)
+    if (sigaction(SIGHUP, nullptr, &hangup) != 0 || hangup.sa_handler != SIG_IGN) {
         std::signal(SIGHUP, on_signal);
+        sigaddset(&caught, SIGHUP);
+    }
+    // A launcher may have left them blocked (the mask is inherited): held
+    // back for good, they would leave only SIGKILL to end the game, which
+    // loses the session. Every thread started later inherits this mask.
+    pthread_sigmask(SIG_UNBLOCK, &caught, nullptr);
     // Every line of the text screen also goes to standard error. With nobody
     // reading it any more (a log viewer closed, a pipe into head) the write
     // fails; it must not end the game before the report reaches the debug

@@ -8,7 +8,10 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/dos_path.h"
 #include "platform/platform.h"
+
+int plat_tree_lock_injected_error = 0;
 
 namespace {
 
@@ -21,6 +24,24 @@ std::string directory_of(const std::string& program)
     if (slash == std::string::npos)
         return program;
     return slash == 0 ? "/" : program.substr(0, slash);
+}
+
+// The path with every link and every ".." resolved where it can be.
+std::string resolved(const std::string& path)
+{
+    char buffer[PATH_MAX];
+    return realpath(path.c_str(), buffer) ? buffer : path;
+}
+
+int lock_folder(int fd)
+{
+    if (plat_tree_lock_injected_error != 0)
+        return plat_tree_lock_injected_error;
+    int locked;
+    do
+        locked = flock(fd, LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EINTR);
+    return locked == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -37,27 +58,44 @@ plat_tree_lock_result plat_lock_game_tree(plat_tree_lock& lock)
         close(lock.fd);
         lock.fd = -1;
     }
+    lock.error = 0;
     const std::string program = plat_program_path();
-    if (program.empty())
+    if (program.empty()) {
+        lock.error = ENOENT;
         return plat_tree_lock_result::unavailable;
+    }
+    const std::string directory = directory_of(program);
     // "..", not the path cut once more: the very directory that the game's
     // relative paths go through from the program's directory.
-    const std::string root = directory_of(program) + "/..";
-    char resolved[PATH_MAX];
-    lock.root = realpath(root.c_str(), resolved) ? resolved : root;
+    lock.root = resolved(directory + "/..");
+    // The spelling the saves use; the folder must be read to find the
+    // saves' own spellings in it, so it can be opened for reading.
+    const std::string data = dos_host_path_from(directory, "..\\DATA");
+    lock.data = resolved(data);
 
-    const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    const int fd = open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        lock.error = errno;
         return plat_tree_lock_result::unavailable;
-    int locked;
-    do
-        locked = flock(fd, LOCK_EX | LOCK_NB);
-    while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
-        const bool taken = errno == EWOULDBLOCK;
+    }
+    const int error = lock_folder(fd);
+    if (error != 0) {
         close(fd);
-        return taken ? plat_tree_lock_result::taken : plat_tree_lock_result::unavailable;
+        // Only another holder is proof that a program runs there.
+        if (error == EWOULDBLOCK)
+            return plat_tree_lock_result::taken;
+        lock.error = error;
+        return plat_tree_lock_result::unavailable;
     }
     lock.fd = fd;
     return plat_tree_lock_result::held;
+}
+
+std::string plat_tree_lock_place(const plat_tree_lock& lock)
+{
+    const size_t slash = lock.data.rfind('/');
+    const std::string parent = slash == 0 ? "/" : lock.data.substr(0, slash == std::string::npos ? 0 : slash);
+    if (parent == lock.root)
+        return lock.root;
+    return lock.root + ": its data folder " + lock.data + " is in use";
 }

@@ -1,10 +1,13 @@
 // One program at a time on a game tree. Two programs on one tree would write
 // over each other's files (the saves' temporary names, the label appends,
 // the debug log), so a start first takes the tree's lock: the system's own
-// lock on the tree's root directory, the parent of the program's directory.
-// Nothing is created in the tree; the system drops the lock with the process
-// however it ends, a crash or SIGKILL included; and no program the game
-// starts gets it (the descriptor is closed on exec).
+// lock on the tree's data folder, the folder every save goes to (..\DATA as
+// the game finds it from the program's directory). Two trees that share one
+// data folder through a link share its lock, and a root the player may not
+// list (mode 0711) still has its data folder locked. Nothing is created in
+// the tree; the system drops the lock with the process however it ends, a
+// crash or SIGKILL included; and no program the game starts gets it (the
+// descriptor is closed on exec).
 #pragma once
 
 #include <cstdint>
@@ -14,9 +17,9 @@ enum class plat_tree_lock_result : uint8_t {
     held,
     // Another process holds the lock: a program runs on this tree.
     taken,
-    // The root could not be opened or locked for any other reason (a drive
-    // without locks, a root that cannot be read): the program runs
-    // unguarded, as it always could.
+    // The data folder could not be opened or locked for any other reason (a
+    // drive without locks, a folder that cannot be read, no data folder):
+    // the program runs unguarded, as it always could. error says why.
     unavailable
 };
 
@@ -28,11 +31,24 @@ struct plat_tree_lock {
     plat_tree_lock& operator=(const plat_tree_lock&) = delete;
 
     int fd = -1;
-    // The tree's root as the player knows it, for a message.
+    // The tree's root as the player knows it (the directory above the
+    // program's), and the data folder with every link resolved, for a
+    // message.
     std::string root;
+    std::string data;
+    // Why the lock is unavailable (errno); 0 otherwise.
+    int error = 0;
 };
 
-// Takes the lock of the running program's game tree: the parent of the
-// directory that holds the program (plat_program_path), the directory the
-// game's ..\DATA, ..\GALLERY and ..\ZEBdebug.log resolve through.
+// Takes the lock of the running program's game tree: its data folder, found
+// from the directory that holds the program (plat_program_path) as the
+// game's ..\DATA is once that directory is entered.
 plat_tree_lock_result plat_lock_game_tree(plat_tree_lock& lock);
+
+// Where another program runs, for the refused start's message: the tree's
+// root, and the data folder too when it lies elsewhere (a link).
+std::string plat_tree_lock_place(const plat_tree_lock& lock);
+
+// Tests make the lock itself fail with this error (0: no fault), as a drive
+// without locks or another program's lock would.
+extern int plat_tree_lock_injected_error;

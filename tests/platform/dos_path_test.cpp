@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,11 @@ std::string read_through(const char* dos_name)
     return bytes;
 }
 
+// A game path and the host path it stands for.
+struct path_case {
+    const char* dos, *host;
+};
+
 struct path_fixture : ::testing::Test {
     temp_game_tree tree;
     void SetUp() override { ASSERT_EQ(0, chdir(tree.path("bin").c_str())); }
@@ -45,9 +51,6 @@ struct path_fixture : ::testing::Test {
 TEST_F(path_fixture, components_match_without_regard_to_case)
 {
     tree.write("data/Current.BIN", "state");
-    struct path_case {
-        const char* dos, *host;
-    };
     const path_case cases[] = {
         {"..\\DATA\\Current.BIN", "../data/Current.BIN"},
         {"..\\data\\current.bin", "../data/Current.BIN"},
@@ -60,6 +63,50 @@ TEST_F(path_fixture, components_match_without_regard_to_case)
     for (const path_case& c : cases)
         EXPECT_EQ(dos_host_path(c.dos), c.host) << c.dos;
     EXPECT_EQ(read_through("..\\DATA\\CURRENT.BIN"), "state");
+}
+
+// Before the program's directory is entered: the path the game's name will
+// have once it is, seen from here.
+TEST_F(path_fixture, a_path_is_found_from_a_directory_not_yet_entered)
+{
+    tree.write("data/Current.BIN", "state");
+    ASSERT_EQ(0, chdir("/"));
+    const std::string bin = tree.path("bin");
+    EXPECT_EQ(dos_host_path_from(bin, "..\\DATA\\current.bin"), bin + "/../data/Current.BIN");
+    EXPECT_EQ(dos_host_path_from(bin, "..\\Data"), bin + "/../data");
+    EXPECT_EQ(dos_host_path_from(bin, "..\\nowhere\\x.txt"), bin + "/../nowhere/x.txt");
+    EXPECT_EQ(dos_host_path_from("/", "..\\tmp"), "/../tmp");
+    EXPECT_EQ(dos_host_path_from(bin, "\\tmp"), "/tmp");
+}
+
+// A folder the player may search but not list (mode 0711 under another
+// owner; 0311 under the player's own lists as little) hides how its names
+// are spelt: each is looked for as given, in lower case, then in upper case.
+TEST_F(path_fixture, in_a_folder_that_cannot_be_listed_the_name_is_looked_for_in_each_case)
+{
+    std::filesystem::create_directories(tree.path("Mixed"));
+    tree.write("data/Current.BIN", "state");
+    const path_case cases[] = {
+        {"..\\DATA\\Current.BIN", "../data/Current.BIN"},
+        {"..\\Data\\Current.BIN", "../data/Current.BIN"},
+        {"..\\gallery\\NEW.BMP", "../GALLERY/NEW.BMP"},
+        {"..\\Mixed", "../Mixed"},
+        {"..\\MIXED", "../MIXED"},  // neither given nor in one case: as given
+        {"..\\nowhere\\x.txt", "../nowhere/x.txt"},
+    };
+    const int result = run_as_ordinary_user(tree, [&] {
+        if (chmod(tree.root.c_str(), 0311) != 0)
+            return 100;
+        int failed = 0;
+        for (size_t i = 0; i < std::size(cases) && failed == 0; ++i)
+            if (dos_host_path(cases[i].dos) != cases[i].host)
+                failed = static_cast<int>(i) + 1;
+        if (failed == 0 && read_through("..\\DATA\\Current.BIN") != "state")
+            failed = 99;
+        chmod(tree.root.c_str(), 0755);
+        return failed;
+    });
+    EXPECT_EQ(result, 0) << "the case that failed, counted from 1 (99: the read)";
 }
 
 TEST_F(path_fixture, an_exact_match_wins_over_a_folded_one)

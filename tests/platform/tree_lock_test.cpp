@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <filesystem>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -18,6 +21,12 @@
 
 namespace {
 
+std::string real_path(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? resolved : "";
+}
+
 // The lock conflicts between two open descriptions of the root even within
 // one process: a second lock taken here stands for a second program.
 struct tree_lock_fixture : ::testing::Test {
@@ -28,13 +37,13 @@ struct tree_lock_fixture : ::testing::Test {
         headless_reset();
         headless_set_program_path(tree.path("bin/kestro"));
     }
-    void TearDown() override { headless_reset(); }
-
-    std::string real_root() const
+    void TearDown() override
     {
-        char resolved[PATH_MAX];
-        return realpath(tree.root.c_str(), resolved) ? resolved : "";
+        plat_tree_lock_injected_error = 0;
+        headless_reset();
     }
+
+    std::string real_root() const { return real_path(tree.root); }
 };
 
 TEST_F(tree_lock_fixture, a_second_program_on_the_tree_finds_it_taken_until_the_first_is_gone)
@@ -44,6 +53,8 @@ TEST_F(tree_lock_fixture, a_second_program_on_the_tree_finds_it_taken_until_the_
         plat_tree_lock first;
         ASSERT_EQ(plat_lock_game_tree(first), plat_tree_lock_result::held);
         EXPECT_EQ(first.root, real_root());
+        EXPECT_EQ(first.data, real_root() + "/data");
+        EXPECT_EQ(plat_tree_lock_place(first), real_root());
         // Another of the five programs: same tree, another name in bin/.
         headless_set_program_path(tree.path("bin/kestro-oo"));
         plat_tree_lock second;
@@ -67,15 +78,148 @@ TEST_F(tree_lock_fixture, two_trees_are_locked_side_by_side)
     EXPECT_EQ(plat_lock_game_tree(second), plat_tree_lock_result::held);
 }
 
-// A tree whose root cannot be opened is no proof that another program runs
-// there: the program runs unguarded, and so does a second one.
-TEST_F(tree_lock_fixture, a_root_that_cannot_be_opened_leaves_the_tree_unguarded)
+// What the saves of two programs reach is one data folder: wherever the
+// programs stand, they are one at a time on it, and only on it.
+TEST_F(tree_lock_fixture, programs_whose_data_folder_is_one_are_one_at_a_time)
 {
-    headless_set_program_path(tree.path("gone/bin/kestro"));
-    plat_tree_lock first, second;
-    EXPECT_EQ(plat_lock_game_tree(first), plat_tree_lock_result::unavailable);
-    EXPECT_EQ(plat_lock_game_tree(second), plat_tree_lock_result::unavailable);
-    EXPECT_EQ(first.fd, -1);
+    namespace fs = std::filesystem;
+    const std::string data = real_root() + "/data";
+    struct place_case {
+        const char* what;
+        // Lays out the second program's place in another tree; gives the
+        // program's path there.
+        std::function<std::string(const temp_game_tree&)> lay_out;
+        // The second program's tree, below the other tree's root.
+        const char* second_root;
+        bool shares_data;
+    };
+    const place_case cases[] = {
+        {"another tree whose data folder is a link to this one's",
+         [this](const temp_game_tree& other) {
+             fs::remove_all(other.path("data"));
+             fs::create_directory_symlink(tree.path("data"), other.path("data"));
+             return other.path("bin/kestro");
+         },
+         "", true},
+        {"a program copied into a folder of its own (as ~/bin), its Data a link to the tree's",
+         [this](const temp_game_tree& other) {
+             fs::create_directories(other.path("home/bin"));
+             fs::create_directory_symlink(tree.path("data"), other.path("home/Data"));
+             return other.path("home/bin/kestro");
+         },
+         "/home", true},
+        {"a program in a folder of its own with a data folder of its own",
+         [](const temp_game_tree& other) {
+             fs::create_directories(other.path("home/bin"));
+             fs::create_directories(other.path("home/data"));
+             return other.path("home/bin/kestro");
+         },
+         "/home", false},
+    };
+    for (const place_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_game_tree other;
+        const std::string second_program = c.lay_out(other);
+        headless_set_program_path(tree.path("bin/kestro"));
+        plat_tree_lock first;
+        ASSERT_EQ(plat_lock_game_tree(first), plat_tree_lock_result::held);
+        headless_set_program_path(second_program);
+        plat_tree_lock second;
+        EXPECT_EQ(plat_lock_game_tree(second),
+                  c.shares_data ? plat_tree_lock_result::taken : plat_tree_lock_result::held);
+        // The refused one names its own tree, and the folder it shares.
+        EXPECT_EQ(plat_tree_lock_place(second), real_path(other.root) + c.second_root +
+                                                    (c.shares_data ? ": its data folder " + data + " is in use" : ""));
+    }
+}
+
+// As a player (root opens every folder): a tree whose root may be searched
+// but not listed (mode 0711 under another owner; 0311 under the player's
+// own lists as little) still has its data folder found and locked. A data
+// folder that cannot be read, where the game could not find its files'
+// spellings either, leaves the tree unguarded.
+TEST_F(tree_lock_fixture, as_a_player_the_data_folder_is_locked_wherever_it_can_be_read)
+{
+    const std::string data = real_root() + "/data";
+    struct closed_case {
+        const char* what;
+        std::string folder;
+        plat_tree_lock_result first, second;
+        int error;
+    };
+    const closed_case cases[] = {
+        {"a root that cannot be listed", tree.root, plat_tree_lock_result::held, plat_tree_lock_result::taken, 0},
+        {"a data folder that cannot be read", tree.path("data"), plat_tree_lock_result::unavailable,
+         plat_tree_lock_result::unavailable, EACCES},
+    };
+    for (const closed_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each step that goes wrong gives its own number.
+        const int result = run_as_ordinary_user(tree, [&] {
+            if (chmod(c.folder.c_str(), 0311) != 0)
+                return 1;
+            int step = 0;
+            {
+                plat_tree_lock first, second;
+                if (plat_lock_game_tree(first) != c.first || first.error != c.error)
+                    step = 2;
+                else if (first.data != data)
+                    step = 3;
+                else if (plat_lock_game_tree(second) != c.second)
+                    step = 4;
+            }
+            chmod(c.folder.c_str(), 0755);
+            return step;
+        });
+        EXPECT_EQ(result, 0);
+    }
+}
+
+// Anything but another holder is no proof that a program runs there: a drive
+// without locks, or with a kind of lock it does not know, a data folder that
+// cannot be read or is missing. The program runs unguarded, as it always
+// could, and so does a second one; why is kept for the program to say.
+TEST_F(tree_lock_fixture, only_another_holder_counts_as_taken)
+{
+    struct fault_case {
+        const char* what;
+        std::function<void()> make;
+        plat_tree_lock_result result;
+        int error;
+    };
+    const fault_case cases[] = {
+        {"a drive without locks", [] { plat_tree_lock_injected_error = ENOLCK; },
+         plat_tree_lock_result::unavailable, ENOLCK},
+        {"a drive that knows no such lock", [] { plat_tree_lock_injected_error = EOPNOTSUPP; },
+         plat_tree_lock_result::unavailable, EOPNOTSUPP},
+        {"a failing drive", [] { plat_tree_lock_injected_error = EIO; }, plat_tree_lock_result::unavailable, EIO},
+        {"no data folder", [this] { std::filesystem::remove_all(tree.path("data")); },
+         plat_tree_lock_result::unavailable, ENOENT},
+        {"a file where the data folder belongs",
+         [this] {
+             std::filesystem::remove_all(tree.path("data"));
+             tree.write("data", "");
+         },
+         plat_tree_lock_result::unavailable, ENOTDIR},
+        {"another holder", [] { plat_tree_lock_injected_error = EWOULDBLOCK; }, plat_tree_lock_result::taken, 0},
+    };
+    for (const fault_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(tree.path("data"));
+        std::filesystem::create_directories(tree.path("data"));
+        c.make();
+        plat_tree_lock first, second;
+        EXPECT_EQ(plat_lock_game_tree(first), c.result);
+        EXPECT_EQ(first.error, c.error);
+        EXPECT_EQ(first.fd, -1);
+        EXPECT_EQ(plat_lock_game_tree(second), c.result);
+        plat_tree_lock_injected_error = 0;
+    }
+    // Nothing failed was kept: the lock is there for the next program.
+    std::filesystem::remove_all(tree.path("data"));
+    std::filesystem::create_directories(tree.path("data"));
+    plat_tree_lock next;
+    EXPECT_EQ(plat_lock_game_tree(next), plat_tree_lock_result::held);
 }
 
 // A process the game started and that is still running once the game has

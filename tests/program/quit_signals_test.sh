@@ -2,9 +2,13 @@
 # The ways the system asks the program to leave end it as closing the
 # window does, through its shut-down, which saves the game: a hang-up (the
 # terminal closed) in space and while a module runs. A hang-up ignored from
-# the start (nohup) stays ignored. Standard error with nobody reading it does
-# not end the program at its first report.
+# the start (nohup) stays ignored. A program started with the signal blocked
+# (the mask its launcher left) is ended by it all the same. Standard error
+# with nobody reading it does not end the program at its first report.
+# Needs: $2 the start_blocked helper.
 source "$(dirname "$0")/program_common.sh"
+start_blocked="${2:-}"
+[ -x "$start_blocked" ] || { echo "no start_blocked helper at $start_blocked"; exit 1; }
 
 # expect_saved_exit WHAT: the program ended within 10 seconds with status 0,
 # leaving a whole game state of its shut-down.
@@ -44,6 +48,20 @@ kill -HUP "$pid"
 await_end "$pid" 2 && fail "SIGHUP ended a program started with hang-ups ignored (status $exit_status)"
 kill -TERM "$pid"
 expect_saved_exit "SIGTERM after an ignored SIGHUP"
+
+# Started with each quit signal blocked by the launcher: the signal still
+# saves and ends the game. The launcher's own effect is checked first, so
+# that the test cannot pass on a launcher that blocks nothing.
+for signal in INT TERM HUP; do
+  number=$(kill -l "$signal")
+  mask=$("$start_blocked" "$signal" -- /bin/sed -n 's/^SigBlk:[[:space:]]*//p' /proc/self/status)
+  (( (16#$mask >> (number - 1)) & 1 )) || fail "start_blocked left SIG$signal unblocked (mask $mask)"
+  as_player=("$start_blocked" "$signal" --)
+  start_to_frame_loop "$tree" kestro
+  as_player=()
+  kill "-$signal" "$pid"
+  expect_saved_exit "SIG$signal, started with SIG$signal blocked"
+done
 
 # A report at load (a game state of the wrong size: shown, and waiting for a
 # key) with standard error on a pipe whose reader has gone. The report

@@ -36,6 +36,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+size_t count_of(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 struct startup_fixture : ::testing::Test {
     temp_game_tree tree;
 
@@ -63,6 +71,7 @@ struct startup_fixture : ::testing::Test {
         // A run that kept its saved game unused refuses every save; the
         // scenarios that follow in this program save as a fresh run does.
         saved_game_kept = false;
+        plat_tree_lock_injected_error = 0;
     }
 
     std::set<std::string> files() const
@@ -248,6 +257,48 @@ TEST_F(startup_fixture, the_tree_is_free_again_however_the_run_ends)
     }
 }
 
+// A lock the drive cannot give (a drive without locks, or one that knows
+// no such lock) is no proof that another program runs: the start goes on
+// unguarded, as it always could, and says so in one line of the debug log.
+// Only another holder keeps it out.
+TEST_F(startup_fixture, a_lock_that_fails_but_for_another_holder_leaves_the_run_unguarded_and_says_so_once)
+{
+    struct fault_case {
+        int error;
+        bool refused;
+    };
+    const fault_case cases[] = {{ENOLCK, false}, {EOPNOTSUPP, false}, {EIO, false}, {EWOULDBLOCK, true}};
+    for (const fault_case& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        SetUp();
+        fs::remove(tree.path("ZEBdebug.log"));
+        tree.write("data/x.txt", "watch");
+        headless_quit_at(5);
+        plat_tree_lock_injected_error = c.error;
+        const int status = kestro_main();
+        plat_tree_lock_injected_error = 0;
+        const std::string log = tree.exists("ZEBdebug.log") ? tree.read("ZEBdebug.log") : "";
+        if (c.refused) {
+            EXPECT_NE(status, 0);
+            EXPECT_NE(headless_notices().find("already running on the game tree"), std::string::npos);
+            EXPECT_TRUE(tree.exists("data/x.txt"));
+            EXPECT_EQ(log, "");
+            continue;
+        }
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(headless_notices(), "");
+        // The start went on: the watchdog's file is gone.
+        EXPECT_FALSE(tree.exists("data/x.txt"));
+        char data[PATH_MAX];
+        ASSERT_NE(realpath(tree.path("data").c_str(), data), nullptr);
+        EXPECT_EQ(count_of(log, "The data folder " + std::string(data) + " could not be locked (" +
+                                    std::strerror(c.error) + "): a second program on this tree is not kept out.\r\n"),
+                  1u)
+            << log;
+        EXPECT_EQ(count_of(log, "could not be locked"), 1u) << log;
+    }
+}
+
 TEST_F(startup_fixture, missing_memory_shows_the_five_texts_and_waits_for_a_key)
 {
     const arena_buffer failing[] = {arena_buffer::sky_cell_list, arena_buffer::grid_b, arena_buffer::frame_buffer};
@@ -285,6 +336,8 @@ TEST_F(startup_fixture, a_tree_without_data_is_reported)
     EXPECT_NE(kestro_main(), 0);
     EXPECT_NE(headless_text_output().find("data directory"), std::string::npos);
     EXPECT_NE(headless_text_output().find("\nLoad error.\n"), std::string::npos);
+    // Nor is the folder's lock reported again.
+    EXPECT_FALSE(tree.exists("ZEBdebug.log") && tree.read("ZEBdebug.log").find("could not be locked") != std::string::npos);
 }
 
 // What the run's save says about the file afterwards.
@@ -304,14 +357,6 @@ const special_file_case CASES[] = {
     // Without its pack the program cannot start, missing or not.
     {"data/supports.qxt", "..\\data\\supports.qxt", false, later_save::none},
 };
-
-size_t count_of(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
 
 // A FIFO or a folder under the name of a file the program reads: the start
 // goes on as without the file, says so once in the debug log, leaves it

@@ -14,8 +14,8 @@ int main()
 {
     build_variant = {KESTRO_PROGRAM_NAME, KESTRO_TEMPERATURE, KESTRO_LANDER};
     plat_init();
-    // A failed start holds its text screen itself; a run whose save at the
-    // end failed has shown that already, and its window may be closed.
+    // A failed start holds its text screen itself (or waits for its key); a
+    // run that ended unsaved has said so, and its window may be closed.
     int status = kestro_main();
     plat_shutdown();
     return status;

@@ -8,20 +8,9 @@
 # writes where a player cannot).
 source "$(dirname "$0")/program_common.sh"
 
-new_tree reports kestro
-# The module x marks that a module ran, and leaves the game state alone.
-cat > "$tree/bin/x" <<'MODULE'
-#!/bin/sh
-rm -f ../data/xbuff.txt
-echo $$ > ../data/x-ran
-MODULE
+# A folder beside the tree for a saved game the player cannot save over.
+new_player_tree reports locked
 locked="$work/locked"
-mkdir -p "$locked"
-if [ "$(id -u)" = 0 ]; then
-  chmod 755 "$work"
-  chown -R 65534:65534 "$tree" "$locked"
-  as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
-fi
 data="$tree/data"
 log="$tree/ZEBdebug.log"
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/arena.h"
+#include "engine/build_variant.h"
 #include "engine/camera.h"
 #include "engine/frame.h"
 #include "engine/game_files.h"
@@ -28,6 +29,7 @@
 #include "flight/space_view.h"
 #include "flight/target_labels.h"
 #include "flight/window_hud.h"
+#include "galaxy/star_physics.h"
 #include "galaxy/surface_map.h"
 #include "galaxy/targets.h"
 #include "platform/dos_path.h"
@@ -111,7 +113,29 @@ bool surface_resume_step()
     return surface_quit != 0;
 }
 
-void shut_down(bool keep_surface_file)
+// A start that ends before the game: its text screen is all the player
+// has, so it stays in view for a while and says that a key ends it.
+int failed_start()
+{
+    plat_hold_text_screen();
+    return KESTRO_EXIT_START_FAILED;
+}
+
+// A fixed program quits when the player switches its setting away; the
+// player needs to know which program to start next.
+void name_program_for_new_setting()
+{
+    const char* program = fixed_program_for(temperature_model != TEMPERATURE_MODEL_OLD, flying_lander != 0);
+    const char* own_path = plat_program_path();
+    const char* name = std::strrchr(own_path, '/');
+    const int folder = name ? static_cast<int>(name - own_path) : 0;
+    std::fprintf(stderr, "The setting now asks for %s: start %.*s%s%s.\n", program, folder, own_path,
+                 name ? "/" : "", program);
+    std::fflush(stderr);
+}
+
+// Returns whether the game was saved.
+bool shut_down(bool keep_surface_file)
 {
     // A surface position left with a saved game that could not be used is
     // that game's, not stale.
@@ -123,8 +147,9 @@ void shut_down(bool keep_surface_file)
             std::fputc('Y', marker);
             std::fclose(marker);
         }
+        name_program_for_new_setting();
     }
-    save_game_state();
+    return save_game_state();
 }
 
 } // namespace
@@ -154,14 +179,14 @@ int kestro_main()
     // 4.
     if (!init_mouse()) {
         dos_print("\nMouse not present or mouse driver not installed.\n");
-        return 1;
+        return failed_start();
     }
     // 5.
     bool buffers = allocate_buffers();
     // 6. Carrying on elsewhere would delete the watchdog files and the
     // restart marker of whatever tree the current directory belongs to.
     if (!enter_program_directory())
-        return 1;
+        return failed_start();
     check_game_tree();
     // A missing data folder has just been reported.
     if (locked == plat_tree_lock_result::unavailable && tree_lock.error != ENOENT)
@@ -192,7 +217,7 @@ int kestro_main()
     int8_t loaded = pv_load_support(0, STARDRIFTER_MODEL_OFFSET, 15, 15, 15, 0, 0, 0, 0, 1);
     if (loaded < 1) {
         dos_print("\nLoad error.\n");
-        return 1;
+        return failed_start();
     }
     pv_load_support(1, STARDRIFTER_MODEL_OFFSET, 0.000015f, 0.000015f, 0.000015f, 0, 0, 0.00305f, 0, 1);
     // 11.
@@ -228,6 +253,5 @@ int kestro_main()
     // 21.
     if (!quit_on_surface)
         quit_on_surface = space_main_loop();
-    shut_down(quit_on_surface);
-    return 0;
+    return shut_down(quit_on_surface) ? 0 : KESTRO_EXIT_NOT_SAVED;
 }

@@ -14,9 +14,9 @@ int main()
 {
     build_variant = {KESTRO_PROGRAM_NAME, KESTRO_TEMPERATURE, KESTRO_LANDER};
     plat_init();
+    // A failed start holds its text screen itself (or waits for its key); a
+    // run that ended unsaved has said so, and its window may be closed.
     int status = kestro_main();
-    if (status != 0)
-        plat_hold_text_screen();
     plat_shutdown();
     return status;
 }

@@ -15,3 +15,7 @@ struct build_variant_info {
 
 // Set by each program's entry before anything else runs; tests set it too.
 extern build_variant_info build_variant;
+
+// The fixed program whose built-in setting is the one given: kestro-nf,
+// kestro-no, kestro-of or kestro-oo.
+const char* fixed_program_for(bool new_temperature_model, bool flying_lander);

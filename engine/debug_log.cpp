@@ -34,6 +34,13 @@ int16_t debug_log(int16_t show, const char* format, ...)
         set_text_mode();
         dos_print(message);
         dos_print("\n");
+    } else {
+        // The text screen copies what it shows to standard error; a line that
+        // is only logged goes there from here, so that standard error has
+        // every report once.
+        std::fputs(message, stderr);
+        std::fputc('\n', stderr);
+        std::fflush(stderr);
     }
 
     const char* mode = debug_log_first_call ? "w" : "a";

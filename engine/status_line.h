@@ -23,7 +23,8 @@ void wait_clock_tick();
 int32_t clock_ticks();
 
 // Writes one line to ..\ZEBdebug.log (truncated by the first report of the
-// run) and, when show is set, shows it on the text screen until a key.
+// run) and to standard error and, when show is set, shows it on the text
+// screen (which copies it to standard error) until a key.
 int16_t debug_log(int16_t show, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Forgets that a report was made in this run (tests).
 void debug_log_reset();

@@ -540,6 +540,7 @@ void decode_game_state(const uint8_t* record)
 }
 
 bool saved_game_kept = false;
+bool save_report_shown = false;
 
 bool save_game_state()
 {
@@ -548,7 +549,15 @@ bool save_game_state()
     // The saved game this run could not use stays the player's.
     if (!saved_game_kept && dos_replace_file(GAME_STATE_FILE, record, sizeof record))
         return true;
-    debug_log(1, "The game state could not be saved to %s; the file there is as it was.", GAME_STATE_FILE);
+    // The game saves before every module run and every landing: a screen
+    // each time would stop the game and take a key again and again. The
+    // player is told once; the log has every one.
+    const int16_t show = save_report_shown ? 0 : 1;
+    save_report_shown = true;
+    if (saved_game_kept)
+        debug_log(show, "%s could not be used and is kept as it is; this run's game is not saved.", GAME_STATE_FILE);
+    else
+        debug_log(show, "The game state could not be saved to %s; the file there is as it was.", GAME_STATE_FILE);
     return false;
 }
 

@@ -18,7 +18,10 @@ void load_game_state();
 extern bool saved_game_kept;
 // Replaces the file whole; false (and a report) when it could not be
 // written or is kept (above), the earlier file then being left as it was.
+// Only the run's first such report stops the game on the text screen.
 bool save_game_state();
+// Whether this run has shown a save's report on the text screen.
+extern bool save_report_shown;
 
 // The record as it lies in the file (game_state_size bytes).
 void encode_game_state(uint8_t* record);

@@ -152,7 +152,13 @@ const std::string& headless_notices() { return hl.notices; }
 
 void plat_init() {}
 void plat_shutdown() {}
-void plat_hold_text_screen() {}
+// As in the window, which is there from the first line printed: the
+// text screen says that a key ends the wait (no wait here).
+void plat_hold_text_screen()
+{
+    if (hl.mode == plat_video_mode::text)
+        plat_text_write("Press any key to exit.\n");
+}
 void plat_show_notice(const char* text) { hl.notices += text; }
 
 void plat_set_video_mode(plat_video_mode mode)

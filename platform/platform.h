@@ -33,8 +33,9 @@ void plat_init();
 // Releases the window; the program is about to end.
 void plat_shutdown();
 // After a failed start the text screen is all the player has: keep it in
-// view until a key, the window's close button, or a few seconds. A start
-// that ended before anything opened the window holds nothing.
+// view, with word that a key ends the wait, until a key, the window's close
+// button, a quit signal, or a few seconds. A start that ended before
+// anything opened the window holds nothing.
 void plat_hold_text_screen();
 // For a program that does not start at all: the text goes to standard error
 // and, where a display is there, to a small window of its own (not the

@@ -402,8 +402,10 @@ void plat_shutdown()
 
 void plat_hold_text_screen()
 {
-    if (!sdl.window || sdl.mode != plat_video_mode::text)
+    // Nobody is left to press a key once the player has asked to leave.
+    if (!sdl.window || sdl.mode != plat_video_mode::text || plat_quit_requested())
         return;
+    plat_text_write("Press any key to exit.\n");
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < until && key_buffer_empty() && !quit_requested)
         plat_idle();

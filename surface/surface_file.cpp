@@ -217,7 +217,7 @@ bool write_surface_file()
     encode_surface_record(current_surface_record(), bytes);
     // The position there goes with the saved game this run could not use.
     if (saved_game_kept) {
-        debug_log(0, "%s is kept for the saved game that could not be used; this position is not saved.",
+        debug_log(0, "%s is kept for the saved game that could not be used; this run's position is not saved.",
                   SURFACE_FILE_PATH);
         return false;
     }

@@ -126,6 +126,41 @@ TEST_F(debug_log_fixture, a_log_that_cannot_be_written_is_reported_and_the_wait_
     }
 }
 
+// Standard error has every report once: a line that is only logged is
+// written there by the log itself, also when the log cannot be written; a
+// shown one by the text screen (in the window; the headless screen keeps its
+// text apart), never by the log as well.
+TEST_F(debug_log_fixture, every_line_reaches_standard_error_once)
+{
+    const std::string path = tree.path("ZEBdebug.log");
+    for (bool log_blocked : {false, true}) {
+        SCOPED_TRACE(log_blocked ? "a folder under the log's name" : "a log that is written");
+        debug_log_reset();
+        headless_reset();
+        if (log_blocked) {
+            unlink(path.c_str());  // the first pass's log
+            ASSERT_TRUE(make_fifo_or_folder(path, false));
+        }
+        headless_key(0, 'k');
+        testing::internal::CaptureStderr();
+        debug_log(0, "%s is not a regular file: %s.", "..\\DATA\\COMM.BIN", "treated as missing");
+        debug_log(1, "shown on the screen");
+        debug_log(0, "two\nlines");
+        const std::string standard_error = testing::internal::GetCapturedStderr();
+        const std::string unwritten = "The debug log ..\\ZEBdebug.log could not be written.\n";
+        const std::string logged_only = "..\\DATA\\COMM.BIN is not a regular file: treated as missing.\n";
+        EXPECT_EQ(standard_error, log_blocked ? logged_only + unwritten + "two\nlines\n" + unwritten
+                                              : logged_only + "two\nlines\n");
+        EXPECT_NE(headless_text_output().find("shown on the screen\n"), std::string::npos);
+        if (log_blocked) {
+            ASSERT_TRUE(remove_fifo_or_folder(path, false));
+        } else {
+            EXPECT_EQ(tree.read("ZEBdebug.log"), logged_only.substr(0, logged_only.size() - 1) +
+                                                     "\r\nshown on the screen\r\ntwo\r\nlines\r\n");
+        }
+    }
+}
+
 TEST(keys, extended_keys_arrive_as_zero_then_the_scan_code)
 {
     headless_reset();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input.h"
 #include "engine/program_directory.h"
 #include "engine/status_line.h"
 #include "flight/game_state.h"
@@ -41,6 +42,8 @@ struct game_state_file : ::testing::Test {
         ASSERT_TRUE(enter_program_directory());
         decode_game_state(pristine.data());
         debug_log_reset();
+        saved_game_kept = false;
+        save_report_shown = false;
         dos_replace_injected_fault = dos_replace_fault::none;
         dos_aside_injected_fault = dos_aside_fault::none;
         // 1984-01-02 00:15:00 is 87300 seconds; every reading starts a new
@@ -50,6 +53,7 @@ struct game_state_file : ::testing::Test {
     }
     void TearDown() override
     {
+        saved_game_kept = false;
         dos_replace_injected_fault = dos_replace_fault::none;
         dos_aside_injected_fault = dos_aside_fault::none;
         decode_game_state(pristine.data());
@@ -723,6 +727,55 @@ TEST_F(game_state_file, a_failed_save_leaves_the_old_file_and_is_reported)
     // Without a fault the same save goes through.
     EXPECT_TRUE(save_game_state());
     EXPECT_EQ(state_file(), std::string(pristine.begin(), pristine.end()));
+}
+
+// The game saves before every module run and every landing. Only the run's
+// first save that fails, or that is withheld because the run keeps a saved
+// game it could not use, stops the game on the text screen (and takes a
+// key); every one is in the log and on standard error. A withheld save says
+// that it was withheld, not that it failed.
+TEST_F(game_state_file, only_a_runs_first_unsaved_game_is_shown_and_every_one_is_logged)
+{
+    struct unsaved_case {
+        const char* what;
+        bool withheld;
+        std::string said;
+    };
+    const unsaved_case cases[] = {
+        {"a save that fails", false,
+         "The game state could not be saved to ..\\DATA\\Current.BIN; the file there is as it was."},
+        {"a withheld save", true,
+         "..\\DATA\\Current.BIN could not be used and is kept as it is; this run's game is not saved."},
+    };
+    const std::string old = record_bytes(DISTINCT_RECORD_HEX);
+    for (const unsaved_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        write_state(old);
+        saved_game_kept = c.withheld;
+        if (!c.withheld)
+            dos_replace_injected_fault = dos_replace_fault::write;
+        headless_key(0, 'a');  // for the one screen
+        headless_key(0, 'b');  // the player's next key
+        testing::internal::CaptureStderr();
+        for (int save = 0; save < 3; ++save)
+            EXPECT_FALSE(save_game_state());
+        const std::string standard_error = testing::internal::GetCapturedStderr();
+        saved_game_kept = false;
+        dos_replace_injected_fault = dos_replace_fault::none;
+        EXPECT_EQ(state_file(), old);
+        const std::string& screen = headless_text_output();
+        EXPECT_EQ(count_of(screen, c.said + "\nPress any key to continue.\n"), 1u) << screen;
+        EXPECT_EQ(count_of(screen, "Press any key"), 1u) << screen;
+        ASSERT_TRUE(key_waiting());
+        EXPECT_EQ(read_key(), 'b');
+        EXPECT_EQ(count_of(tree.read("ZEBdebug.log"), c.said + "\r\n"), 3u);
+        // The shown one reaches standard error through the text screen.
+        EXPECT_EQ(count_of(standard_error, c.said + "\n"), 2u) << standard_error;
+        if (c.withheld) {
+            EXPECT_EQ(count_of(tree.read("ZEBdebug.log"), "could not be saved"), 0u);
+        }
+    }
 }
 
 } // namespace

@@ -54,6 +54,32 @@ MODULE
   chmod 755 "$tree/bin/x"
 }
 
+# new_player_tree NAME FOLDER...: a game tree with kestro as new_tree lays
+# it, whose module x only marks that it ran and leaves the game state
+# alone, and the named folders in the work folder (set as $folders). As
+# root, the tree and the folders go to the user nobody and the program runs
+# as that user: root would write where a player cannot.
+new_player_tree() {
+  new_tree "$1" kestro
+  shift
+  cat > "$tree/bin/x" <<'MODULE'
+#!/bin/sh
+rm -f ../data/xbuff.txt
+echo $$ > ../data/x-ran
+MODULE
+  folders=()
+  local name
+  for name in "$@"; do
+    mkdir -p "$work/$name"
+    folders+=("$work/$name")
+  done
+  if [ "$(id -u)" = 0 ]; then
+    chmod 755 "$work"
+    chown -R 65534:65534 "$tree" "${folders[@]}"
+    as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+  fi
+}
+
 # start TREE PROGRAM: starts the program with its standard error in a file
 # of the work folder, through the command in as_player if one is set (a
 # test that runs the program as another user); sets pid.

@@ -7,23 +7,11 @@
 # file is left anywhere.
 source "$(dirname "$0")/program_common.sh"
 
-new_tree saves kestro
 # The module x that marks the frame loop leaves the game state alone here:
-# the link under its name is what is tested.
-cat > "$tree/bin/x" <<'MODULE'
-#!/bin/sh
-rm -f ../data/xbuff.txt
-echo $$ > ../data/x-ran
-MODULE
+# the link under its name is what is tested. The saves are kept in a folder
+# of their own.
+new_player_tree saves kept
 saves="$work/kept"
-mkdir -p "$saves"
-# As root, the tree (and the folder of saves) goes to the user nobody and
-# the program runs as that user: root would write where a player cannot.
-if [ "$(id -u)" = 0 ]; then
-  chmod 755 "$work"
-  chown -R 65534:65534 "$tree" "$saves"
-  as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
-fi
 
 # run_and_quit WHAT: the program comes up to its frame loop as the player
 # and a SIGTERM ends it through its save.

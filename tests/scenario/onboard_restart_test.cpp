@@ -75,12 +75,13 @@ TEST_F(onboard_restart, switching_away_ends_the_run_with_the_marker_and_the_new_
         int k;                   // 2 temperature model, 4 lander
         uint8_t model, lander;   // as saved before the run
         uint8_t model_after, lander_after;
+        const char* program_after;  // the one the new setting asks for
     };
     const restart_case cases[] = {
-        {{"kestro-nf", build_temperature::new_model, build_lander::flying}, 2, 1, 1, 0, 1},
-        {{"kestro-no", build_temperature::new_model, build_lander::original}, 4, 1, 0, 1, 1},
-        {{"kestro-of", build_temperature::old_model, build_lander::flying}, 4, 0, 1, 0, 0},
-        {{"kestro-oo", build_temperature::old_model, build_lander::original}, 2, 0, 0, 1, 0},
+        {{"kestro-nf", build_temperature::new_model, build_lander::flying}, 2, 1, 1, 0, 1, "kestro-of"},
+        {{"kestro-no", build_temperature::new_model, build_lander::original}, 4, 1, 0, 1, 1, "kestro-nf"},
+        {{"kestro-of", build_temperature::old_model, build_lander::flying}, 4, 0, 1, 0, 0, "kestro-oo"},
+        {{"kestro-oo", build_temperature::old_model, build_lander::original}, 2, 0, 0, 1, 0, "kestro-no"},
     };
     for (const restart_case& c : cases) {
         SetUp();
@@ -90,8 +91,17 @@ TEST_F(onboard_restart, switching_away_ends_the_run_with_the_marker_and_the_new_
         tree.write("data/restart.txt", "");
         headless_mouse(5, 0, 0, MOUSE_LEFT);
         headless_mouse(6, 0, 0, 0);
-        // No key at all: the run must end by itself.
+        headless_set_program_path(tree.path(std::string("bin/") + c.variant.name));
+        // No key at all: the run must end by itself, with one line for the
+        // player on standard error.
+        testing::internal::CaptureStderr();
         EXPECT_EQ(kestro_main(), 0) << c.variant.name;
+        const std::string standard_error = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(count_of(standard_error, "The setting now asks for "), 1u) << standard_error;
+        EXPECT_NE(standard_error.find(std::string("The setting now asks for ") + c.program_after + ": start " +
+                                      tree.path(std::string("bin/") + c.program_after) + ".\n"),
+                  std::string::npos)
+            << standard_error;
         EXPECT_EQ(restart_requested, 1) << c.variant.name;
         EXPECT_EQ(tree.read("data/restart.txt"), "Y") << c.variant.name;
         const std::string saved = tree.read("data/Current.BIN");
@@ -107,7 +117,9 @@ TEST_F(onboard_restart, the_program_with_both_choices_keeps_running_and_leaves_n
     headless_mouse(5, 0, 0, MOUSE_LEFT);
     headless_mouse(6, 0, 0, 0);
     headless_key(12, KEY_ESC);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(kestro_main(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("The setting now asks"), std::string::npos);
     EXPECT_EQ(restart_requested, 0);
     EXPECT_FALSE(tree.exists("data/restart.txt"));
     EXPECT_EQ(tree.read("data/Current.BIN")[TEMPERATURE_MODEL_AT], 0);

@@ -170,8 +170,9 @@ TEST_F(startup_fixture, no_mouse_ends_at_once_and_writes_nothing)
     tree.write("data/restart.txt", "Y");
     auto before = files();
     headless_set_mouse_present(false);
-    EXPECT_NE(kestro_main(), 0);
-    EXPECT_EQ(headless_text_output(), "\nMouse not present or mouse driver not installed.\n");
+    EXPECT_EQ(kestro_main(), 1);
+    // The text screen is held for the player, and says how it ends.
+    EXPECT_EQ(headless_text_output(), "\nMouse not present or mouse driver not installed.\nPress any key to exit.\n");
     EXPECT_TRUE(headless_mode_changes().empty());
     EXPECT_EQ(files(), before);
 }
@@ -188,6 +189,7 @@ TEST_F(startup_fixture, a_program_directory_that_cannot_be_entered_ends_the_star
     auto before = files();
     EXPECT_EQ(kestro_main(), 1);
     EXPECT_NE(headless_text_output().find("Cannot enter the program's directory"), std::string::npos);
+    EXPECT_TRUE(headless_text_output().ends_with(".\nPress any key to exit.\n")) << headless_text_output();
     EXPECT_TRUE(headless_mode_changes().empty());
     EXPECT_EQ(files(), before);
     EXPECT_STREQ(status_line_long, "STANDBY");
@@ -324,8 +326,8 @@ TEST_F(startup_fixture, without_the_pack_the_hull_does_not_load)
     fs::remove(tree.path("data/supports.qxt"));
     tree.write("data/Surface.BIN", std::string(45, '\0'));
     auto before = files();
-    EXPECT_NE(kestro_main(), 0);
-    EXPECT_EQ(headless_text_output(), "\nLoad error.\n");
+    EXPECT_EQ(kestro_main(), 1);
+    EXPECT_EQ(headless_text_output(), "\nLoad error.\nPress any key to exit.\n");
     EXPECT_TRUE(headless_mode_changes().empty());
     EXPECT_EQ(files(), before);
 }
@@ -333,12 +335,16 @@ TEST_F(startup_fixture, without_the_pack_the_hull_does_not_load)
 TEST_F(startup_fixture, a_tree_without_data_is_reported)
 {
     fs::remove_all(tree.path("data"));
-    EXPECT_NE(kestro_main(), 0);
+    EXPECT_EQ(kestro_main(), 1);
     EXPECT_NE(headless_text_output().find("data directory"), std::string::npos);
-    EXPECT_NE(headless_text_output().find("\nLoad error.\n"), std::string::npos);
+    EXPECT_TRUE(headless_text_output().ends_with("\nLoad error.\nPress any key to exit.\n")) << headless_text_output();
     // Nor is the folder's lock reported again.
     EXPECT_FALSE(tree.exists("ZEBdebug.log") && tree.read("ZEBdebug.log").find("could not be locked") != std::string::npos);
 }
+
+// The shut-down's save in a run that keeps a saved game it could not use.
+const std::string WITHHELD_SAVE =
+    "..\\DATA\\Current.BIN could not be used and is kept as it is; this run's game is not saved.";
 
 // What the run's save says about the file afterwards.
 enum class later_save : uint8_t { none, game_state, surface_position, restart_marker };
@@ -360,7 +366,8 @@ const special_file_case CASES[] = {
 
 // A FIFO or a folder under the name of a file the program reads: the start
 // goes on as without the file, says so once in the debug log, leaves it
-// where it is, and a save that would have to replace it reports its failure.
+// where it is, and a save that would have to replace it reports its failure
+// (for the game state: withheld, and the run ends with status 2).
 TEST_F(startup_fixture, a_fifo_or_folder_is_missing_to_the_start_kept_and_never_saved_over)
 {
     for (const special_file_case& c : CASES) {
@@ -375,11 +382,11 @@ TEST_F(startup_fixture, a_fifo_or_folder_is_missing_to_the_start_kept_and_never_
             restart_requested = c.save == later_save::restart_marker ? 1 : 0;
             headless_key(2, KEY_ESC);
             int ended = -1;
-            // The failed save of the game state is shown until a key.
+            // The withheld save of the game state is shown until a key.
             if (c.save == later_save::game_state)
                 headless_key(3, ' ');
             EXPECT_FALSE(held_by_fifo(path, [&] { ended = kestro_main(); })) << what;
-            EXPECT_EQ(ended == 0, c.starts) << what;
+            EXPECT_EQ(ended, !c.starts ? 1 : c.save == later_save::game_state ? 2 : 0) << what;
             EXPECT_STRNE(status_line_long, "RESTARTED") << what;
 
             EXPECT_TRUE(fifo_or_folder_kept(path, fifo)) << what << " is gone";
@@ -390,11 +397,8 @@ TEST_F(startup_fixture, a_fifo_or_folder_is_missing_to_the_start_kept_and_never_
             switch (c.save) {
             case later_save::game_state:
                 // The shut-down's save, on the screen and in the log.
-                EXPECT_NE(headless_text_output().find("The game state could not be saved to ..\\DATA\\Current.BIN"),
-                          std::string::npos)
-                    << what;
-                EXPECT_NE(log.find("The game state could not be saved to ..\\DATA\\Current.BIN"), std::string::npos)
-                    << what << "\n" << log;
+                EXPECT_NE(headless_text_output().find(WITHHELD_SAVE), std::string::npos) << what;
+                EXPECT_EQ(count_of(log, WITHHELD_SAVE), 1u) << what << "\n" << log;
                 EXPECT_FALSE(key_waiting()) << what;
                 break;
             case later_save::surface_position:
@@ -478,7 +482,8 @@ TEST_F(startup_fixture, a_file_that_cannot_be_read_is_missing_to_the_start_kept_
                 ended = kestro_main();
                 EXPECT_STRNE(status_line_long, "RESTARTED");
             }
-            EXPECT_EQ(ended, 0);
+            // A run that keeps its saved game unused ends unsaved.
+            EXPECT_EQ(ended, c.save == later_save::game_state ? 2 : 0);
             const std::string log = tree.exists("ZEBdebug.log") ? tree.read("ZEBdebug.log") : "";
             EXPECT_EQ(
                 count_of(log, std::string(c.logged_name) + " cannot be opened (Permission denied): treated as missing."),
@@ -486,7 +491,7 @@ TEST_F(startup_fixture, a_file_that_cannot_be_read_is_missing_to_the_start_kept_
                 << log;
             switch (c.save) {
             case later_save::game_state:
-                EXPECT_EQ(count_of(log, "The game state could not be saved to ..\\DATA\\Current.BIN"), 1u) << log;
+                EXPECT_EQ(count_of(log, WITHHELD_SAVE), 1u) << log;
                 break;
             case later_save::surface_position:
                 EXPECT_EQ(count_of(log, "..\\DATA\\Surface.BIN cannot be opened (Permission denied): not removed."),
@@ -542,7 +547,7 @@ TEST_F(startup_fixture, a_surface_position_saved_with_an_unreadable_game_is_kept
             // No capsule climbs back from a visit that is not this run's.
             EXPECT_EQ(capsule_counter, 0);
         }
-        EXPECT_EQ(ended, 0);
+        EXPECT_EQ(ended, 2);
         if (!ordinary_user) {
             // A landing in this run and a quit on foot would put this run's
             // position beside the saved game: refused.
@@ -572,8 +577,8 @@ TEST_F(startup_fixture, a_damaged_game_that_cannot_be_moved_aside_is_kept_and_ne
         tree.write("data/Current.BIN.damaged" + (n == 1 ? std::string() : "." + std::to_string(n)), "earlier");
     headless_key(0, ' ');  // the report at load
     headless_key(2, KEY_ESC);
-    headless_key(3, ' ');  // the failed save's report
-    EXPECT_EQ(kestro_main(), 0);
+    headless_key(3, ' ');  // the withheld save's report
+    EXPECT_EQ(kestro_main(), 2);
     EXPECT_EQ(tree.read("data/Current.BIN"), damaged);
     EXPECT_EQ(tree.read("data/Surface.BIN"), a_surface_position());
     EXPECT_EQ(tree.read("data/Current.BIN.damaged.99"), "earlier");
@@ -584,7 +589,7 @@ TEST_F(startup_fixture, a_damaged_game_that_cannot_be_moved_aside_is_kept_and_ne
         << headless_text_output();
     const std::string log = tree.read("ZEBdebug.log");
     EXPECT_EQ(count_of(log, said), 1u) << log;
-    EXPECT_EQ(count_of(log, "The game state could not be saved to ..\\DATA\\Current.BIN"), 1u) << log;
+    EXPECT_EQ(count_of(log, WITHHELD_SAVE), 1u) << log;
     // A landing in this run, and a quit on foot: the position is refused.
     status_line_priority = 0;
     EXPECT_FALSE(quit_on_foot());
@@ -658,7 +663,7 @@ TEST_F(startup_fixture, the_start_removes_only_the_watchdogs_regular_files_and_l
     }
 }
 
-// The same failed save when the player leaves by closing the window or by
+// The same withheld save when the player leaves by closing the window or by
 // a signal: nobody is there to press a key, so the quit itself ends the
 // report's wait and the program leaves with the report in the log.
 TEST_F(startup_fixture, a_quit_does_not_wait_for_a_key_on_a_failed_save)
@@ -674,16 +679,68 @@ TEST_F(startup_fixture, a_quit_does_not_wait_for_a_key_on_a_failed_save)
         headless_key(500, 'k');
         int ended = -1;
         EXPECT_FALSE(held_by_fifo(path, [&] { ended = kestro_main(); })) << what;
-        EXPECT_EQ(ended, 0) << what;
-        EXPECT_EQ(count_of(tree.read("ZEBdebug.log"), "The game state could not be saved to ..\\DATA\\Current.BIN"), 1u)
-            << what;
-        EXPECT_NE(headless_text_output().find("The game state could not be saved"), std::string::npos) << what;
+        EXPECT_EQ(ended, 2) << what;
+        EXPECT_EQ(count_of(tree.read("ZEBdebug.log"), WITHHELD_SAVE), 1u) << what;
+        EXPECT_NE(headless_text_output().find(WITHHELD_SAVE), std::string::npos) << what;
         EXPECT_FALSE(key_waiting()) << what;
         headless_advance_ticks(500);
         ASSERT_TRUE(key_waiting()) << what << ": the wait took the later key";
         EXPECT_EQ(read_key(), 'k') << what;
         EXPECT_TRUE(fifo_or_folder_kept(path, fifo)) << what;
         ASSERT_TRUE(remove_fifo_or_folder(path, fifo)) << what;
+    }
+}
+
+// However the player leaves (Esc, or the window closed or a signal), a run
+// whose save at the end fails, or is withheld for a saved game the run could
+// not use, ends with status 2, not as a run that saved; its report waits for
+// a key only when nobody has asked to leave.
+TEST_F(startup_fixture, a_run_that_ends_unsaved_ends_with_status_2)
+{
+    enum class save_end : uint8_t { saved, failed, withheld };
+    struct end_case {
+        const char* what;
+        save_end save;
+        bool by_quit;
+        int status;
+    };
+    const end_case cases[] = {
+        {"saved, Esc", save_end::saved, false, 0},
+        {"saved, a quit", save_end::saved, true, 0},
+        {"failed, Esc", save_end::failed, false, 2},
+        {"failed, a quit", save_end::failed, true, 2},
+        {"withheld, Esc", save_end::withheld, false, 2},
+        {"withheld, a quit", save_end::withheld, true, 2},
+    };
+    const std::string failed = "The game state could not be saved to ..\\DATA\\Current.BIN; the file there is as it was.";
+    for (const end_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        debug_log_reset();
+        tree.write("data/Current.BIN", a_saved_game());
+        if (c.save == save_end::failed)
+            dos_replace_injected_fault = dos_replace_fault::write;
+        if (c.save == save_end::withheld)
+            dos_inject_open_failure(tree.path("data/Current.BIN").c_str(), EACCES);
+        if (c.by_quit) {
+            headless_quit_at(2);
+        } else {
+            headless_key(2, KEY_ESC);
+            headless_key(3, ' ');  // for the report
+        }
+        EXPECT_EQ(kestro_main(), c.status);
+        dos_replace_injected_fault = dos_replace_fault::none;
+        dos_clear_open_failures();
+        const std::string log = tree.exists("ZEBdebug.log") ? tree.read("ZEBdebug.log") : "";
+        EXPECT_EQ(count_of(log, failed), c.save == save_end::failed ? 1u : 0u) << log;
+        EXPECT_EQ(count_of(log, WITHHELD_SAVE), c.save == save_end::withheld ? 1u : 0u) << log;
+        if (c.save != save_end::saved) {
+            EXPECT_EQ(tree.read("data/Current.BIN"), a_saved_game());
+            EXPECT_EQ(count_of(headless_text_output(), "Press any key to continue."), 1u) << headless_text_output();
+            // The report's wait took the space, or ended at the quit.
+            EXPECT_FALSE(key_waiting());
+        }
+        fs::remove(tree.path("ZEBdebug.log"));
     }
 }
 

@@ -35,4 +35,6 @@ inline void reset_run_state()
     // Set by a load that met a saved game it could not use: every later save
     // of the run would refuse.
     saved_game_kept = false;
+    // Only a run's first failed save stops it on a screen.
+    save_report_shown = false;
 }

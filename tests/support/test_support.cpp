@@ -55,6 +55,14 @@ std::string temp_game_tree::read(const std::string& relative) const
 
 bool temp_game_tree::exists(const std::string& relative) const { return fs::exists(path(relative)); }
 
+size_t count_of(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 std::vector<std::string> save_leftovers(const std::string& folder)
 {
     std::vector<std::string> found;

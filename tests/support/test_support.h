@@ -39,6 +39,9 @@ struct temp_game_tree {
 // it succeeded or failed.
 std::vector<std::string> save_leftovers(const std::string& folder);
 
+// How many times part stands in text (overlaps counted).
+size_t count_of(const std::string& text, const std::string& part);
+
 // Where tests may leave pictures for a person to look at.
 std::string test_output_path(const std::string& name);
 

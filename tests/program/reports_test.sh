@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# Where the real program's reports go, and how often one stops the game:
+# every line of the debug log is on standard error once (those shown on the
+# text screen too, which copies them there); of the saves that fail or are
+# withheld, only the run's first stops the game on a screen, and such a run
+# ends with status 2 however it is ended; a start that fails says that a key
+# ends its screen. Run as an ordinary user (nobody, when run as root: root
+# writes where a player cannot).
+source "$(dirname "$0")/program_common.sh"
+
+# A folder beside the tree for a saved game the player cannot save over.
+new_player_tree reports locked
+locked="$work/locked"
+data="$tree/data"
+log="$tree/ZEBdebug.log"
+
+# err: standard error of the last program started.
+err() { echo "$work/$runs-kestro.err"; }
+# count FILE LINE: how many lines of the file are exactly LINE.
+count() { tr -d '\r' 2>/dev/null < "$1" | grep -Fxc -- "$2"; }
+# every_log_line_on_stderr WHAT: each line of the debug log stands on
+# standard error exactly as often as in the log.
+every_log_line_on_stderr() {
+  local line
+  [ -s "$log" ] || fail "$1: no debug log"
+  while IFS= read -r line; do
+    [ "$(count "$(err)" "$line")" = "$(count "$log" "$line")" ] ||
+      fail "$1: '$line' is $(count "$log" "$line") times in the log, $(count "$(err)" "$line") on standard error"
+  done < <(tr -d '\r' < "$log")
+}
+# await_log_line LINE WHAT: the line reaches the debug log while the program runs.
+await_log_line() {
+  for _ in $(seq 150); do
+    [ "$(count "$log" "$1")" -ge 1 ] 2>/dev/null && return 0
+    kill -0 "$pid" 2>/dev/null || fail "$2: the program ended before it reported '$1'"
+    sleep 0.1
+  done
+  fail "$2: '$1' did not reach the debug log"
+}
+# await_start_up PROGRAM: started with ../data/xbuff.txt in place, the
+# program is past the start-up step that removes it; sets pid.
+await_start_up() {
+  rm -f "$data/x-ran" "$data/x.txt"
+  : > "$data/xbuff.txt"
+  start "$tree" kestro
+  for _ in $(seq 150); do
+    [ -e "$data/xbuff.txt" ] || return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended during its start"
+    sleep 0.1
+  done
+  fail "the start-up did not remove the watchdog's buffer"
+}
+
+# 1. Reports that are only logged: a folder under the restart marker's name
+# (met at start) and under COMM.BIN's (met at every frame).
+mkdir "$data/restart.txt" "$data/COMM.BIN"
+start_to_frame_loop "$tree" kestro
+kill -TERM "$pid"
+await_end "$pid" 10 || fail "logged reports: the program did not end within 10 seconds of SIGTERM"
+[ "$exit_status" = 0 ] || fail "logged reports: exit status $exit_status"
+for line in '..\data\restart.txt is not a regular file: treated as missing.' \
+            '..\DATA\COMM.BIN is not a regular file: treated as missing.'; do
+  [ "$(count "$log" "$line")" = 1 ] || fail "logged reports: '$line' is not in the log once"
+  [ "$(count "$(err)" "$line")" = 1 ] || fail "logged reports: '$line' is not on standard error once"
+done
+every_log_line_on_stderr "logged reports"
+rmdir "$data/restart.txt" "$data/COMM.BIN"
+# A whole saved game, for the runs below that must not save over one.
+valid="$work/valid.bin"
+cp "$data/Current.BIN" "$valid"
+[ "$(stat -c %s "$valid")" = 436 ] || fail "logged reports: no whole game state saved"
+echo "reports only logged reach standard error once each"
+
+# 2. A report shown on the text screen (a damaged game state at load),
+# ended by a signal: on standard error once, not once more from the log.
+rm -f "$log"
+printf 'short' > "$data/Current.BIN"
+start "$tree" kestro
+damaged='..\DATA\Current.BIN is damaged (5 bytes, 436 expected) and was not used; it was kept as ..\DATA\Current.BIN.damaged.'
+await_log_line "$damaged" "a shown report"
+kill -TERM "$pid"
+await_end "$pid" 10 || fail "a shown report: the program did not end within 10 seconds of SIGTERM"
+[ "$exit_status" = 0 ] || fail "a shown report: exit status $exit_status"
+[ "$(count "$(err)" "$damaged")" = 1 ] || fail "a shown report: not on standard error once"
+[ "$(count "$(err)" "Press any key to continue.")" = 1 ] || fail "a shown report: its key line is not there once"
+every_log_line_on_stderr "a shown report"
+rm -f "$data/Current.BIN" "$data/Current.BIN.damaged"
+echo "a report shown on the text screen reaches standard error once"
+
+# 3. A run that cannot save: its game state withheld (a saved game it
+# cannot read, kept for the player) or its save failing (the file, through
+# a link, in a folder the player cannot write). A module run saves first,
+# which shows the run's one screen and waits; the signal ends the wait,
+# the save at the end is only logged, and the run ends with status 2.
+failed='The game state could not be saved to ..\DATA\Current.BIN; the file there is as it was.'
+withheld="..\\DATA\\Current.BIN could not be used and is kept as it is; this run's game is not saved."
+# set_up_unsaved KIND: a saved game the run cannot save over; sets said and
+# kept (the file that must stay as it was).
+set_up_unsaved() {
+  rm -f "$data/Current.BIN" "$locked/game.bin"
+  chmod 755 "$locked"
+  cp "$valid" "$locked/game.bin"
+  chown --reference="$locked" "$locked/game.bin"
+  if [ "$1" = withheld ]; then
+    cp -p "$locked/game.bin" "$data/Current.BIN"
+    chmod 000 "$data/Current.BIN"
+    kept="$data/Current.BIN" said="$withheld"
+  else
+    ln -s "$locked/game.bin" "$data/Current.BIN"
+    chmod 555 "$locked"
+    kept="$locked/game.bin" said="$failed"
+  fi
+  rm -f "$log"
+}
+# expect_unsaved_end WHAT SAVES: status 2, the report SAVES times in the log
+# and on standard error, one screen, and the saved game as it was.
+expect_unsaved_end() {
+  await_end "$pid" 10 || fail "$1: the program did not end within 10 seconds"
+  [ "$exit_status" = 2 ] || fail "$1: exit status $exit_status, not 2"
+  [ "$(count "$log" "$said")" = "$2" ] || fail "$1: the report is $(count "$log" "$said") times in the log, not $2"
+  [ "$(count "$(err)" "$said")" = "$2" ] || fail "$1: the report is not $2 times on standard error"
+  [ "$(count "$(err)" "Press any key to continue.")" = 1 ] || fail "$1: not one screen"
+  every_log_line_on_stderr "$1"
+  chmod 644 "$kept"
+  cmp -s "$kept" "$valid" || fail "$1: the saved game changed"
+  echo "$1: one screen, every report logged, status 2"
+}
+
+for kind in withheld failed; do
+  set_up_unsaved "$kind"
+  await_start_up
+  # The module run's save: shown, and waiting for a key nobody presses.
+  : > "$data/xbuff.txt"
+  await_log_line "$said" "$kind, a module run"
+  sleep 0.5
+  kill -0 "$pid" 2>/dev/null || fail "$kind, a module run: the program did not wait on its screen"
+  kill -TERM "$pid"
+  expect_unsaved_end "$kind save, a module run and SIGTERM" 2
+done
+
+# Ended by the other signals with only the save at the end.
+for signal in INT HUP; do
+  for kind in withheld failed; do
+    set_up_unsaved "$kind"
+    await_start_up
+    sleep 1
+    kill -"$signal" "$pid"
+    expect_unsaved_end "$kind save, SIG$signal" 1
+  done
+done
+rm -f "$data/Current.BIN"
+chmod 755 "$locked"
+
+# 4. A start that fails holds its text screen, and says that a key ends it.
+mv "$data/supports.qxt" "$work/supports.qxt"
+start "$tree" kestro
+for _ in $(seq 100); do
+  [ "$(count "$(err)" "Press any key to exit.")" = 1 ] && break
+  kill -0 "$pid" 2>/dev/null || fail "a failed start: the program ended without holding its screen"
+  sleep 0.1
+done
+said=$(tr -d '\r' < "$(err)" | grep -Fx -A1 "Load error.")
+[ "$said" = $'Load error.\nPress any key to exit.' ] || fail "a failed start: said '$said'"
+kill -0 "$pid" 2>/dev/null || fail "a failed start: the screen was not held"
+kill -TERM "$pid"
+await_end "$pid" 5 || fail "a failed start: SIGTERM did not end the held screen"
+[ "$exit_status" = 1 ] || fail "a failed start: exit status $exit_status, not 1"
+mv "$work/supports.qxt" "$data/supports.qxt"
+echo "a failed start says that a key ends its screen, and ends with status 1"
+echo "reports test passed"

@@ -159,6 +159,11 @@ int kestro_main()
     if (!enter_program_directory())
         return 1;
     check_game_tree();
+    // Saves killed before their end left their temporaries behind. Those
+    // that a running program (of another tree, through a link) still writes
+    // are held locked by it and stay.
+    for (const char* saved : {GAME_STATE_FILE, SURFACE_FILE_PATH})
+        dos_remove_abandoned_temporaries(saved);
     // 7. The module's own files only: what else stands under their names
     // is the player's.
     game_file_remove(X_BUFFER_FILE);

@@ -113,3 +113,36 @@ fingerprint() {
   (cd "$1" && find . -printf '%y %m %s %p %l\n' | LC_ALL=C sort &&
      find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)
 }
+
+# new_saves_tree NAME: a game tree with kestro whose module x marks the
+# frame loop and leaves the game state alone (the saved files are what is
+# tested), and a folder of saves beside it (saves). As root both go to the
+# user nobody, whose command the program can be started through (player).
+player=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+new_saves_tree() {
+  new_tree "$1" kestro
+  cat > "$tree/bin/x" <<'MODULE'
+#!/bin/sh
+rm -f ../data/xbuff.txt
+echo $$ > ../data/x-ran
+MODULE
+  saves="$work/kept"
+  mkdir -p "$saves"
+  if [ "$(id -u)" = 0 ]; then
+    chmod 755 "$work"
+    chown -R 65534:65534 "$tree" "$saves"
+  fi
+}
+
+# run_and_quit WHAT: the program comes up to its frame loop (through the
+# command in as_player, if set) and a SIGTERM ends it through its save, with
+# status 0 and no temporary left in the tree's data folder or the saves.
+run_and_quit() {
+  start_to_frame_loop "$tree" kestro
+  kill -TERM "$pid"
+  await_end "$pid" 10 || fail "$1: the program did not end within 10 seconds of SIGTERM"
+  [ "$exit_status" = 0 ] || fail "$1: exit status $exit_status"
+  local left
+  left=$(ls -a "$tree/data" "$saves" | grep '\.tmp' || true)
+  [ -z "$left" ] || fail "$1: temporaries left behind: $left"
+}

@@ -371,9 +371,11 @@ int create_temporary(const std::string& temporary)
 // the permissions the new file may have (set-user and set-group bits never
 // kept). False (errno EPERM) when the file belongs to another user and the
 // system does not let it be given back: that user could lose their own
-// file (a 0600 one they could read no more). A group that cannot be kept
-// keeps no group permissions, and the others keep only what the old group
-// also had: nobody gains access by the change.
+// file (a 0600 one they could read no more). A file of root's (one a run
+// with sudo made) becomes the saver's: root loses nothing by it, and the
+// saver, who could already replace it, can go on saving. A group that
+// cannot be kept keeps no group permissions, and the others keep only what
+// the old group also had: nobody gains access by the change.
 bool keep_owner(int fd, const struct stat& replaced, mode_t& mode)
 {
     mode = replaced.st_mode & 0777;
@@ -384,10 +386,12 @@ bool keep_owner(int fd, const struct stat& replaced, mode_t& mode)
         return true;
     if (fchown(fd, replaced.st_uid, replaced.st_gid) == 0)
         return true;
-    if (made.st_uid != replaced.st_uid) {
+    if (made.st_uid != replaced.st_uid && replaced.st_uid != 0) {
         errno = EPERM;
         return false;
     }
+    if (made.st_gid == replaced.st_gid || fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) == 0)
+        return true;
     const mode_t group = (mode >> 3) & 7, others = mode & 7;
     mode = (mode & 0700) | (others & group);
     return true;

@@ -52,13 +52,14 @@ bool dos_file_exists(const char* dos_path);
 // leads to is replaced (the temporary made beside that one), or created
 // where it leads when it leads nowhere yet (through as many links as the
 // system follows). The new file keeps the owner, group and permissions of
-// the one it replaces, set-user and set-group bits aside. Where the group
-// cannot be kept (an ordinary user who is not in it), the new file has no
-// group permissions and the others keep only what the old group also had.
-// Returns false (and leaves the old file as it was) when anything fails,
-// when the name holds anything but a regular file (errno EINVAL), a file
-// that cannot be read (errno as host_read_refusal gives it), or a file of
-// another user that would not stay theirs (errno EPERM).
+// the one it replaces, set-user and set-group bits aside. An ordinary user
+// cannot give a file away: a file of root's becomes theirs, one of another
+// user is not saved over (errno EPERM). Where the group cannot be kept (a
+// user who is not in it), the new file has no group permissions and the
+// others keep only what the old group also had. Returns false (and leaves
+// the old file as it was) when anything fails, when the name holds
+// anything but a regular file (errno EINVAL), or a file that cannot be read
+// (errno as host_read_refusal gives it).
 bool dos_replace_file(const char* dos_path, const void* data, size_t size);
 // The temporary name this program uses to replace the file at a host path.
 std::string dos_replace_temporary_name(const std::string& host_path);

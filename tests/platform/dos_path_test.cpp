@@ -464,42 +464,56 @@ TEST_F(path_fixture, a_save_by_root_gives_the_new_file_the_owner_and_group_of_th
     }
 }
 
-// An ordinary user cannot give a file to another user: a save over a file
-// of another user (which it can read, in a folder it can write) would take
-// the file from them. It is refused (errno EPERM) and the file stays as it
-// was, directly or through a link.
-TEST_F(path_fixture, as_an_ordinary_user_a_file_of_another_user_is_not_saved_over)
+// An ordinary user cannot give a file away. A save over a file of another
+// user (one it can read, in a folder it can write) would take the file
+// from them: it is refused (errno EPERM) and the file stays as it was. A
+// file of root's (made by a run with sudo) becomes the user's, as root
+// loses nothing by it; its group, which the user is not in, keeps no
+// permissions. Directly or through a link.
+TEST_F(path_fixture, as_an_ordinary_user_a_file_of_another_user_is_not_saved_over_but_one_of_roots_is)
 {
     if (geteuid() != 0)
-        GTEST_SKIP() << "another user's file is set up as root";
-    for (bool linked : {false, true}) {
-        SCOPED_TRACE(linked ? "through a link" : "directly");
-        const std::string file = linked ? "data/real.bin" : "data/Current.BIN";
-        std::filesystem::remove(tree.path("data/Current.BIN"));
-        if (linked) {
-            ASSERT_EQ(0, symlink("real.bin", tree.path("data/Current.BIN").c_str()));
+        GTEST_SKIP() << "files of other owners are set up as root";
+    struct owner_case {
+        const char* what;
+        uid_t owner;  // and group
+        bool saved;
+        uid_t owner_after, group_after;
+        mode_t mode_after;
+    };
+    // 1 is a system user's number, nobody here.
+    const owner_case owners[] = {{"another user's", 1, false, 1, 1, 0644}, {"root's", 0, true, 65534, 65534, 0604}};
+    for (const owner_case& o : owners) {
+        for (bool linked : {false, true}) {
+            SCOPED_TRACE(std::string(o.what) + (linked ? ", through a link" : ", directly"));
+            const std::string file = linked ? "data/real.bin" : "data/Current.BIN";
+            std::filesystem::remove(tree.path("data/Current.BIN"));
+            std::filesystem::remove(tree.path("data/real.bin"));
+            if (linked) {
+                ASSERT_EQ(0, symlink("real.bin", tree.path("data/Current.BIN").c_str()));
+            }
+            tree.write(file, "their game");
+            const int result = run_as_ordinary_user(
+                tree,
+                [&] {
+                    errno = 0;
+                    const bool saved = dos_replace_file("..\\DATA\\Current.BIN", "player's", 8);
+                    return saved == o.saved && (saved || errno == EPERM) ? 0 : 1;
+                },
+                [&] {
+                    ASSERT_EQ(0, chown(tree.path(file).c_str(), o.owner, o.owner));
+                    ASSERT_EQ(0, chmod(tree.path(file).c_str(), 0644));
+                });
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(tree.read(file), o.saved ? "player's" : "their game");
+            struct stat st {};
+            ASSERT_EQ(0, stat(tree.path(file).c_str(), &st));
+            EXPECT_EQ(st.st_uid, o.owner_after);
+            EXPECT_EQ(st.st_gid, o.group_after);
+            EXPECT_EQ(st.st_mode & 07777, o.mode_after);
+            EXPECT_EQ(std::filesystem::is_symlink(tree.path("data/Current.BIN")), linked);
+            EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
         }
-        tree.write(file, "root's game");
-        const int result = run_as_ordinary_user(
-            tree,
-            [] {
-                errno = 0;
-                if (dos_replace_file("..\\DATA\\Current.BIN", "player's", 8) || errno != EPERM)
-                    return 1;
-                return 0;
-            },
-            [&] {
-                ASSERT_EQ(0, chown(tree.path(file).c_str(), 0, 0));
-                ASSERT_EQ(0, chmod(tree.path(file).c_str(), 0644));
-            });
-        EXPECT_EQ(result, 0);
-        EXPECT_EQ(tree.read(file), "root's game");
-        struct stat st {};
-        ASSERT_EQ(0, stat(tree.path(file).c_str(), &st));
-        EXPECT_EQ(st.st_uid, 0u);
-        EXPECT_EQ(st.st_mode & 07777, 0644u);
-        EXPECT_EQ(std::filesystem::is_symlink(tree.path("data/Current.BIN")), linked);
-        EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
     }
 }
 
@@ -612,20 +626,35 @@ TEST_F(path_fixture, a_removal_through_a_link_removes_the_file_it_leads_to_and_k
     EXPECT_TRUE(std::filesystem::is_directory(tree.path("data")));
 }
 
-// The system follows 40 links in one path: a chain of 40 that it reads is
-// one the game saves through, keeps aside through and removes through; at
-// 41 the system refuses it (ELOOP) and so does the game, whether the chain
-// ends at a file or leads nowhere yet.
+// The system follows 40 links in one path, a link to the folder on the
+// way counted too: a chain that it reads is one the game saves through,
+// keeps aside through and removes through; one link more and the system
+// refuses it (ELOOP), and so does the game, whether the chain ends at a
+// file or leads nowhere yet.
 TEST_F(path_fixture, a_chain_of_links_is_followed_as_far_as_the_system_follows_it)
 {
     namespace fs = std::filesystem;
     const char* const name = "..\\DATA\\Current.BIN";
     const std::string path = tree.path("data/Current.BIN");
-    for (int links : {40, 41}) {
+    struct chain_case {
+        int links;           // Current.BIN and those after it
+        bool folder_linked;  // data/ is a link to the real folder
+        bool follows;        // what the system does
+    };
+    const chain_case chains[] = {{40, false, true}, {41, false, false}, {39, true, true}, {40, true, false}};
+    for (const chain_case& chain : chains) {
+        const int links = chain.links;
         for (bool file_there : {true, false}) {
-            SCOPED_TRACE(std::to_string(links) + (file_there ? " links to a file" : " links leading nowhere yet"));
+            SCOPED_TRACE(std::to_string(links) + (chain.folder_linked ? " links in a linked folder" : " links") +
+                         (file_there ? " to a file" : " leading nowhere yet"));
             fs::remove_all(tree.path("data"));
-            fs::create_directory(tree.path("data"));
+            fs::remove_all(tree.path("data.real"));
+            if (chain.folder_linked) {
+                fs::create_directory(tree.path("data.real"));
+                ASSERT_EQ(0, symlink("data.real", tree.path("data").c_str()));
+            } else {
+                fs::create_directory(tree.path("data"));
+            }
             // Current.BIN -> l1 -> ... -> l<links-1> -> game.bin
             for (int n = 0; n < links; ++n) {
                 const std::string link = n == 0 ? path : tree.path("data/l" + std::to_string(n));
@@ -638,7 +667,7 @@ TEST_F(path_fixture, a_chain_of_links_is_followed_as_far_as_the_system_follows_i
             struct stat st;
             errno = 0;
             const bool system_follows = stat(path.c_str(), &st) == 0 || errno == ENOENT;
-            ASSERT_EQ(system_follows, links == 40) << "the system's limit is not the one tested";
+            ASSERT_EQ(system_follows, chain.follows) << "the system's limit is not the one tested";
             if (file_there) {
                 const int fd = open(path.c_str(), O_RDONLY);
                 EXPECT_EQ(fd >= 0, system_follows);
@@ -796,7 +825,7 @@ TEST_F(path_fixture, temporaries_of_killed_saves_go_and_nothing_else)
                                      "saves/game.bin.tmp.77",        "saves/game.bin.tmp.1"};
     const char* const others[] = {"data/Current.BIN.tmp",      "data/Current.BIN.tmp.",     "data/Current.BIN.tmp.12a",
                                   "data/Current.BIN.tmp.-1",   "data/Current.BIN.tmp.5.6",  "data/notes.txt.tmp.5",
-                                  "data/Current.BINX.tmp.5",   "data/xCurrent.BIN.tmp.5",   "data/game.bin.tmp.6",
+                                  "data/Current.BINX.tmp.5",   "data/Current.BIT.tmp.5",    "data/xCurrent.BIN.tmp.5",   "data/game.bin.tmp.6",
                                   "saves/other.bin.tmp.5",     "saves/Current.BIN.tmp.5",   "Current.BIN.tmp.5"};
     for (const char* file : abandoned)
         tree.write(file, "left by a killed save");

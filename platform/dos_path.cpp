@@ -390,7 +390,7 @@ bool keep_owner(int fd, const struct stat& replaced, mode_t& mode)
         errno = EPERM;
         return false;
     }
-    if (made.st_gid == replaced.st_gid || fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) == 0)
+    if (made.st_gid == replaced.st_gid)
         return true;
     const mode_t group = (mode >> 3) & 7, others = mode & 7;
     mode = (mode & 0700) | (others & group);

@@ -468,21 +468,24 @@ TEST_F(path_fixture, a_save_by_root_gives_the_new_file_the_owner_and_group_of_th
 // user (one it can read, in a folder it can write) would take the file
 // from them: it is refused (errno EPERM) and the file stays as it was. A
 // file of root's (made by a run with sudo) becomes the user's, as root
-// loses nothing by it; its group, which the user is not in, keeps no
-// permissions. Directly or through a link.
+// loses nothing by it; a group the user is not in keeps no permissions.
+// Directly or through a link.
 TEST_F(path_fixture, as_an_ordinary_user_a_file_of_another_user_is_not_saved_over_but_one_of_roots_is)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "files of other owners are set up as root";
     struct owner_case {
         const char* what;
-        uid_t owner;  // and group
+        uid_t owner;
+        gid_t group;
         bool saved;
         uid_t owner_after, group_after;
         mode_t mode_after;
     };
     // 1 is a system user's number, nobody here.
-    const owner_case owners[] = {{"another user's", 1, false, 1, 1, 0644}, {"root's", 0, true, 65534, 65534, 0604}};
+    const owner_case owners[] = {{"another user's", 1, 1, false, 1, 1, 0644},
+                                 {"root's", 0, 0, true, 65534, 65534, 0604},
+                                 {"root's in the user's group", 0, 65534, true, 65534, 65534, 0644}};
     for (const owner_case& o : owners) {
         for (bool linked : {false, true}) {
             SCOPED_TRACE(std::string(o.what) + (linked ? ", through a link" : ", directly"));
@@ -501,7 +504,7 @@ TEST_F(path_fixture, as_an_ordinary_user_a_file_of_another_user_is_not_saved_ove
                     return saved == o.saved && (saved || errno == EPERM) ? 0 : 1;
                 },
                 [&] {
-                    ASSERT_EQ(0, chown(tree.path(file).c_str(), o.owner, o.owner));
+                    ASSERT_EQ(0, chown(tree.path(file).c_str(), o.owner, o.group));
                     ASSERT_EQ(0, chmod(tree.path(file).c_str(), 0644));
                 });
             EXPECT_EQ(result, 0);

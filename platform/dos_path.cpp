@@ -444,7 +444,7 @@ bool dos_replace_file(const char* dos_path, const void* data, size_t size)
     done = done && write_all(fd, data, size) && fsync(fd) == 0;
     // The lock stays with a second handle while the first one's close
     // reports what a network drive failed to write.
-    const int holder = dup(fd);
+    const int holder = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     done = close(fd) == 0 && holder >= 0 && done;
     if (done && dos_replace_before_rename != nullptr)
         dos_replace_before_rename(temporary);
@@ -562,7 +562,8 @@ namespace {
 bool is_temporary_of(const char* entry, const std::string& name)
 {
     const std::string tail = ".tmp.";
-    if (strncasecmp(entry, name.c_str(), name.size()) != 0 || std::strncmp(entry + name.size(), tail.c_str(), tail.size()) != 0)
+    if (strncasecmp(entry, name.c_str(), name.size()) != 0 ||
+        std::strncmp(entry + name.size(), tail.c_str(), tail.size()) != 0)
         return false;
     const char* digits = entry + name.size() + tail.size();
     if (*digits == 0)

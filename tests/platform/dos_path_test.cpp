@@ -823,13 +823,14 @@ TEST_F(path_fixture, temporaries_of_killed_saves_go_and_nothing_else)
     tree.write("saves/game.bin", "game");
     tree.write("data/Surface.BIN", "position");
     tree.write("victim.txt", "precious");
-    const char* const abandoned[] = {"data/Current.BIN.tmp.123",     "data/Current.BIN.tmp.4194304",
-                                     "data/current.bin.tmp.9",       "data/Surface.BIN.tmp.5",
-                                     "saves/game.bin.tmp.77",        "saves/game.bin.tmp.1"};
-    const char* const others[] = {"data/Current.BIN.tmp",      "data/Current.BIN.tmp.",     "data/Current.BIN.tmp.12a",
-                                  "data/Current.BIN.tmp.-1",   "data/Current.BIN.tmp.5.6",  "data/notes.txt.tmp.5",
-                                  "data/Current.BINX.tmp.5",   "data/Current.BIT.tmp.5",    "data/xCurrent.BIN.tmp.5",   "data/game.bin.tmp.6",
-                                  "saves/other.bin.tmp.5",     "saves/Current.BIN.tmp.5",   "Current.BIN.tmp.5"};
+    const char* const abandoned[] = {"data/Current.BIN.tmp.123", "data/Current.BIN.tmp.4194304",
+                                     "data/current.bin.tmp.9",   "data/Surface.BIN.tmp.5",
+                                     "saves/game.bin.tmp.77",    "saves/game.bin.tmp.1"};
+    const char* const others[] = {"data/Current.BIN.tmp",    "data/Current.BIN.tmp.",    "data/Current.BIN.tmp.12a",
+                                  "data/Current.BIN.tmp.-1", "data/Current.BIN.tmp.5.6", "data/notes.txt.tmp.5",
+                                  "data/Current.BINX.tmp.5", "data/Current.BIT.tmp.5",   "data/xCurrent.BIN.tmp.5",
+                                  "data/game.bin.tmp.6",     "saves/other.bin.tmp.5",    "saves/Current.BIN.tmp.5",
+                                  "Current.BIN.tmp.5"};
     for (const char* file : abandoned)
         tree.write(file, "left by a killed save");
     for (const char* file : others)

@@ -192,6 +192,11 @@ int kestro_main()
     if (locked == plat_tree_lock_result::unavailable && tree_lock.error != ENOENT)
         debug_log(0, "The data folder %s could not be locked (%s): a second program on this tree is not kept out.",
                   tree_lock.data.c_str(), std::strerror(tree_lock.error));
+    // Saves killed before their end left their temporaries behind. Those
+    // that a running program (of another tree, through a link) still writes
+    // are held locked by it and stay.
+    for (const char* saved : {GAME_STATE_FILE, SURFACE_FILE_PATH})
+        dos_remove_abandoned_temporaries(saved);
     // 7. The module's own files only: what else stands under their names
     // is the player's.
     game_file_remove(X_BUFFER_FILE);

@@ -54,6 +54,8 @@ void report_refused(const char* dos_path, file_use use, int error, bool removal_
                                                    : "not removed";
     if (removal_failed)
         debug_log(0, "%s cannot be removed (%s): it stays.", dos_path, std::strerror(error));
+    else if (use == file_use::write && error == EPERM)
+        debug_log(0, "%s belongs to another user and would no longer be theirs: %s.", dos_path, outcome);
     else if (error == EINVAL)
         debug_log(0, "%s is not a regular file: %s.", dos_path, outcome);
     else
@@ -82,6 +84,16 @@ int game_file_open_handle(const char* dos_path)
         errno = error;
     }
     return fd;
+}
+
+bool game_file_replace(const char* dos_path, const void* data, size_t size)
+{
+    if (dos_replace_file(dos_path, data, size))
+        return true;
+    const int error = errno;
+    report_refused(dos_path, file_use::write, error);
+    errno = error;
+    return false;
 }
 
 int game_file_remove(const char* dos_path)

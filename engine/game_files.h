@@ -8,14 +8,18 @@
 // is.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 // dos_fopen_regular with the report (modes as there).
 FILE* game_file_open(const char* dos_path, const char* mode = "rb");
 // A raw handle for reading only; -1 when missing or not a regular file.
 int game_file_open_handle(const char* dos_path);
+// dos_replace_file with the report (a file of another user among them).
+bool game_file_replace(const char* dos_path, const void* data, size_t size);
 // dos_remove_regular with the report: 0 when removed, -1 when it was not
-// (errno ENOENT when there was nothing to remove).
+// (errno ENOENT when there was nothing to remove). Through a link, the file
+// it leads to is removed and the link stays.
 int game_file_remove(const char* dos_path);
 // The reports start afresh with a new debug log.
 void game_file_forget_reports();

@@ -23,9 +23,9 @@
 #include "galaxy/targets.h"
 #include "platform/dos_path.h"
 
-namespace {
-
 const char* const GAME_STATE_FILE = "..\\DATA\\Current.BIN";
+
+namespace {
 
 enum class field_type : uint8_t { u8, i8, u16, i16, i32, f32, f64, bytes };
 
@@ -547,7 +547,7 @@ bool save_game_state()
     uint8_t record[game_state_size];
     encode_game_state(record);
     // The saved game this run could not use stays the player's.
-    if (!saved_game_kept && dos_replace_file(GAME_STATE_FILE, record, sizeof record))
+    if (!saved_game_kept && game_file_replace(GAME_STATE_FILE, record, sizeof record))
         return true;
     // The game saves before every module run and every landing: a screen
     // each time would stop the game and take a key again and again. The
@@ -573,14 +573,15 @@ void load_game_state()
     const bool read_failed = std::ferror(file) != 0;
     std::fclose(file);
     if (read_failed || got != game_state_size) {
-        // Not used, but kept for the player before the next save replaces it.
-        // Where it cannot be moved aside, no save replaces it.
-        const std::string suffix = dos_keep_aside(GAME_STATE_FILE, ".damaged");
-        saved_game_kept = suffix.empty();
-        debug_log(1, "%s is damaged (%s%zu bytes, %u expected) and was not used; %s%s%s.", GAME_STATE_FILE,
+        // Not used, but kept for the player before the next save replaces it
+        // (behind a link, beside the file the link leads to). Where it cannot
+        // be moved aside, no save replaces it.
+        const std::string kept = dos_keep_aside(GAME_STATE_FILE, ".damaged");
+        saved_game_kept = kept.empty();
+        debug_log(1, "%s is damaged (%s%zu bytes, %u expected) and was not used; %s%s.", GAME_STATE_FILE,
                   read_failed ? "unreadable after " : "", got, static_cast<unsigned>(game_state_size),
-                  suffix.empty() ? "it could not be moved aside and stays, so this run does not save" : "it was kept as ",
-                  suffix.empty() ? "" : GAME_STATE_FILE, suffix.c_str());
+                  kept.empty() ? "it could not be moved aside and stays, so this run does not save" : "it was kept as ",
+                  kept.c_str());
         return;
     }
     decode_game_state(record);

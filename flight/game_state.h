@@ -6,6 +6,9 @@
 
 #include "engine/saved_state.h"
 
+// The saved game, as the game names it.
+extern const char* const GAME_STATE_FILE;
+
 // Reads the file at start-up and catches up the time spent outside. A
 // missing file leaves the defaults; a damaged one is reported, kept aside
 // and not used; bad values are replaced by their defaults and reported.

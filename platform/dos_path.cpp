@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 // The name as it stands in a directory that may be searched but not listed
@@ -140,9 +142,12 @@ int host_read_refusal(const char* host_path)
     return errno == ENOENT ? 0 : errno;
 }
 
-// Opens without waiting and judges the type on what was opened, so that a
-// swap after a check cannot slip anything else in. Without O_NONBLOCK, a
-// FIFO would wait for its other end: a reader for a writer and the reverse.
+// Judges what stands under the name before it is opened: a device behind
+// the player's link might act on the open itself. The open is then made
+// without waiting (without O_NONBLOCK a FIFO slipped in meanwhile would
+// wait for its other end: a reader for a writer and the reverse) and must
+// give the very file judged; a file swapped in between (another tree's
+// save renaming its new file over this one) is judged afresh.
 int host_open_regular(const char* host_path, int flags)
 {
     if (int error = injected_open_error(host_path)) {
@@ -155,22 +160,39 @@ int host_open_regular(const char* host_path, int flags)
             return -1;
         }
     }
-    int fd = open(host_path, flags | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        // A directory opened for writing, a FIFO without a reader.
-        if (errno == EISDIR || errno == ENXIO)
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        struct stat named;
+        const bool there = stat(host_path, &named) == 0;
+        if (!there && (errno != ENOENT || (flags & O_CREAT) == 0))
+            return -1;
+        if (there && !S_ISREG(named.st_mode)) {
             errno = EINVAL;
-        return -1;
+            return -1;
+        }
+        int fd = open(host_path, flags | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            // A directory opened for writing, a FIFO without a reader.
+            if (errno == EISDIR || errno == ENXIO)
+                errno = EINVAL;
+            return -1;
+        }
+        struct stat opened;
+        if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            close(fd);
+            errno = EINVAL;
+            return -1;
+        }
+        if (there && (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)) {
+            close(fd);
+            continue;
+        }
+        // Reads and writes of the file itself may wait as usual.
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return fd;
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    // Reads and writes of the file itself may wait as usual.
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    // Replaced at every look: not a file to open now.
+    errno = EAGAIN;
+    return -1;
 }
 
 namespace {
@@ -216,52 +238,30 @@ int dos_open_regular(const char* dos_path) { return open_regular(dos_path, O_RDO
 
 int dos_remove(const char* dos_path) { return std::remove(dos_host_path(dos_path).c_str()); }
 
-int dos_remove_regular(const char* dos_path)
-{
-    const std::string path = dos_host_path(dos_path);
-    // Nothing there is nothing to remove (ENOENT), even where the folder
-    // could not have a file removed (a drive mounted read-only).
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0)
-        return -1;
-    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-        errno = EINVAL;
-        return -1;
-    }
-    // A link to what is not a regular file may go (what it points to
-    // stays); a file, or a link's file, that cannot be read stays.
-    const int refusal = host_read_refusal(path.c_str());
-    if (refusal != 0 && refusal != EINVAL) {
-        errno = refusal;
-        return -1;
-    }
-    return unlink(path.c_str()) == 0 ? 0 : -2;
-}
-
-bool dos_file_exists(const char* dos_path)
-{
-    struct stat st;
-    return stat(dos_host_path(dos_path).c_str(), &st) == 0;
-}
-
-dos_replace_fault dos_replace_injected_fault = dos_replace_fault::none;
-dos_aside_fault dos_aside_injected_fault = dos_aside_fault::none;
-
 namespace {
 
-// The file a save goes to: where a link standing at the name leads (through
-// a chain of links), so that the player's link stays a link and the file it
-// leads to gets the new bytes. A link that leads nowhere yet gives the name
-// it leads to, where the save then creates the file. False (errno ELOOP)
-// for links that lead round in a circle.
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The file the game acts on: where a link standing at the name leads
+// (through a chain of links), so that the player's link stays a link and
+// the file it leads to is the one saved, kept aside or removed. A link
+// that leads nowhere yet gives the name it leads to. False (errno ELOOP)
+// for a chain the system itself would not follow: round in a circle, or
+// longer than the 40 links it follows in one path.
 bool follow_links(std::string& path)
 {
-    // As many links as the kernel follows in one path.
+    // The system counts every link on the way, those of the folders too.
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 && errno == ELOOP)
+        return false;
     constexpr int MOST_LINKS = 40;
-    for (int hops = 0; hops < MOST_LINKS; ++hops) {
-        struct stat st;
+    for (int hops = 0;; ++hops) {
         if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return true;
+        if (hops == MOST_LINKS) {
+            errno = ELOOP;
+            return false;
+        }
         char buffer[PATH_MAX];
         const ssize_t n = readlink(path.c_str(), buffer, sizeof buffer);
         if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer)
@@ -274,8 +274,73 @@ bool follow_links(std::string& path)
             path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + leads_to;
         }
     }
-    errno = ELOOP;
-    return false;
+}
+
+} // namespace
+
+int dos_remove_regular(const char* dos_path)
+{
+    // What the player's link leads to goes; the link stays, for the next
+    // file the game writes there.
+    std::string path = dos_host_path(dos_path);
+    if (!follow_links(path))
+        return -1;
+    // Nothing there is nothing to remove (ENOENT), even where the folder
+    // could not have a file removed (a drive mounted read-only); nor is a
+    // link that leads nowhere.
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return -1;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (const int refusal = host_read_refusal(path.c_str())) {
+        errno = refusal;
+        return -1;
+    }
+    if (unlink(path.c_str()) == 0)
+        return 0;
+    return errno == ENOENT ? -1 : -2;
+}
+
+bool dos_file_exists(const char* dos_path)
+{
+    struct stat st;
+    return stat(dos_host_path(dos_path).c_str(), &st) == 0;
+}
+
+dos_replace_fault dos_replace_injected_fault = dos_replace_fault::none;
+dos_aside_fault dos_aside_injected_fault = dos_aside_fault::none;
+void (*dos_replace_before_rename)(const std::string& temporary) = nullptr;
+
+namespace {
+
+// Removes a save's temporary file that no program is writing any more: a
+// save holds an exclusive lock on its temporary from its creation to its
+// rename, and the system drops the lock of a program that was killed. Only
+// a regular file is looked at (opened without waiting and without
+// following a link), and only the very file locked is removed. True when
+// removed.
+bool remove_abandoned_temporary(const std::string& path)
+{
+    struct stat named;
+    if (lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+        return false;
+    // Opened for writing where it can be: a network drive locks a file
+    // exclusively only then.
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = open(path.c_str(), O_RDWR | flags);
+    if (fd < 0)
+        fd = open(path.c_str(), O_RDONLY | flags);
+    if (fd < 0)
+        return false;
+    bool removed = false;
+    struct stat opened, again;
+    if (fstat(fd, &opened) == 0 && same_file(opened, named) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+        removed = lstat(path.c_str(), &again) == 0 && same_file(again, opened) && unlink(path.c_str()) == 0;
+    close(fd);
+    return removed;
 }
 
 // The temporary file is made fresh, never opened through whatever already
@@ -283,19 +348,88 @@ bool follow_links(std::string& path)
 // target. Its name carries the process number, so that two programs saving
 // one file (two game trees whose links lead to one saved game) never write
 // into each other's temporary. One of this number left over is a save that
-// was killed (no running program has the number): it is removed and the
-// name claimed once more; what cannot be removed makes the save fail.
-int create_temporary(const std::string& temporary, int mode)
+// was killed: it is removed and the name claimed once more, unless a
+// running program still holds it (one of another process-number space).
+// The temporary is held locked until its rename (above); where the drive
+// has no locks the save goes on without, and no clean-up removes it.
+int create_temporary(const std::string& temporary)
 {
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = open(temporary.c_str(), flags, 0644);
-    if (fd < 0 && errno == EEXIST && unlink(temporary.c_str()) == 0)
-        fd = open(temporary.c_str(), flags, 0644);
-    // The file replaced keeps its permissions (a player's 0600 stays 0600).
-    // A drive without permissions refuses this; nothing is lost by it.
-    if (fd >= 0 && mode >= 0)
-        fchmod(fd, static_cast<mode_t>(mode));
-    return fd;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = open(temporary.c_str(), flags, 0644);
+        if (fd < 0) {
+            if (errno != EEXIST)
+                return -1;
+            // Anything but a regular file there was planted: it goes.
+            struct stat st;
+            if (lstat(temporary.c_str(), &st) != 0) {
+                if (errno == ENOENT)
+                    continue;
+                return -1;
+            }
+            const bool cleared =
+                S_ISREG(st.st_mode) ? remove_abandoned_temporary(temporary) : unlink(temporary.c_str()) == 0;
+            if (!cleared) {
+                errno = EEXIST;
+                return -1;
+            }
+            continue;
+        }
+        // A start-up's clean-up that opened it before the lock was taken
+        // removes it: the name must still be this file.
+        struct stat made, named;
+        const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if ((locked || errno != EWOULDBLOCK) && fstat(fd, &made) == 0 && made.st_nlink > 0 &&
+            lstat(temporary.c_str(), &named) == 0 && same_file(made, named))
+            return fd;
+        close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+// The new file goes to the owner and group of the file it replaces: a save
+// by root on a player's tree leaves the player's file the player's. Gives
+// the permissions the new file may have (set-user and set-group bits never
+// kept). False (errno EPERM) when the file belongs to another user and the
+// system does not let it be given back: that user could lose their own
+// file (a 0600 one they could read no more). A file of root's (one a run
+// with sudo made) becomes the saver's: root loses nothing by it, and the
+// saver, who could already replace it, can go on saving. A group that
+// cannot be kept keeps no group permissions, and the others keep only what
+// the old group also had: nobody gains access by the change.
+bool keep_owner(int fd, const struct stat& replaced, mode_t& mode)
+{
+    mode = replaced.st_mode & 0777;
+    struct stat made;
+    if (fstat(fd, &made) != 0)
+        return false;
+    if (made.st_uid == replaced.st_uid && made.st_gid == replaced.st_gid)
+        return true;
+    if (fchown(fd, replaced.st_uid, replaced.st_gid) == 0)
+        return true;
+    if (made.st_uid != replaced.st_uid && replaced.st_uid != 0) {
+        errno = EPERM;
+        return false;
+    }
+    if (made.st_gid == replaced.st_gid)
+        return true;
+    const mode_t group = (mode >> 3) & 7, others = mode & 7;
+    mode = (mode & 0700) | (others & group);
+    return true;
+}
+
+bool write_all(int fd, const void* data, size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = dos_replace_injected_fault == dos_replace_fault::write ? -1 : write(fd, bytes + done, size - done);
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 } // namespace
@@ -317,35 +451,34 @@ bool dos_replace_file(const char* dos_path, const void* data, size_t size)
         errno = refusal;
         return false;
     }
-    struct stat st;
-    // A new file takes the usual permissions (-1).
-    const int mode = stat(target.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+    // A new file takes the usual owner and permissions.
+    struct stat replaced;
+    const bool replacing = stat(target.c_str(), &replaced) == 0;
     const std::string temporary = dos_replace_temporary_name(target);
-    int fd = create_temporary(temporary, mode);
+    const int fd = create_temporary(temporary);
     if (fd < 0)
         return false;
-    const char* bytes = static_cast<const char*>(data);
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = dos_replace_injected_fault == dos_replace_fault::write ? -1
-                                                                           : write(fd, bytes + done, size - done);
-        if (n <= 0) {
-            close(fd);
-            unlink(temporary.c_str());
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    bool flushed = fsync(fd) == 0;
-    if (close(fd) != 0 || !flushed) {
+    mode_t mode = 0;
+    bool done = !replacing || keep_owner(fd, replaced, mode);
+    // A drive without permissions refuses the change; nothing is lost by it.
+    if (done && replacing)
+        fchmod(fd, mode);
+    done = done && write_all(fd, data, size) && fsync(fd) == 0;
+    // The lock stays with a second handle while the first one's close
+    // reports what a network drive failed to write.
+    const int holder = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    done = close(fd) == 0 && holder >= 0 && done;
+    if (done && dos_replace_before_rename != nullptr)
+        dos_replace_before_rename(temporary);
+    done = done && dos_replace_injected_fault != dos_replace_fault::rename &&
+           rename(temporary.c_str(), target.c_str()) == 0;
+    const int error = errno;
+    if (!done)
         unlink(temporary.c_str());
-        return false;
-    }
-    if (dos_replace_injected_fault == dos_replace_fault::rename || rename(temporary.c_str(), target.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    if (holder >= 0)
+        close(holder);
+    errno = error;
+    return done;
 }
 
 namespace {
@@ -391,11 +524,39 @@ aside_result aside_by_rename(const std::string& source, const std::string& aside
     return aside_result::failed;
 }
 
+// The folder part of a host path ("" for a bare name) and the name.
+std::pair<std::string, std::string> split_path(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {"", path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// How a file kept aside is named to the player: in the game's own form
+// beside the name, or by its full path where a link led elsewhere.
+std::string kept_name(const char* dos_path, const std::string& named, const std::string& file, const std::string& used)
+{
+    if (file == named)
+        return dos_path + used;
+    const auto [folder, name] = split_path(file);
+    char full[PATH_MAX];
+    if (realpath(folder.empty() ? "." : folder.c_str(), full) == nullptr)
+        return file + used;
+    const std::string prefix = full;
+    return prefix + (prefix.back() == '/' ? "" : "/") + name + used;
+}
+
 } // namespace
 
 std::string dos_keep_aside(const char* dos_path, const char* suffix)
 {
-    const std::string source = dos_host_path(dos_path);
+    const std::string named = dos_host_path(dos_path);
+    // The file the player's link leads to is kept aside beside itself; the
+    // link stays, and the next save writes through it.
+    std::string source = named;
+    if (!follow_links(source))
+        return "";
     for (int n = 1; n < 100; ++n) {
         std::string used = suffix;
         if (n > 1)
@@ -409,11 +570,55 @@ std::string dos_keep_aside(const char* dos_path, const char* suffix)
         if (result == aside_result::not_linked)
             result = aside_by_rename(source, aside);
         if (result == aside_result::moved)
-            return used;
+            return kept_name(dos_path, named, source, used);
         if (result != aside_result::name_taken)
             break;
     }
     return "";
+}
+
+namespace {
+
+// Whether the name is one of the file's temporaries: the file's name (in
+// any case, as the game matches names) and ".tmp." with a process number.
+bool is_temporary_of(const char* entry, const std::string& name)
+{
+    const std::string tail = ".tmp.";
+    if (strncasecmp(entry, name.c_str(), name.size()) != 0 ||
+        std::strncmp(entry + name.size(), tail.c_str(), tail.size()) != 0)
+        return false;
+    const char* digits = entry + name.size() + tail.size();
+    if (*digits == 0)
+        return false;
+    for (const char* c = digits; *c; ++c)
+        if (*c < '0' || *c > '9')
+            return false;
+    return true;
+}
+
+void remove_abandoned_beside(const std::string& file)
+{
+    const auto [folder, name] = split_path(file);
+    std::vector<std::string> found;
+    if (DIR* dir = opendir(folder.empty() ? "." : folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (is_temporary_of(entry->d_name, name))
+                found.emplace_back(entry->d_name);
+        closedir(dir);
+    }
+    for (const std::string& entry : found)
+        remove_abandoned_temporary(folder + entry);
+}
+
+} // namespace
+
+void dos_remove_abandoned_temporaries(const char* dos_path)
+{
+    const std::string named = dos_host_path(dos_path);
+    remove_abandoned_beside(named);
+    std::string file = named;
+    if (follow_links(file) && file != named)
+        remove_abandoned_beside(file);
 }
 
 FILE* dos_create_exclusive(const char* dos_path)

@@ -25,9 +25,10 @@ FILE* dos_fopen_regular(const char* dos_path, const char* mode = "rb");
 // The same for a raw handle open for reading only.
 int dos_open_regular(const char* dos_path);
 // The raw open beneath them, on a host path with open(2)'s flags (created
-// 0644): -1 with errno EINVAL for anything but a regular file. An open that
-// would empty a file (O_TRUNC) first makes sure that the file there can be
-// read, and fails with the reason when it cannot.
+// 0644): -1 with errno EINVAL for anything but a regular file, which is
+// judged before it is opened (a device is never opened to learn what it
+// is). An open that would empty a file (O_TRUNC) first makes sure that the
+// file there can be read, and fails with the reason when it cannot.
 int host_open_regular(const char* host_path, int flags);
 // What keeps the file at a host path from being read: 0 when it can be, or
 // when there is none; EINVAL when it is not a regular file; else the error
@@ -36,9 +37,13 @@ int host_open_regular(const char* host_path, int flags);
 // neither replaced, emptied nor removed.
 int host_read_refusal(const char* host_path);
 int dos_remove(const char* dos_path);
-// Removes a regular file (or a link), never what else stands under the name
-// (errno EINVAL): the player's FIFO or folder is not the game's to delete.
-// Nor a file that cannot be read (errno as host_read_refusal gives it).
+// Removes a regular file, never what else stands under the name (errno
+// EINVAL): the player's FIFO or folder is not the game's to delete. Nor a
+// file that cannot be read (errno as host_read_refusal gives it). Through
+// the player's link (a chain of them) the file it leads to is removed and
+// the link stays; a link that leads nowhere has nothing to remove (ENOENT),
+// one that leads to anything but a regular file is refused as that is
+// (EINVAL), and a chain the system would not follow gives ELOOP.
 // 0 when removed; -1 when nothing is there (errno ENOENT) or what is there
 // is not the game's to remove; -2 when the file could be read but the
 // removal itself failed (errno as unlink gives it: a folder or drive that
@@ -50,11 +55,16 @@ bool dos_file_exists(const char* dos_path);
 // beside it (created fresh, never through a link standing at its name),
 // which is then renamed over it. A link at the name stays: the file it
 // leads to is replaced (the temporary made beside that one), or created
-// where it leads when it leads nowhere yet. The new file keeps the
-// permissions of the one it replaces. Returns false (and leaves the old
-// file as it was) when anything fails, when the name holds anything but a
-// regular file (errno EINVAL), or a file that cannot be read (errno as
-// host_read_refusal gives it).
+// where it leads when it leads nowhere yet (through as many links as the
+// system follows). The new file keeps the owner, group and permissions of
+// the one it replaces, set-user and set-group bits aside. An ordinary user
+// cannot give a file away: a file of root's becomes theirs, one of another
+// user is not saved over (errno EPERM). Where the group cannot be kept (a
+// user who is not in it), the new file has no group permissions and the
+// others keep only what the old group also had. Returns false (and leaves
+// the old file as it was) when anything fails, when the name holds
+// anything but a regular file (errno EINVAL), or a file that cannot be read
+// (errno as host_read_refusal gives it).
 bool dos_replace_file(const char* dos_path, const void* data, size_t size);
 // The temporary name this program uses to replace the file at a host path.
 std::string dos_replace_temporary_name(const std::string& host_path);
@@ -63,11 +73,22 @@ std::string dos_replace_temporary_name(const std::string& host_path);
 // rename would, to show that the old file survives.
 enum class dos_replace_fault : uint8_t { none, write, rename };
 extern dos_replace_fault dos_replace_injected_fault;
+// Tests look at a save between its last write and its rename.
+extern void (*dos_replace_before_rename)(const std::string& temporary);
+
+// Removes the temporaries of saves of the file that were killed before
+// their rename ("<name>.tmp.<number>", regular files), beside the name and
+// beside the file a link at the name leads to. A temporary that a running
+// program may still be writing is held locked by it and stays, as does
+// anything else under such a name.
+void dos_remove_abandoned_temporaries(const char* dos_path);
 
 // Moves the file aside to the first free name of path + suffix, then
 // path + suffix + ".2" ... ".99", so that nothing already kept aside is
-// replaced. Gives the suffix it was moved to (suffix, or suffix + ".2", ...),
-// or "" when it could not be moved.
+// replaced. Through the player's link, the file it leads to is moved beside
+// itself under the same naming and the link stays. Gives the name it was
+// kept under: dos_path with the suffix used, or the full host path where a
+// link led; "" when it could not be moved.
 std::string dos_keep_aside(const char* dos_path, const char* suffix);
 
 // Tests make dos_keep_aside meet a drive that refuses hard links, and one

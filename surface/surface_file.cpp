@@ -221,7 +221,7 @@ bool write_surface_file()
                   SURFACE_FILE_PATH);
         return false;
     }
-    if (dos_replace_file(SURFACE_FILE_PATH, bytes, sizeof bytes))
+    if (game_file_replace(SURFACE_FILE_PATH, bytes, sizeof bytes))
         return true;
     debug_log(0, "Surface.BIN could not be written; the old file is kept.");
     return false;

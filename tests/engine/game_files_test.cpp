@@ -91,4 +91,28 @@ TEST_F(game_files_fixture, a_failed_removal_is_worded_by_what_failed_and_a_missi
     EXPECT_EQ(tree.read("data/x.txt"), "command");
 }
 
+// A save over a file of another user is refused (it would take the file
+// from them) and says so, once.
+TEST_F(game_files_fixture, a_save_refused_over_another_users_file_says_whose_it_is)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's file is set up as root";
+    tree.write("data/Current.BIN", "another user's game");
+    const int result = run_as_ordinary_user(
+        tree,
+        [] {
+            errno = 0;
+            if (game_file_replace("..\\DATA\\Current.BIN", "mine", 4) || errno != EPERM)
+                return 1;
+            if (game_file_replace("..\\DATA\\Current.BIN", "mine", 4))
+                return 2;
+            return 0;
+        },
+        // 1 is a system user's number, nobody here.
+        [&] { ASSERT_EQ(0, chown(tree.path("data/Current.BIN").c_str(), 1, 1)); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(log(), "..\\DATA\\Current.BIN belongs to another user and would no longer be theirs: not written.\r\n");
+    EXPECT_EQ(tree.read("data/Current.BIN"), "another user's game");
+}
+
 } // namespace

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -273,10 +279,10 @@ TEST_F(path_fixture, a_regular_file_opens_in_every_mode_directly_or_through_a_li
         std::fputs("n", f);
         std::fclose(f);
         EXPECT_EQ(tree.read(real), "n") << linked;
-        // A link is removed, never what it points at.
+        // Removed where the link leads; the link stays.
         EXPECT_EQ(dos_remove_regular(name), 0) << linked;
-        EXPECT_FALSE(tree.exists("data/Current.BIN")) << linked;
-        EXPECT_EQ(tree.exists("data/state.real"), linked);
+        EXPECT_FALSE(tree.exists(real)) << linked;
+        EXPECT_EQ(std::filesystem::is_symlink(tree.path("data/Current.BIN")), linked);
     }
     // Writing creates a missing file, reading does not.
     EXPECT_EQ(dos_fopen_regular("..\\DATA\\NEW.BIN"), nullptr);
@@ -338,6 +344,50 @@ TEST_F(path_fixture, another_programs_temporary_is_left_to_it)
     EXPECT_EQ(tree.read("data/Current.BIN.tmp.1"), "being written too");
 }
 
+// The kinds of link a player may put at the name of a game's file, each
+// made in order (the link, what it leads to), and the file the chain ends
+// at, relative to the tree.
+struct link_case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;
+    std::string file;
+};
+
+std::vector<link_case> link_kinds(const temp_game_tree& tree)
+{
+    const std::string name = tree.path("data/Current.BIN"), saves = tree.path("saves");
+    return {
+        {"absolute, to another folder", {{name, saves + "/game.bin"}}, "saves/game.bin"},
+        {"relative, to another folder", {{name, "../saves/game.bin"}}, "saves/game.bin"},
+        {"relative, in the same folder", {{name, "game.bin"}}, "data/game.bin"},
+        {"a chain of two", {{name, "../saves/step"}, {saves + "/step", "game.bin"}}, "saves/game.bin"},
+        {"a chain through the same folder to another",
+         {{name, "step"}, {tree.path("data/step"), saves + "/game.bin"}},
+         "saves/game.bin"},
+    };
+}
+
+// Lays the links out afresh (an empty folder saves/ beside data/).
+void lay_out_links(const temp_game_tree& tree, const link_case& c)
+{
+    namespace fs = std::filesystem;
+    fs::remove_all(tree.path("saves"));
+    fs::create_directory(tree.path("saves"));
+    for (const char* old : {"data/Current.BIN", "data/game.bin", "data/step"})
+        fs::remove(tree.path(old));
+    for (const auto& [link, leads_to] : c.links)
+        ASSERT_EQ(0, symlink(leads_to.c_str(), link.c_str())) << link;
+}
+
+// Every link of the case is still there and leads where it led.
+void expect_links_kept(const link_case& c)
+{
+    for (const auto& [link, leads_to] : c.links) {
+        ASSERT_TRUE(std::filesystem::is_symlink(link)) << link;
+        EXPECT_EQ(std::filesystem::read_symlink(link).string(), leads_to);
+    }
+}
+
 // The player's link at the name of a saved file stays a link: the save
 // replaces the file it leads to, with the temporary beside that file, and
 // a link that leads nowhere yet has the file created where it leads.
@@ -345,40 +395,21 @@ TEST_F(path_fixture, a_save_through_a_link_replaces_the_file_it_leads_to_and_kee
 {
     namespace fs = std::filesystem;
     const std::string name = tree.path("data/Current.BIN");
-    struct link_case {
-        const char* what;
-        std::vector<std::pair<std::string, std::string>> links; // (link, leads to), made in order
-        const char* file;    // where the bytes must land, relative to the tree
-        bool file_there;     // the file exists before the save
-    };
     const std::string saves = tree.path("saves");
-    const link_case cases[] = {
-        {"absolute, to another folder", {{name, saves + "/game.bin"}}, "saves/game.bin", true},
-        {"relative, to another folder", {{name, "../saves/game.bin"}}, "saves/game.bin", true},
-        {"relative, in the same folder", {{name, "game.bin"}}, "data/game.bin", true},
-        {"a chain of two", {{name, "../saves/step"}, {saves + "/step", "game.bin"}}, "saves/game.bin", true},
-        {"leading nowhere yet", {{name, saves + "/new.bin"}}, "saves/new.bin", false},
-    };
-    for (const link_case& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::remove_all(saves);
-        fs::create_directory(saves);
-        fs::remove(name);
-        fs::remove(tree.path("data/game.bin"));
-        for (const auto& [link, leads_to] : c.links)
-            ASSERT_EQ(0, symlink(leads_to.c_str(), link.c_str()));
-        if (c.file_there)
-            tree.write(c.file, "old game");
-        ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "new game", 8));
-        EXPECT_EQ(tree.read(c.file), "new game");
-        for (const auto& [link, leads_to] : c.links) {
-            ASSERT_TRUE(fs::is_symlink(link)) << link;
-            EXPECT_EQ(fs::read_symlink(link).string(), leads_to);
+    for (const link_case& c : link_kinds(tree)) {
+        for (bool file_there : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (file_there ? "" : ", leading nowhere yet"));
+            lay_out_links(tree, c);
+            if (file_there)
+                tree.write(c.file, "old game");
+            ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "new game", 8));
+            EXPECT_EQ(tree.read(c.file), "new game");
+            expect_links_kept(c);
+            EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
+            EXPECT_TRUE(save_leftovers(saves).empty());
+            // And the next read goes through the link to the new bytes.
+            EXPECT_EQ(read_through("..\\DATA\\Current.BIN"), "new game");
         }
-        EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
-        EXPECT_TRUE(save_leftovers(saves).empty());
-        // And the next read goes through the link to the new bytes.
-        EXPECT_EQ(read_through("..\\DATA\\Current.BIN"), "new game");
     }
     // A link into a folder that is not there, and links that lead round in a
     // circle: the save fails, the links stay, nothing is made.
@@ -439,6 +470,501 @@ TEST_F(path_fixture, a_save_keeps_the_permissions_of_the_file_it_replaces)
     EXPECT_EQ(mode_of(name), 0644);
 }
 
+// A save by root (a player's tree run with sudo) leaves the file the
+// player's: the new file takes the owner and group of the one it replaces,
+// directly or through a link, with its permissions; set-user and set-group
+// bits are never kept.
+TEST_F(path_fixture, a_save_by_root_gives_the_new_file_the_owner_and_group_of_the_one_it_replaces)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root saves over another user's file";
+    namespace fs = std::filesystem;
+    const std::string name = tree.path("data/Current.BIN");
+    const std::string real = tree.path("data/real.bin");
+    struct mode_case {
+        mode_t before, after;
+    };
+    const mode_case modes[] = {{0600, 0600}, {0640, 0640}, {04755, 0755}, {02660, 0660}};
+    for (bool linked : {false, true}) {
+        for (const mode_case& m : modes) {
+            SCOPED_TRACE((linked ? "through a link, mode " : "mode ") + std::to_string(m.before));
+            fs::remove(name);
+            fs::remove(real);
+            const std::string file = linked ? real : name;
+            if (linked) {
+                ASSERT_EQ(0, symlink("real.bin", name.c_str()));
+            }
+            tree.write(linked ? "data/real.bin" : "data/Current.BIN", "player's");
+            ASSERT_EQ(0, chown(file.c_str(), 65534, 65534));
+            ASSERT_EQ(0, chmod(file.c_str(), m.before));
+            ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "root's save", 11));
+            struct stat st {};
+            ASSERT_EQ(0, stat(file.c_str(), &st));
+            EXPECT_EQ(st.st_uid, 65534u);
+            EXPECT_EQ(st.st_gid, 65534u);
+            EXPECT_EQ(st.st_mode & 07777, m.after);
+            EXPECT_EQ(tree.read(linked ? "data/real.bin" : "data/Current.BIN"), "root's save");
+            EXPECT_EQ(fs::is_symlink(name), linked);
+            EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
+        }
+    }
+}
+
+// An ordinary user cannot give a file away. A save over a file of another
+// user (one it can read, in a folder it can write) would take the file
+// from them: it is refused (errno EPERM) and the file stays as it was. A
+// file of root's (made by a run with sudo) becomes the user's, as root
+// loses nothing by it; a group the user is not in keeps no permissions.
+// Directly or through a link.
+TEST_F(path_fixture, as_an_ordinary_user_a_file_of_another_user_is_not_saved_over_but_one_of_roots_is)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "files of other owners are set up as root";
+    struct owner_case {
+        const char* what;
+        uid_t owner;
+        gid_t group;
+        bool saved;
+        uid_t owner_after, group_after;
+        mode_t mode_after;
+    };
+    // 1 is a system user's number, nobody here.
+    const owner_case owners[] = {{"another user's", 1, 1, false, 1, 1, 0644},
+                                 {"root's", 0, 0, true, 65534, 65534, 0604},
+                                 {"root's in the user's group", 0, 65534, true, 65534, 65534, 0644}};
+    for (const owner_case& o : owners) {
+        for (bool linked : {false, true}) {
+            SCOPED_TRACE(std::string(o.what) + (linked ? ", through a link" : ", directly"));
+            const std::string file = linked ? "data/real.bin" : "data/Current.BIN";
+            std::filesystem::remove(tree.path("data/Current.BIN"));
+            std::filesystem::remove(tree.path("data/real.bin"));
+            if (linked) {
+                ASSERT_EQ(0, symlink("real.bin", tree.path("data/Current.BIN").c_str()));
+            }
+            tree.write(file, "their game");
+            const int result = run_as_ordinary_user(
+                tree,
+                [&] {
+                    errno = 0;
+                    const bool saved = dos_replace_file("..\\DATA\\Current.BIN", "player's", 8);
+                    return saved == o.saved && (saved || errno == EPERM) ? 0 : 1;
+                },
+                [&] {
+                    ASSERT_EQ(0, chown(tree.path(file).c_str(), o.owner, o.group));
+                    ASSERT_EQ(0, chmod(tree.path(file).c_str(), 0644));
+                });
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(tree.read(file), o.saved ? "player's" : "their game");
+            struct stat st {};
+            ASSERT_EQ(0, stat(tree.path(file).c_str(), &st));
+            EXPECT_EQ(st.st_uid, o.owner_after);
+            EXPECT_EQ(st.st_gid, o.group_after);
+            EXPECT_EQ(st.st_mode & 07777, o.mode_after);
+            EXPECT_EQ(std::filesystem::is_symlink(tree.path("data/Current.BIN")), linked);
+            EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
+        }
+    }
+}
+
+// A player's own file in a group they are not in (set up so by root): the
+// new file cannot keep the group, so the group's permissions, which would
+// now apply to another group, go; the others keep only what the old group
+// also had, so that a member of the old group, now among the others, gains
+// nothing.
+TEST_F(path_fixture, as_an_ordinary_user_a_group_that_cannot_be_kept_gives_nobody_more_access)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a group the user is not in is set up as root";
+    struct mode_case {
+        mode_t before, after;
+    };
+    const mode_case modes[] = {{0600, 0600}, {0640, 0600}, {0660, 0600}, {0604, 0600},
+                               {0644, 0604}, {0664, 0604}, {0666, 0606}, {0751, 0701}};
+    for (const mode_case& m : modes) {
+        SCOPED_TRACE(std::to_string(m.before));
+        tree.write("data/Current.BIN", "player's game");
+        const int result = run_as_ordinary_user(
+            tree, [] { return dos_replace_file("..\\DATA\\Current.BIN", "saved again", 11) ? 0 : 1; },
+            [&] {
+                ASSERT_EQ(0, chown(tree.path("data/Current.BIN").c_str(), 65534, 0));
+                ASSERT_EQ(0, chmod(tree.path("data/Current.BIN").c_str(), m.before));
+            });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(tree.read("data/Current.BIN"), "saved again");
+        struct stat st {};
+        ASSERT_EQ(0, stat(tree.path("data/Current.BIN").c_str(), &st));
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+        EXPECT_EQ(st.st_mode & 07777, m.after);
+    }
+}
+
+// A damaged file behind the player's link is kept aside beside the file the
+// link leads to, under the same naming; the link stays, the name given is
+// where the file really went, and the next save writes through the link.
+TEST_F(path_fixture, a_file_kept_aside_through_a_link_goes_beside_the_file_it_leads_to)
+{
+    const std::string root = std::filesystem::canonical(tree.root).string();
+    for (const link_case& c : link_kinds(tree)) {
+        SCOPED_TRACE(c.what);
+        lay_out_links(tree, c);
+        tree.write(c.file, "damaged");
+        EXPECT_EQ(dos_keep_aside("..\\DATA\\Current.BIN", ".damaged"), root + "/" + c.file + ".damaged");
+        tree.write(c.file, "damaged again");
+        EXPECT_EQ(dos_keep_aside("..\\DATA\\Current.BIN", ".damaged"), root + "/" + c.file + ".damaged.2");
+        EXPECT_EQ(tree.read(c.file + ".damaged"), "damaged");
+        EXPECT_EQ(tree.read(c.file + ".damaged.2"), "damaged again");
+        EXPECT_FALSE(tree.exists(c.file));
+        expect_links_kept(c);
+        EXPECT_FALSE(tree.exists("data/Current.BIN.damaged"));
+        ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "new game", 8));
+        EXPECT_EQ(tree.read(c.file), "new game");
+        expect_links_kept(c);
+        // A link that leads nowhere has nothing to keep aside.
+        std::filesystem::remove(tree.path(c.file));
+        EXPECT_EQ(dos_keep_aside("..\\DATA\\Current.BIN", ".damaged"), "");
+        EXPECT_FALSE(tree.exists(c.file + ".damaged.3"));
+    }
+}
+
+// What the game removes through the player's link is the file the link
+// leads to; the link stays. A link with nothing to remove behind it (one
+// that leads nowhere, to a FIFO or a folder, or round in a circle) has
+// nothing removed and stays, with the reason in errno.
+TEST_F(path_fixture, a_removal_through_a_link_removes_the_file_it_leads_to_and_keeps_the_link)
+{
+    const char* const name = "..\\DATA\\Current.BIN";
+    for (const link_case& c : link_kinds(tree)) {
+        SCOPED_TRACE(c.what);
+        lay_out_links(tree, c);
+        tree.write(c.file, "stale");
+        EXPECT_EQ(dos_remove_regular(name), 0);
+        EXPECT_FALSE(tree.exists(c.file));
+        expect_links_kept(c);
+        // Leading nowhere now: nothing to remove.
+        errno = 0;
+        EXPECT_EQ(dos_remove_regular(name), -1);
+        EXPECT_EQ(errno, ENOENT);
+        expect_links_kept(c);
+    }
+    const std::string link = tree.path("data/Current.BIN");
+    const std::string pipe = tree.path("data/pipe");
+    struct refused_case {
+        const char* what;
+        std::string leads_to;
+        int error;
+    };
+    const refused_case refused[] = {
+        {"to a FIFO", "pipe", EINVAL}, {"to a folder", "..", EINVAL}, {"round in a circle", "Current.BIN", ELOOP}};
+    ASSERT_TRUE(make_fifo_or_folder(pipe, true));
+    for (const refused_case& c : refused) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(link);
+        ASSERT_EQ(0, symlink(c.leads_to.c_str(), link.c_str()));
+        int result = 0, error = 0;
+        EXPECT_FALSE(held_by_fifo(pipe, [&] {
+            errno = 0;
+            result = dos_remove_regular(name);
+            error = errno;
+        }));
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(std::filesystem::read_symlink(link).string(), c.leads_to);
+    }
+    EXPECT_TRUE(fifo_or_folder_kept(pipe, true));
+    EXPECT_TRUE(std::filesystem::is_directory(tree.path("data")));
+}
+
+// The system follows 40 links in one path, a link to the folder on the
+// way counted too: a chain that it reads is one the game saves through,
+// keeps aside through and removes through; one link more and the system
+// refuses it (ELOOP), and so does the game, whether the chain ends at a
+// file or leads nowhere yet.
+TEST_F(path_fixture, a_chain_of_links_is_followed_as_far_as_the_system_follows_it)
+{
+    namespace fs = std::filesystem;
+    const char* const name = "..\\DATA\\Current.BIN";
+    const std::string path = tree.path("data/Current.BIN");
+    struct chain_case {
+        int links;           // Current.BIN and those after it
+        bool folder_linked;  // data/ is a link to the real folder
+        bool follows;        // what the system does
+    };
+    const chain_case chains[] = {{40, false, true}, {41, false, false}, {39, true, true}, {40, true, false}};
+    for (const chain_case& chain : chains) {
+        const int links = chain.links;
+        for (bool file_there : {true, false}) {
+            SCOPED_TRACE(std::to_string(links) + (chain.folder_linked ? " links in a linked folder" : " links") +
+                         (file_there ? " to a file" : " leading nowhere yet"));
+            fs::remove_all(tree.path("data"));
+            fs::remove_all(tree.path("data.real"));
+            if (chain.folder_linked) {
+                fs::create_directory(tree.path("data.real"));
+                ASSERT_EQ(0, symlink("data.real", tree.path("data").c_str()));
+            } else {
+                fs::create_directory(tree.path("data"));
+            }
+            // Current.BIN -> l1 -> ... -> l<links-1> -> game.bin
+            for (int n = 0; n < links; ++n) {
+                const std::string link = n == 0 ? path : tree.path("data/l" + std::to_string(n));
+                const std::string leads_to = n + 1 == links ? "game.bin" : "l" + std::to_string(n + 1);
+                ASSERT_EQ(0, symlink(leads_to.c_str(), link.c_str()));
+            }
+            if (file_there)
+                tree.write("data/game.bin", "old");
+            // What the system makes of the chain.
+            struct stat st;
+            errno = 0;
+            const bool system_follows = stat(path.c_str(), &st) == 0 || errno == ENOENT;
+            ASSERT_EQ(system_follows, chain.follows) << "the system's limit is not the one tested";
+            if (file_there) {
+                const int fd = open(path.c_str(), O_RDONLY);
+                EXPECT_EQ(fd >= 0, system_follows);
+                if (fd >= 0)
+                    close(fd);
+            }
+            errno = 0;
+            EXPECT_EQ(dos_replace_file(name, "new", 3), system_follows);
+            if (!system_follows) {
+                EXPECT_EQ(errno, ELOOP);
+            }
+            EXPECT_EQ(tree.exists("data/game.bin") ? tree.read("data/game.bin") : "(none)",
+                      system_follows ? "new" : file_there ? "old" : "(none)");
+            EXPECT_EQ(read_through(name), system_follows ? "new" : "(not opened)");
+            EXPECT_TRUE(fs::is_symlink(path));
+            EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
+            if (system_follows) {
+                EXPECT_NE(dos_keep_aside(name, ".damaged"), "");
+                EXPECT_EQ(tree.read("data/game.bin.damaged"), "new");
+                tree.write("data/game.bin", "stale");
+                EXPECT_EQ(dos_remove_regular(name), 0);
+                EXPECT_FALSE(tree.exists("data/game.bin"));
+            } else {
+                EXPECT_EQ(dos_keep_aside(name, ".damaged"), "");
+                errno = 0;
+                EXPECT_EQ(dos_remove_regular(name), -1);
+                EXPECT_EQ(errno, ELOOP);
+                EXPECT_EQ(tree.exists("data/game.bin"), file_there);
+            }
+            EXPECT_TRUE(fs::is_symlink(path));
+        }
+    }
+}
+
+// A FIFO (as a device would be) under a name the game opens, directly or
+// behind the player's link, is judged by what it is before anything opens
+// it. The FIFO is watched for opens; with a reader of the test's own held
+// on it, an open for writing would succeed too, so any open shows.
+TEST_F(path_fixture, what_is_not_a_regular_file_is_judged_without_being_opened)
+{
+    const char* const name = "..\\DATA\\Current.BIN";
+    const std::string pipe = tree.path("data/pipe");
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0644));
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, pipe.c_str(), IN_OPEN), 0);
+    // The opens seen since the last look.
+    auto opens = [&] {
+        int seen = 0;
+        alignas(inotify_event) char events[4096];
+        ssize_t got;
+        while ((got = read(watch, events, sizeof events)) > 0)
+            for (char* at = events; at < events + got;) {
+                const inotify_event* event = reinterpret_cast<const inotify_event*>(at);
+                seen += (event->mask & IN_OPEN) != 0;
+                at += sizeof(inotify_event) + event->len;
+            }
+        return seen;
+    };
+    // The watch itself sees an open.
+    close(open(pipe.c_str(), O_RDONLY | O_NONBLOCK));
+    ASSERT_EQ(opens(), 1) << "opens of the FIFO are not seen";
+    struct step {
+        const char* what;
+        std::function<void()> run;
+    };
+    std::vector<step> steps;
+    for (const char* mode : {"rb", "r+b", "wb", "ab"})
+        steps.push_back({mode, [=] {
+                             if (FILE* f = dos_fopen_regular(name, mode))
+                                 std::fclose(f);
+                         }});
+    steps.push_back({"a raw handle", [=] { EXPECT_EQ(dos_open_regular(name), -1); }});
+    steps.push_back({"the read check", [=] { EXPECT_EQ(host_read_refusal(dos_host_path(name).c_str()), EINVAL); }});
+    steps.push_back({"a save", [=] { EXPECT_FALSE(dos_replace_file(name, "x", 1)); }});
+    steps.push_back({"a removal", [=] { EXPECT_EQ(dos_remove_regular(name), -1); }});
+    for (bool linked : {false, true}) {
+        std::filesystem::remove(tree.path("data/Current.BIN"));
+        if (linked) {
+            ASSERT_EQ(0, symlink("pipe", tree.path("data/Current.BIN").c_str()));
+        } else {
+            ASSERT_EQ(0, rename(pipe.c_str(), tree.path("data/Current.BIN").c_str()));
+        }
+        for (const step& s : steps) {
+            SCOPED_TRACE(std::string(s.what) + (linked ? " through a link" : ""));
+            s.run();
+            EXPECT_EQ(opens(), 0);
+        }
+        if (!linked) {
+            ASSERT_EQ(0, rename(tree.path("data/Current.BIN").c_str(), pipe.c_str()));
+        }
+    }
+    close(watch);
+    close(reader);
+}
+
+// A process that holds an exclusive lock on a file, as a running save holds
+// its temporary, until it is killed as a save may be.
+struct lock_holder {
+    pid_t pid = -1;
+
+    explicit lock_holder(const std::string& path)
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        std::fflush(nullptr);
+        pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            const int fd = open(path.c_str(), O_RDWR);
+            const char locked = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+            if (write(ready[1], &locked, 1) != 1)
+                _exit(1);
+            for (;;)
+                pause();
+        }
+        close(ready[1]);
+        char locked = 'n';
+        if (pid < 0 || read(ready[0], &locked, 1) != 1 || locked != 'y')
+            kill_it();
+        close(ready[0]);
+    }
+    ~lock_holder() { kill_it(); }
+    lock_holder(const lock_holder&) = delete;
+    lock_holder& operator=(const lock_holder&) = delete;
+    bool holding() const { return pid > 0; }
+    void kill_it()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        pid = -1;
+    }
+};
+
+// A start-up clears the temporaries of saves that were killed
+// ("<name>.tmp.<number>" beside the game's file, and beside the file its
+// link leads to), and nothing else: not a temporary a running program
+// holds, not other names, and not what is not a regular file (a FIFO is
+// never waited on). Once its program has ended, a held one goes too.
+TEST_F(path_fixture, temporaries_of_killed_saves_go_and_nothing_else)
+{
+    namespace fs = std::filesystem;
+    fs::create_directory(tree.path("saves"));
+    ASSERT_EQ(0, symlink("../saves/game.bin", tree.path("data/Current.BIN").c_str()));
+    tree.write("saves/game.bin", "game");
+    tree.write("data/Surface.BIN", "position");
+    tree.write("victim.txt", "precious");
+    const char* const abandoned[] = {"data/Current.BIN.tmp.123", "data/Current.BIN.tmp.4194304",
+                                     "data/current.bin.tmp.9",   "data/Surface.BIN.tmp.5",
+                                     "saves/game.bin.tmp.77",    "saves/game.bin.tmp.1"};
+    const char* const others[] = {"data/Current.BIN.tmp",    "data/Current.BIN.tmp.",    "data/Current.BIN.tmp.12a",
+                                  "data/Current.BIN.tmp.-1", "data/Current.BIN.tmp.5.6", "data/notes.txt.tmp.5",
+                                  "data/Current.BINX.tmp.5", "data/Current.BIT.tmp.5",   "data/xCurrent.BIN.tmp.5",
+                                  "data/game.bin.tmp.6",     "saves/other.bin.tmp.5",    "saves/Current.BIN.tmp.5",
+                                  "Current.BIN.tmp.5"};
+    for (const char* file : abandoned)
+        tree.write(file, "left by a killed save");
+    for (const char* file : others)
+        tree.write(file, "not the game's");
+    tree.write("data/Current.BIN.tmp.34", "being written");
+    tree.write("saves/game.bin.tmp.35", "being written");
+    const std::string fifo = tree.path("data/Current.BIN.tmp.31");
+    ASSERT_TRUE(make_fifo_or_folder(fifo, true));
+    ASSERT_TRUE(make_fifo_or_folder(tree.path("data/Surface.BIN.tmp.32"), false));
+    ASSERT_EQ(0, symlink("../victim.txt", tree.path("data/Current.BIN.tmp.33").c_str()));
+    lock_holder running(tree.path("data/Current.BIN.tmp.34"));
+    lock_holder running_elsewhere(tree.path("saves/game.bin.tmp.35"));
+    ASSERT_TRUE(running.holding());
+    ASSERT_TRUE(running_elsewhere.holding());
+
+    auto clear = [] {
+        for (const char* saved : {"..\\DATA\\Current.BIN", "..\\DATA\\Surface.BIN"})
+            dos_remove_abandoned_temporaries(saved);
+    };
+    EXPECT_FALSE(held_by_fifo(fifo, clear));
+    for (const char* file : abandoned)
+        EXPECT_FALSE(tree.exists(file)) << file;
+    for (const char* file : others)
+        EXPECT_EQ(tree.read(file), "not the game's") << file;
+    EXPECT_EQ(tree.read("data/Current.BIN.tmp.34"), "being written");
+    EXPECT_EQ(tree.read("saves/game.bin.tmp.35"), "being written");
+    EXPECT_TRUE(fifo_or_folder_kept(fifo, true));
+    EXPECT_TRUE(fifo_or_folder_kept(tree.path("data/Surface.BIN.tmp.32"), false));
+    EXPECT_TRUE(fs::is_symlink(tree.path("data/Current.BIN.tmp.33")));
+    EXPECT_EQ(tree.read("victim.txt"), "precious");
+    EXPECT_EQ(tree.read("saves/game.bin"), "game");
+    EXPECT_EQ(tree.read("data/Surface.BIN"), "position");
+    EXPECT_TRUE(fs::is_symlink(tree.path("data/Current.BIN")));
+
+    // Their programs are killed: the system drops their locks.
+    running.kill_it();
+    running_elsewhere.kill_it();
+    EXPECT_FALSE(held_by_fifo(fifo, clear));
+    EXPECT_FALSE(tree.exists("data/Current.BIN.tmp.34"));
+    EXPECT_FALSE(tree.exists("saves/game.bin.tmp.35"));
+    EXPECT_EQ(tree.read("data/notes.txt.tmp.5"), "not the game's");
+}
+
+// A save holds its temporary against a start-up's clean-up (of another
+// tree whose link leads to the same file) from its creation to its rename.
+TEST_F(path_fixture, a_save_in_progress_keeps_its_temporary_from_a_clean_up)
+{
+    static bool kept_while_saving;
+    kept_while_saving = false;
+    dos_replace_before_rename = [](const std::string& temporary) {
+        dos_remove_abandoned_temporaries("..\\DATA\\Current.BIN");
+        struct stat st;
+        kept_while_saving = stat(temporary.c_str(), &st) == 0;
+    };
+    tree.write("data/Current.BIN", "old");
+    const bool saved = dos_replace_file("..\\DATA\\Current.BIN", "new", 3);
+    dos_replace_before_rename = nullptr;
+    EXPECT_TRUE(kept_while_saving);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(tree.read("data/Current.BIN"), "new");
+    EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
+}
+
+// A temporary under this program's own name that a running program holds
+// (one of another process-number space, saving the same file through its
+// link) is left to it: this save fails rather than take it. Once that
+// program has gone, the leftover is cleared and the save goes through.
+TEST_F(path_fixture, a_temporary_under_this_programs_name_that_another_holds_is_left_to_it)
+{
+    tree.write("data/Current.BIN", "old");
+    const std::string temporary = dos_replace_temporary_name(tree.path("data/Current.BIN"));
+    {
+        std::ofstream out(temporary, std::ios::binary);
+        out << "theirs";
+    }
+    lock_holder other(temporary);
+    ASSERT_TRUE(other.holding());
+    EXPECT_FALSE(dos_replace_file("..\\DATA\\Current.BIN", "mine", 4));
+    EXPECT_EQ(tree.read("data/Current.BIN"), "old");
+    std::ifstream in(temporary, std::ios::binary);
+    std::string theirs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(theirs, "theirs");
+    other.kill_it();
+    ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "mine", 4));
+    EXPECT_EQ(tree.read("data/Current.BIN"), "mine");
+    EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
+}
+
 // A removal says what kept it from happening: nothing there (-1, ENOENT,
 // not worth a word), the file itself (-1: not a regular file, not
 // readable), or only the removal, the file being readable but the folder
@@ -479,10 +1005,10 @@ TEST_F(aside_fixture, a_file_kept_aside_never_replaces_one_kept_before)
         std::filesystem::remove_all(tree.path("data"));
         std::filesystem::create_directory(tree.path("data"));
         tree.write("data/Current.BIN", "first");
-        EXPECT_EQ(dos_keep_aside("..\\DATA\\Current.BIN", ".damaged"), ".damaged");
+        EXPECT_EQ(dos_keep_aside("..\\DATA\\Current.BIN", ".damaged"), "..\\DATA\\Current.BIN.damaged");
         EXPECT_FALSE(tree.exists("data/Current.BIN"));
         tree.write("data/Current.BIN", "second");
-        EXPECT_EQ(dos_keep_aside("..\\DATA\\Current.BIN", ".damaged"), ".damaged.2");
+        EXPECT_EQ(dos_keep_aside("..\\DATA\\Current.BIN", ".damaged"), "..\\DATA\\Current.BIN.damaged.2");
         EXPECT_FALSE(tree.exists("data/Current.BIN"));
         EXPECT_EQ(tree.read("data/Current.BIN.damaged"), "first");
         EXPECT_EQ(tree.read("data/Current.BIN.damaged.2"), "second");

@@ -59,6 +59,8 @@ MODULE
 # alone, and the named folders in the work folder (set as $folders). As
 # root, the tree and the folders go to the user nobody and the program runs
 # as that user: root would write where a player cannot.
+# The command that starts a program as that user.
+player=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
 new_player_tree() {
   new_tree "$1" kestro
   shift
@@ -76,7 +78,7 @@ MODULE
   if [ "$(id -u)" = 0 ]; then
     chmod 755 "$work"
     chown -R 65534:65534 "$tree" "${folders[@]}"
-    as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+    as_player=("${player[@]}")
   fi
 }
 
@@ -138,4 +140,24 @@ module_processes() {
 fingerprint() {
   (cd "$1" && find . -printf '%y %m %s %p %l\n' | LC_ALL=C sort &&
      find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)
+}
+
+# new_saves_tree NAME: a player's tree (new_player_tree) and a folder of
+# saves beside it (saves).
+new_saves_tree() {
+  new_player_tree "$1" kept
+  saves="$work/kept"
+}
+
+# run_and_quit WHAT: the program comes up to its frame loop (through the
+# command in as_player, if set) and a SIGTERM ends it through its save, with
+# status 0 and no temporary left in the tree's data folder or the saves.
+run_and_quit() {
+  start_to_frame_loop "$tree" kestro
+  kill -TERM "$pid"
+  await_end "$pid" 10 || fail "$1: the program did not end within 10 seconds of SIGTERM"
+  [ "$exit_status" = 0 ] || fail "$1: exit status $exit_status"
+  local left
+  left=$(ls -a "$tree/data" "$saves" | grep '\.tmp' || true)
+  [ -z "$left" ] || fail "$1: temporaries left behind: $left"
 }

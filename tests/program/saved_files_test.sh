@@ -8,22 +8,9 @@
 source "$(dirname "$0")/program_common.sh"
 
 # The module x that marks the frame loop leaves the game state alone here:
-# the link under its name is what is tested. The saves are kept in a folder
-# of their own.
-new_player_tree saves kept
-saves="$work/kept"
-
-# run_and_quit WHAT: the program comes up to its frame loop as the player
-# and a SIGTERM ends it through its save.
-run_and_quit() {
-  start_to_frame_loop "$tree" kestro
-  kill -TERM "$pid"
-  await_end "$pid" 10 || fail "$1: the program did not end within 10 seconds of SIGTERM"
-  [ "$exit_status" = 0 ] || fail "$1: exit status $exit_status"
-  local left
-  left=$(ls -a "$tree/data" "$saves" | grep '\.tmp' || true)
-  [ -z "$left" ] || fail "$1: temporaries left behind: $left"
-}
+# the link under its name is what is tested. As root, the program runs as
+# the user nobody, whose the tree is: root would write where a player cannot.
+new_saves_tree saves
 
 # expect_saved FILE MODE WHAT: FILE holds a whole game state with that mode.
 expect_saved() {
@@ -66,4 +53,41 @@ run_and_quit "a link that leads nowhere yet"
 [ -f "$saves/new.bin" ] || fail "no game state where the link leads"
 [ "$(stat -c %s "$saves/new.bin")" = 436 ] || fail "the game state where the link leads is not whole"
 echo "a link that leads nowhere yet has the game saved where it leads"
+
+# hold_lock FILE: a process that holds an exclusive lock on FILE, as a
+# running program holds the temporary of a save it is writing.
+hold_lock() {
+  local ready="$work/locked${1//\//.}"
+  ( exec 9<"$1" && flock -x 9 && : > "$ready" && exec sleep 60 ) &
+  strays+=("$!")
+  for _ in $(seq 50); do
+    [ -e "$ready" ] && return 0
+    sleep 0.1
+  done
+  fail "no lock was taken on $1"
+}
+
+# Temporaries left by saves that were killed before their rename, beside
+# the game's files and beside the file the game state's link leads to, are
+# gone after a run; those a running program holds (one of another tree
+# whose link leads to the same file) stay, as does whatever is not a save's
+# temporary of the game's files.
+killed=("$tree/data/Current.BIN.tmp.4194399" "$tree/data/Surface.BIN.tmp.7" "$saves/new.bin.tmp.31"
+        "$saves/new.bin.tmp.4194398")
+held=("$tree/data/Current.BIN.tmp.12" "$saves/new.bin.tmp.13")
+others=("$tree/data/notes.txt.tmp.5" "$tree/data/Current.BIN.tmp.5x" "$saves/other.bin.tmp.5")
+for f in "${killed[@]}" "${held[@]}" "${others[@]}"; do echo "a save cut short" > "$f"; done
+[ "$(id -u)" = 0 ] && chown 65534:65534 "${killed[@]}" "${held[@]}" "${others[@]}"
+for f in "${held[@]}"; do hold_lock "$f"; done
+start_to_frame_loop "$tree" kestro
+kill -TERM "$pid"
+await_end "$pid" 10 || fail "the run with leftovers did not end within 10 seconds of SIGTERM"
+[ "$exit_status" = 0 ] || fail "the run with leftovers: exit status $exit_status"
+for f in "${killed[@]}"; do [ -e "$f" ] && fail "a leftover of a killed save stayed: $f"; done
+for f in "${held[@]}" "${others[@]}"; do
+  [ "$(cat "$f" 2>/dev/null)" = "a save cut short" ] || fail "a file that was not a dead save's leftover went: $f"
+done
+[ -L "$state" ] || fail "the game state's link went with the leftovers"
+expect_saved "$saves/new.bin" 644 "the game saved beside the leftovers"
+echo "the leftovers of killed saves are gone, beside the link's file too; temporaries still held stay"
 echo "saved files test passed"

@@ -599,21 +599,24 @@ TEST_F(startup_fixture, a_damaged_game_that_cannot_be_moved_aside_is_kept_and_ne
 }
 
 // The start-up empties the module x's watchdog files, its own regular files
-// (or links to them). What else stands under their names, or a file that
-// cannot be read, is the player's: kept, and said once in the log.
+// (through a link, the file it leads to; the link stays). What else stands
+// under their names or behind their links, or a file that cannot be read,
+// is the player's: kept, and said once in the log. A link that leads
+// nowhere has nothing to remove and stays without a word.
 TEST_F(startup_fixture, the_start_removes_only_the_watchdogs_regular_files_and_links)
 {
-    enum class kind : uint8_t { file, link, dangling_link, fifo, folder, unreadable };
+    enum class kind : uint8_t { file, link, dangling_link, link_to_fifo, fifo, folder, unreadable };
     struct watch_case {
         kind k;
         const char* name;
-        bool kept;
+        bool name_kept;
         const char* logged;  // after the file's name
     };
     const watch_case cases[] = {
         {kind::file, "file", false, nullptr},
-        {kind::link, "link to a file", false, nullptr},
-        {kind::dangling_link, "link to nothing", false, nullptr},
+        {kind::link, "link to a file", true, nullptr},
+        {kind::dangling_link, "link to nothing", true, nullptr},
+        {kind::link_to_fifo, "link to a FIFO", true, " is not a regular file: not removed."},
         {kind::fifo, "FIFO", true, " is not a regular file: not removed."},
         {kind::folder, "folder", true, " is not a regular file: not removed."},
         {kind::unreadable, "unreadable file", true, " cannot be opened (Permission denied): not removed."},
@@ -625,6 +628,7 @@ TEST_F(startup_fixture, the_start_removes_only_the_watchdogs_regular_files_and_l
             SetUp();
             debug_log_reset();
             const std::string path = tree.path(relative);
+            const std::string target = tree.path("data/target.txt");
             switch (c.k) {
             case kind::file: tree.write(relative, "watch"); break;
             case kind::link:
@@ -632,6 +636,10 @@ TEST_F(startup_fixture, the_start_removes_only_the_watchdogs_regular_files_and_l
                 ASSERT_EQ(0, symlink("target.txt", path.c_str()));
                 break;
             case kind::dangling_link: ASSERT_EQ(0, symlink("gone.txt", path.c_str())); break;
+            case kind::link_to_fifo:
+                ASSERT_TRUE(make_fifo_or_folder(target, true));
+                ASSERT_EQ(0, symlink("target.txt", path.c_str()));
+                break;
             case kind::fifo: ASSERT_TRUE(make_fifo_or_folder(path, true)); break;
             case kind::folder: ASSERT_TRUE(make_fifo_or_folder(path, false)); break;
             case kind::unreadable:
@@ -639,11 +647,14 @@ TEST_F(startup_fixture, the_start_removes_only_the_watchdogs_regular_files_and_l
                 dos_inject_open_failure(path.c_str(), EACCES);
                 break;
             }
+            const bool linked = c.k == kind::link || c.k == kind::dangling_link || c.k == kind::link_to_fifo;
             headless_key(1, KEY_ESC);
-            EXPECT_FALSE(held_by_fifo(path, [] { EXPECT_EQ(kestro_main(), 0); }));
+            EXPECT_FALSE(held_by_fifo(c.k == kind::link_to_fifo ? target : path,
+                                      [] { EXPECT_EQ(kestro_main(), 0); }));
             dos_clear_open_failures();
             struct stat st;
-            EXPECT_EQ(lstat(path.c_str(), &st) == 0, c.kept);
+            EXPECT_EQ(lstat(path.c_str(), &st) == 0, c.name_kept);
+            EXPECT_EQ(fs::is_symlink(path), linked);
             const std::string log = tree.exists("ZEBdebug.log") ? tree.read("ZEBdebug.log") : "";
             if (c.logged != nullptr)
                 EXPECT_EQ(count_of(log, std::string("..\\data\\") + file + c.logged), 1u) << log;
@@ -651,16 +662,77 @@ TEST_F(startup_fixture, the_start_removes_only_the_watchdogs_regular_files_and_l
                 EXPECT_EQ(log.find(std::string("..\\data\\") + file), std::string::npos) << log;
             switch (c.k) {
             case kind::fifo: EXPECT_TRUE(fifo_or_folder_kept(path, true)); break;
+            case kind::link_to_fifo: EXPECT_TRUE(fifo_or_folder_kept(target, true)); break;
             case kind::folder: EXPECT_TRUE(fifo_or_folder_kept(path, false)); break;
             case kind::unreadable: EXPECT_EQ(tree.read(relative), "watch"); break;
-            case kind::link: EXPECT_EQ(tree.read("data/target.txt"), "watch"); break;
+            case kind::link: EXPECT_FALSE(fs::exists(fs::symlink_status(target))); break;
             default: break;
             }
             fs::remove_all(path);
-            fs::remove(tree.path("data/target.txt"));
+            fs::remove(target);
             fs::remove(tree.path("ZEBdebug.log"));
         }
     }
+}
+
+// The player's links stay links whatever the start does through them: a
+// damaged saved game behind one is kept aside beside the file it leads to
+// (the log names where it went) and the shut-down's save writes through it;
+// a stale surface position and the restart marker behind links are removed
+// where they lead.
+TEST_F(startup_fixture, a_start_keeps_aside_and_removes_through_links_and_the_links_stay)
+{
+    fs::create_directory(tree.path("saves"));
+    const std::string saves = fs::canonical(tree.path("saves")).string();
+    struct linked_file {
+        const char* name;
+        std::string leads_to;
+        const char* file;
+        std::string bytes;
+    };
+    const linked_file links[] = {
+        {"data/Current.BIN", saves + "/game.bin", "saves/game.bin", a_saved_game().substr(0, 300)},
+        // Too short for a landing site: stale.
+        {"data/Surface.BIN", "../saves/position.bin", "saves/position.bin", "xy"},
+        {"data/restart.txt", "marker.txt", "data/marker.txt", "Y"},
+    };
+    for (const linked_file& l : links) {
+        ASSERT_EQ(0, symlink(l.leads_to.c_str(), tree.path(l.name).c_str()));
+        tree.write(l.file, l.bytes);
+    }
+    headless_key(0, ' ');  // the damaged game's report
+    headless_key(2, KEY_ESC);
+    EXPECT_EQ(kestro_main(), 0);
+    for (const linked_file& l : links) {
+        ASSERT_TRUE(fs::is_symlink(tree.path(l.name))) << l.name;
+        EXPECT_EQ(fs::read_symlink(tree.path(l.name)).string(), l.leads_to);
+    }
+    EXPECT_EQ(tree.read("saves/game.bin.damaged"), links[0].bytes);
+    EXPECT_EQ(tree.read("saves/game.bin").size(), 436u);
+    EXPECT_FALSE(tree.exists("data/Current.BIN.damaged"));
+    EXPECT_FALSE(tree.exists("saves/position.bin"));
+    EXPECT_FALSE(tree.exists("data/marker.txt"));
+    EXPECT_STREQ(status_line_long, "RESTARTED");
+    const std::string log = tree.read("ZEBdebug.log");
+    EXPECT_EQ(count_of(log, "..\\DATA\\Current.BIN is damaged (300 bytes, 436 expected) and was not used; it was kept "
+                            "as " + saves + "/game.bin.damaged."),
+              1u)
+        << log;
+}
+
+// The start clears what saves killed before their end left behind (the
+// temporaries of the saved game and of the surface position); what is not
+// a save's temporary stays.
+TEST_F(startup_fixture, the_start_clears_temporaries_of_killed_saves)
+{
+    tree.write("data/Current.BIN.tmp.4242", "killed");
+    tree.write("data/Surface.BIN.tmp.17", "killed");
+    tree.write("data/notes.txt.tmp.5", "the player's");
+    headless_key(1, KEY_ESC);
+    EXPECT_EQ(kestro_main(), 0);
+    EXPECT_FALSE(tree.exists("data/Current.BIN.tmp.4242"));
+    EXPECT_FALSE(tree.exists("data/Surface.BIN.tmp.17"));
+    EXPECT_EQ(tree.read("data/notes.txt.tmp.5"), "the player's");
 }
 
 // The same withheld save when the player leaves by closing the window or by

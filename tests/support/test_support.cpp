@@ -214,7 +214,8 @@ bool remove_fifo_or_folder(const std::string& path, bool fifo)
     return (fifo ? unlink(path.c_str()) : rmdir(path.c_str())) == 0;
 }
 
-int run_as_ordinary_user(const temp_game_tree& tree, const std::function<int()>& step)
+int run_as_ordinary_user(const temp_game_tree& tree, const std::function<int()>& step,
+                         const std::function<void()>& handed_over)
 {
     // The user nobody of Debian's base system.
     constexpr uid_t ORDINARY_USER = 65534;
@@ -228,6 +229,8 @@ int run_as_ordinary_user(const temp_game_tree& tree, const std::function<int()>&
             if (lchown(entry.path().c_str(), ORDINARY_USER, ORDINARY_GROUP) != 0)
                 return 125;
     }
+    if (handed_over)
+        handed_over();
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child < 0)

@@ -66,7 +66,10 @@ bool remove_fifo_or_folder(const std::string& path, bool fifo);
 // user already. Gives the step's result (0..123), 124 when the step
 // threw, 125 when the child could not become an ordinary user, -1 when it
 // did not end within a minute (it is then killed) or ended by a signal.
-int run_as_ordinary_user(const temp_game_tree& tree, const std::function<int()>& step);
+// handed_over, when given, runs before the child starts (as root, once the
+// tree is the user's): files of other owners set up for the step.
+int run_as_ordinary_user(const temp_game_tree& tree, const std::function<int()>& step,
+                         const std::function<void()>& handed_over = {});
 
 // Runs step as above with data/x.txt ("command", readable) and
 // data/locked.txt (mode 000) in a data folder that allows no removal (mode

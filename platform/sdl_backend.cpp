@@ -73,6 +73,9 @@ void catch_quit_signals()
     sigemptyset(&caught);
     sigaddset(&caught, SIGINT);
     sigaddset(&caught, SIGTERM);
+    // Caught even when the launcher ignores them (a script's background job
+    // starts with SIGINT ignored): nothing asked the game to outlive them,
+    // and ending it through the save loses nothing.
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     // The terminal closed or the session dropped. A hang-up ignored from the

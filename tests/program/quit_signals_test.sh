@@ -3,7 +3,8 @@
 # window does, through its shut-down, which saves the game: a hang-up (the
 # terminal closed) in space and while a module runs. A hang-up ignored from
 # the start (nohup) stays ignored. A program started with the signal blocked
-# (the mask its launcher left) is ended by it all the same. Standard error
+# (the mask its launcher left), or with SIGINT or SIGTERM ignored (a script's
+# background job), is ended by it all the same. Standard error
 # with nobody reading it does not end the program at its first report.
 # Needs: $2 the start_blocked helper.
 source "$(dirname "$0")/program_common.sh"
@@ -61,6 +62,24 @@ for signal in INT TERM HUP; do
   as_player=()
   kill "-$signal" "$pid"
   expect_saved_exit "SIG$signal, started with SIG$signal blocked"
+done
+
+# Started with SIGINT or SIGTERM ignored: a shell without job control (a
+# script running `kestro &`) starts its background jobs with SIGINT ignored,
+# and a launcher may ignore SIGTERM. Unlike a hang-up under nohup, nothing
+# asked the game to outlive them: Ctrl+C in the terminal, kill or a service
+# manager's stop still save and end it. The launcher's own effect is checked
+# first, as above.
+for signal in INT TERM; do
+  number=$(kill -l "$signal")
+  ignoring=(sh -c "trap '' $signal; exec \"\$0\" \"\$@\"")
+  mask=$("${ignoring[@]}" /bin/sed -n 's/^SigIgn:[[:space:]]*//p' /proc/self/status)
+  (( (16#$mask >> (number - 1)) & 1 )) || fail "the launcher left SIG$signal not ignored (mask $mask)"
+  as_player=("${ignoring[@]}")
+  start_to_frame_loop "$tree" kestro
+  as_player=()
+  kill "-$signal" "$pid"
+  expect_saved_exit "SIG$signal, started with SIG$signal ignored"
 done
 
 # A report at load (a game state of the wrong size: shown, and waiting for a

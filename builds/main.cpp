@@ -168,6 +168,7 @@ int kestro_main()
         plat_show_notice(notice.c_str());
         return 1;
     }
+    surface_position_unsaved = 0;
     // 1. The planet-type names of the local-target data window.
     for (int type = 0; type < 11; ++type)
         std::snprintf(planet_type_name_copy[type].data(), PLANET_TYPE_NAME_BYTES, "%s", PLANET_TYPE_NAMES[type]);
@@ -258,5 +259,6 @@ int kestro_main()
     // 21.
     if (!quit_on_surface)
         quit_on_surface = space_main_loop();
-    return shut_down(quit_on_surface) ? 0 : KESTRO_EXIT_NOT_SAVED;
+    const bool saved = shut_down(quit_on_surface);
+    return saved && !surface_position_unsaved ? 0 : KESTRO_EXIT_NOT_SAVED;
 }

@@ -12,7 +12,8 @@ extern uint8_t* grid_b_alias;
 
 // Exit statuses besides 0 (the game saved at the end): a start that was
 // refused or failed, and a run that ended without its game saved (the save
-// at the end failed, or the saved game it could not use was kept).
+// at the end failed, or the saved game it could not use was kept, or a quit
+// on foot could not save the position).
 constexpr int KESTRO_EXIT_START_FAILED = 1;
 constexpr int KESTRO_EXIT_NOT_SAVED = 2;
 

@@ -143,8 +143,13 @@ bool quit_requested_step()
     if (!plat_quit_requested())
         return false;
     surface_abandoned = 1;
-    if (!pod_parked || !quit_on_foot())
+    if (!pod_parked) {
         end_pass_leaving();
+    } else if (!quit_on_foot()) {
+        // Esc would leave the player standing; a quit cannot wait.
+        surface_position_unsaved = 1;
+        end_pass_leaving();
+    }
     return true;
 }
 

@@ -382,6 +382,7 @@ void restore_space_after_surface()
 }
 
 uint8_t surface_abandoned;
+uint8_t surface_position_unsaved;
 void (*area_climate_hook)() = nullptr;
 
 void set_up_area()
@@ -635,6 +636,7 @@ void end_area_pass()
 void planet_surface_loop()
 {
     surface_abandoned = 0;
+    surface_position_unsaved = 0;
     if (local_target < 0 || local_target >= nearstar_body_count) {
         // Nothing to land on: straight back aboard.
         std::memcpy(space_palette_copy, palette_shadow, sizeof space_palette_copy);

@@ -11,6 +11,9 @@
 extern uint16_t surface_frame_dwords;
 // Set when a quit request ended the visit: no fades on the way out.
 extern uint8_t surface_abandoned;
+// Set when a quit request came on foot and the position could not be
+// saved: the visit ends with the run, and the run ends as one unsaved.
+extern uint8_t surface_position_unsaved;
 
 void planet_surface_loop();
 

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/status_line.h"
 #include "flight/game_state.h"
 #include "flight/main_loop.h"
+#include "platform/dos_path.h"
 #include "platform/headless.h"
 #include "surface/animal_data.h"
 #include "surface/landing_pod.h"
@@ -164,6 +166,47 @@ TEST_F(surface_quit_run, a_quit_aboard_ends_the_visit_and_the_next_start_is_aboa
         std::filesystem::remove(tree.path("data/Surface.BIN"));
         std::filesystem::remove(tree.path("data/Current.BIN"));
     }
+}
+
+// A quit (the window closed, a signal) on foot whose position cannot be
+// written: Esc would leave the player standing ("CANNOT SAVE POSITION"),
+// but a quit cannot wait. The visit ends with the run, and the run ends
+// with status 2, not as one that saved all it had; the next start is
+// aboard the ship. With the position written, status 0 (the case above).
+TEST_F(surface_quit_run, a_quit_on_foot_whose_position_cannot_be_written_ends_unsaved)
+{
+    plant_resumable_game(1);
+    fresh_run();
+    wanted = quit_in::on_foot;
+    hover_asked = reached = seen_on_foot = false;
+    pumps = 0;
+    static std::string position;
+    position = tree.path("data/Surface.BIN");
+    // Read at the resume; from then on it cannot be opened, as a file the
+    // player may not read cannot, so no save may replace it.
+    headless_quit_when([] {
+        if (!quit_now())
+            return false;
+        dos_inject_open_failure(position.c_str(), EACCES);
+        return true;
+    });
+    const int status = kestro_main();
+    headless_quit_when(nullptr);
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(surface_quit, 0);
+    EXPECT_EQ(tree.read("data/Current.BIN").size(), 436u);
+    const std::string log = tree.read("ZEBdebug.log");
+    EXPECT_NE(log.find("Surface.BIN could not be written"), std::string::npos) << log;
+
+    // The next run, with the position still unreadable, starts aboard and
+    // ends as a saved one again.
+    fresh_run();
+    capsule_counter = 0;
+    headless_quit_at(1);
+    EXPECT_EQ(kestro_main(), 0);
+    EXPECT_EQ(capsule_counter, 0);
+    dos_clear_open_failures();
 }
 
 } // namespace

@@ -223,6 +223,6 @@ bool write_surface_file()
     }
     if (game_file_replace(SURFACE_FILE_PATH, bytes, sizeof bytes))
         return true;
-    debug_log(0, "Surface.BIN could not be written; the old file is kept.");
+    debug_log(0, "Surface.BIN could not be written; this position is not saved.");
     return false;
 }

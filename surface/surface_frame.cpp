@@ -16,6 +16,7 @@
 #include "flight/observer.h"
 #include "flight/cockpit_hud.h"
 #include "flight/cockpit_readings.h"
+#include "flight/game_state.h"
 #include "galaxy/biomes.h"
 #include "galaxy/game_clock.h"
 #include "galaxy/star_system.h"
@@ -146,8 +147,12 @@ bool quit_requested_step()
     if (!pod_parked) {
         end_pass_leaving();
     } else if (!quit_on_foot()) {
-        // Esc would leave the player standing; a quit cannot wait.
+        // Esc would leave the player standing; a quit cannot wait. The old
+        // file goes at shut-down (unless it cannot be read, when it is
+        // missing to the next run all the same), so the next start is aboard.
         surface_position_unsaved = 1;
+        if (!saved_game_kept)
+            debug_log(0, "The position could not be saved, so the visit ends: the next start is aboard the ship.");
         end_pass_leaving();
     }
     return true;

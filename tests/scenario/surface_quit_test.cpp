@@ -198,6 +198,7 @@ TEST_F(surface_quit_run, a_quit_on_foot_whose_position_cannot_be_written_ends_un
     EXPECT_EQ(tree.read("data/Current.BIN").size(), 436u);
     const std::string log = tree.read("ZEBdebug.log");
     EXPECT_NE(log.find("Surface.BIN could not be written"), std::string::npos) << log;
+    EXPECT_NE(log.find("the visit ends: the next start is aboard the ship."), std::string::npos) << log;
 
     // The next run, with the position still unreadable, starts aboard and
     // ends as a saved one again.

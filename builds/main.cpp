@@ -168,6 +168,7 @@ int kestro_main()
         plat_show_notice(notice.c_str());
         return 1;
     }
+    // Of this run alone (tests run the game more than once in a process).
     surface_position_unsaved = 0;
     // 1. The planet-type names of the local-target data window.
     for (int type = 0; type < 11; ++type)

@@ -242,6 +242,15 @@ namespace {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// The folder part of a host path ("" for a bare name) and the name.
+std::pair<std::string, std::string> split_path(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {"", path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
 // The file the game acts on: where a link standing at the name leads
 // (through a chain of links), so that the player's link stays a link and
 // the file it leads to is the one saved, kept aside or removed. A link
@@ -267,12 +276,7 @@ bool follow_links(std::string& path)
         if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer)
             return true; // gone meanwhile, or unreadable: the name as it stands
         const std::string leads_to(buffer, static_cast<size_t>(n));
-        if (leads_to[0] == '/') {
-            path = leads_to;
-        } else {
-            const size_t slash = path.rfind('/');
-            path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + leads_to;
-        }
+        path = leads_to[0] == '/' ? leads_to : split_path(path).first + leads_to;
     }
 }
 
@@ -522,15 +526,6 @@ aside_result aside_by_rename(const std::string& source, const std::string& aside
         return aside_result::moved;
     unlink(aside.c_str());
     return aside_result::failed;
-}
-
-// The folder part of a host path ("" for a bare name) and the name.
-std::pair<std::string, std::string> split_path(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {"", path};
-    return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
 // How a file kept aside is named to the player: in the game's own form

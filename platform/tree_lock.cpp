@@ -15,15 +15,15 @@ int plat_tree_lock_injected_error = 0;
 
 namespace {
 
-// The program's directory as the program enters it: the path without its
-// last component, the root itself for a program in the root, and a path
-// without a separator whole.
-std::string directory_of(const std::string& program)
+// The directory a path stands in (for the program's path, the directory as
+// the program enters it): the path without its last component, the root
+// itself for a file in the root, and a path without a separator whole.
+std::string directory_of(const std::string& path)
 {
-    const size_t slash = program.rfind('/');
+    const size_t slash = path.rfind('/');
     if (slash == std::string::npos)
-        return program;
-    return slash == 0 ? "/" : program.substr(0, slash);
+        return path;
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The path with every link and every ".." resolved where it can be.
@@ -93,9 +93,7 @@ plat_tree_lock_result plat_lock_game_tree(plat_tree_lock& lock)
 
 std::string plat_tree_lock_place(const plat_tree_lock& lock)
 {
-    const size_t slash = lock.data.rfind('/');
-    const std::string parent = slash == 0 ? "/" : lock.data.substr(0, slash == std::string::npos ? 0 : slash);
-    if (parent == lock.root)
+    if (directory_of(lock.data) == lock.root)
         return lock.root;
     return lock.root + ": its data folder " + lock.data + " is in use";
 }

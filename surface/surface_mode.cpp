@@ -636,7 +636,6 @@ void end_area_pass()
 void planet_surface_loop()
 {
     surface_abandoned = 0;
-    surface_position_unsaved = 0;
     if (local_target < 0 || local_target >= nearstar_body_count) {
         // Nothing to land on: straight back aboard.
         std::memcpy(space_palette_copy, palette_shadow, sizeof space_palette_copy);

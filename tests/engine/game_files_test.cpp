@@ -25,14 +25,6 @@ struct game_files_fixture : ::testing::Test {
     std::string log() const { return tree.exists("ZEBdebug.log") ? tree.read("ZEBdebug.log") : ""; }
 };
 
-size_t count_of(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++n;
-    return n;
-}
-
 size_t lines_of(const std::string& text) { return count_of(text, "\r\n"); }
 
 // Files refused at every frame are reported once each; past the bound of

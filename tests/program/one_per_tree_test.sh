@@ -67,9 +67,7 @@ clear_start_files
 # Another tree runs beside it.
 new_tree two kestro
 start_to_frame_loop "$tree" kestro
-kill -TERM "$pid"
-await_end "$pid" 10 || fail "the program on the other tree did not end on SIGTERM"
-[ "$exit_status" = 0 ] || fail "the program on the other tree ended with status $exit_status"
+end_by_sigterm "the program on the other tree"
 echo "a program on another tree ran beside it"
 tree="$work/one"
 
@@ -101,13 +99,6 @@ await_end "$pid" 10 || fail "SIGTERM did not end the program"
 [ "$exit_status" = 0 ] || fail "the start beside a lingering module ended with status $exit_status"
 echo "a start beside the module of a killed program runs"
 
-# stop_first WHAT: the running program ends on SIGTERM with status 0.
-stop_first() {
-  kill -TERM "$pid"
-  await_end "$pid" 10 || fail "$1: SIGTERM did not end the program"
-  [ "$exit_status" = 0 ] || fail "$1: the program ended with status $exit_status"
-}
-
 # Another tree whose data folder is a link to this one's, and a program
 # copied into a folder of its own whose Data is such a link: a start there
 # is a start on this tree's data folder, and the other way round.
@@ -129,13 +120,13 @@ refused "on a tree whose data folder is a link to the running one's" "$linked" \
 refused "from a folder of its own whose Data is a link to the running one's data folder" "$home" \
   "$(realpath "$home"): its data folder $shown_data is in use" "$one" "$linked" "$home"
 clear_start_files
-stop_first "the program beside the linked starts"
+end_by_sigterm "the program beside the linked starts"
 start_to_frame_loop "$linked" kestro
 plant_start_files
 refused "on the tree whose data folder a running program reaches through a link" "$one" "$shown_root" \
   "$one" "$linked" "$home"
 clear_start_files
-stop_first "the program on the linked tree"
+end_by_sigterm "the program on the linked tree"
 echo "programs whose data folder is one folder run one at a time"
 
 # A root the player may not list: mode 0711 under another owner. Needs root
@@ -146,12 +137,12 @@ if [ "$(id -u)" = 0 ]; then
   chown -R 65534:65534 "$tree"
   chown 0:0 "$tree"
   chmod 711 "$tree"
-  as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+  as_player=("${player[@]}")
   start_to_frame_loop "$tree" kestro
   plant_start_files
   refused "on a tree whose root the player cannot list" "$tree" "$(realpath "$tree")" "$tree"
   clear_start_files
-  stop_first "the program on a root the player cannot list"
+  end_by_sigterm "the program on a root the player cannot list"
   as_player=()
   # Its save reached the data folder too.
   [ "$(stat -c %s "$tree/data/Current.BIN" 2>/dev/null)" = 436 ] ||

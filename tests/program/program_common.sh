@@ -54,13 +54,14 @@ MODULE
   chmod 755 "$tree/bin/x"
 }
 
+# The command that starts a program as the user nobody, a player.
+player=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+
 # new_player_tree NAME FOLDER...: a game tree with kestro as new_tree lays
 # it, whose module x only marks that it ran and leaves the game state
 # alone, and the named folders in the work folder (set as $folders). As
 # root, the tree and the folders go to the user nobody and the program runs
 # as that user: root would write where a player cannot.
-# The command that starts a program as that user.
-player=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
 new_player_tree() {
   new_tree "$1" kestro
   shift
@@ -149,14 +150,20 @@ new_saves_tree() {
   saves="$work/kept"
 }
 
+# end_by_sigterm WHAT: a SIGTERM ends the running program through its save
+# within 10 seconds, with status 0.
+end_by_sigterm() {
+  kill -TERM "$pid"
+  await_end "$pid" 10 || fail "$1: the program did not end within 10 seconds of SIGTERM"
+  [ "$exit_status" = 0 ] || fail "$1: exit status $exit_status"
+}
+
 # run_and_quit WHAT: the program comes up to its frame loop (through the
 # command in as_player, if set) and a SIGTERM ends it through its save, with
 # status 0 and no temporary left in the tree's data folder or the saves.
 run_and_quit() {
   start_to_frame_loop "$tree" kestro
-  kill -TERM "$pid"
-  await_end "$pid" 10 || fail "$1: the program did not end within 10 seconds of SIGTERM"
-  [ "$exit_status" = 0 ] || fail "$1: exit status $exit_status"
+  end_by_sigterm "$1"
   local left
   left=$(ls -a "$tree/data" "$saves" | grep '\.tmp' || true)
   [ -z "$left" ] || fail "$1: temporaries left behind: $left"

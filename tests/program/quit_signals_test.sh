@@ -50,36 +50,36 @@ await_end "$pid" 2 && fail "SIGHUP ended a program started with hang-ups ignored
 kill -TERM "$pid"
 expect_saved_exit "SIGTERM after an ignored SIGHUP"
 
-# Started with each quit signal blocked by the launcher: the signal still
-# saves and ends the game. The launcher's own effect is checked first, so
-# that the test cannot pass on a launcher that blocks nothing.
-for signal in INT TERM HUP; do
+# ended_though_started SIGNAL HOW FIELD LAUNCHER...: the launcher leaves the
+# signal as HOW says (FIELD of /proc/self/status: SigBlk, SigIgn), checked
+# first so that the test cannot pass on a launcher that does nothing; a
+# program it starts is saved and ended by the signal all the same.
+ended_though_started() {
+  local signal="$1" how="$2" field="$3" number mask
+  shift 3
   number=$(kill -l "$signal")
-  mask=$("$start_blocked" "$signal" -- /bin/sed -n 's/^SigBlk:[[:space:]]*//p' /proc/self/status)
-  (( (16#$mask >> (number - 1)) & 1 )) || fail "start_blocked left SIG$signal unblocked (mask $mask)"
-  as_player=("$start_blocked" "$signal" --)
+  mask=$("$@" /bin/sed -n "s/^$field:[[:space:]]*//p" /proc/self/status)
+  (( (16#$mask >> (number - 1)) & 1 )) || fail "the launcher left SIG$signal not $how (mask $mask)"
+  as_player=("$@")
   start_to_frame_loop "$tree" kestro
   as_player=()
   kill "-$signal" "$pid"
-  expect_saved_exit "SIG$signal, started with SIG$signal blocked"
+  expect_saved_exit "SIG$signal, started with SIG$signal $how"
+}
+
+# Started with each quit signal blocked by the launcher: the signal still
+# saves and ends the game.
+for signal in INT TERM HUP; do
+  ended_though_started "$signal" blocked SigBlk "$start_blocked" "$signal" --
 done
 
 # Started with SIGINT or SIGTERM ignored: a shell without job control (a
 # script running `kestro &`) starts its background jobs with SIGINT ignored,
 # and a launcher may ignore SIGTERM. Unlike a hang-up under nohup, nothing
 # asked the game to outlive them: Ctrl+C in the terminal, kill or a service
-# manager's stop still save and end it. The launcher's own effect is checked
-# first, as above.
+# manager's stop still save and end it.
 for signal in INT TERM; do
-  number=$(kill -l "$signal")
-  ignoring=(sh -c "trap '' $signal; exec \"\$0\" \"\$@\"")
-  mask=$("${ignoring[@]}" /bin/sed -n 's/^SigIgn:[[:space:]]*//p' /proc/self/status)
-  (( (16#$mask >> (number - 1)) & 1 )) || fail "the launcher left SIG$signal not ignored (mask $mask)"
-  as_player=("${ignoring[@]}")
-  start_to_frame_loop "$tree" kestro
-  as_player=()
-  kill "-$signal" "$pid"
-  expect_saved_exit "SIG$signal, started with SIG$signal ignored"
+  ended_though_started "$signal" ignored SigIgn sh -c "trap '' $signal; exec \"\$0\" \"\$@\""
 done
 
 # A report at load (a game state of the wrong size: shown, and waiting for a

@@ -55,9 +55,7 @@ await_start_up() {
 # (met at start) and under COMM.BIN's (met at every frame).
 mkdir "$data/restart.txt" "$data/COMM.BIN"
 start_to_frame_loop "$tree" kestro
-kill -TERM "$pid"
-await_end "$pid" 10 || fail "logged reports: the program did not end within 10 seconds of SIGTERM"
-[ "$exit_status" = 0 ] || fail "logged reports: exit status $exit_status"
+end_by_sigterm "logged reports"
 for line in '..\data\restart.txt is not a regular file: treated as missing.' \
             '..\DATA\COMM.BIN is not a regular file: treated as missing.'; do
   [ "$(count "$log" "$line")" = 1 ] || fail "logged reports: '$line' is not in the log once"
@@ -78,9 +76,7 @@ printf 'short' > "$data/Current.BIN"
 start "$tree" kestro
 damaged='..\DATA\Current.BIN is damaged (5 bytes, 436 expected) and was not used; it was kept as ..\DATA\Current.BIN.damaged.'
 await_log_line "$damaged" "a shown report"
-kill -TERM "$pid"
-await_end "$pid" 10 || fail "a shown report: the program did not end within 10 seconds of SIGTERM"
-[ "$exit_status" = 0 ] || fail "a shown report: exit status $exit_status"
+end_by_sigterm "a shown report"
 [ "$(count "$(err)" "$damaged")" = 1 ] || fail "a shown report: not on standard error once"
 [ "$(count "$(err)" "Press any key to continue.")" = 1 ] || fail "a shown report: its key line is not there once"
 every_log_line_on_stderr "a shown report"

@@ -80,9 +80,7 @@ for f in "${killed[@]}" "${held[@]}" "${others[@]}"; do echo "a save cut short" 
 [ "$(id -u)" = 0 ] && chown 65534:65534 "${killed[@]}" "${held[@]}" "${others[@]}"
 for f in "${held[@]}"; do hold_lock "$f"; done
 start_to_frame_loop "$tree" kestro
-kill -TERM "$pid"
-await_end "$pid" 10 || fail "the run with leftovers did not end within 10 seconds of SIGTERM"
-[ "$exit_status" = 0 ] || fail "the run with leftovers: exit status $exit_status"
+end_by_sigterm "the run with leftovers"
 for f in "${killed[@]}"; do [ -e "$f" ] && fail "a leftover of a killed save stayed: $f"; done
 for f in "${held[@]}" "${others[@]}"; do
   [ "$(cat "$f" 2>/dev/null)" = "a save cut short" ] || fail "a file that was not a dead save's leftover went: $f"

@@ -33,12 +33,16 @@
 #include "galaxy/surface_map.h"
 #include "galaxy/targets.h"
 #include "platform/dos_path.h"
+#include "platform/file_changes.h"
 #include "platform/platform.h"
+#include "platform/run_as.h"
 #include "platform/tree_lock.h"
 #include "surface/surface_file.h"
 #include "surface/surface_mode.h"
+#include "surface/surface_pictures.h"
 
 std::array<uint16_t, 200> grid_row_offset;
+bool kestro_may_change_user = false;
 uint8_t* grid_b_alias;
 
 
@@ -168,6 +172,24 @@ int kestro_main()
         plat_show_notice(notice.c_str());
         return 1;
     }
+    // Root on a player's tree runs as the player before it changes
+    // anything; the window is opened first, as whoever started the program
+    // (the display may admit only them).
+    if (kestro_may_change_user) {
+        plat_pump_events();
+        std::string who;
+        int error = 0;
+        const plat_run_as_result as = plat_run_as_tree_owner(tree_lock.data, tree_lock.root, who, error);
+        if (as == plat_run_as_result::failed) {
+            dos_print(("\nThe game tree " + tree_lock.root + " belongs to " + who + ", and this run by root could not run as " +
+                       who + " (" + std::strerror(error) + "): it ends here, so that nothing in the tree becomes root's.\n")
+                          .c_str());
+            return failed_start();
+        }
+        if (as == plat_run_as_result::tree_owner)
+            std::fprintf(stderr, "Kestro runs as %s, the owner of the game tree %s.\n", who.c_str(),
+                         tree_lock.root.c_str());
+    }
     // Of this run alone (tests run the game more than once in a process).
     surface_position_unsaved = 0;
     // 1. The planet-type names of the local-target data window.
@@ -194,11 +216,15 @@ int kestro_main()
     if (locked == plat_tree_lock_result::unavailable && tree_lock.error != ENOENT)
         debug_log(0, "The data folder %s could not be locked (%s): a second program on this tree is not kept out.",
                   tree_lock.data.c_str(), std::strerror(tree_lock.error));
-    // Saves killed before their end left their temporaries behind. Those
-    // that a running program (of another tree, through a link) still writes
-    // are held locked by it and stay.
-    for (const char* saved : {GAME_STATE_FILE, SURFACE_FILE_PATH})
-        dos_remove_abandoned_temporaries(saved);
+    // Saves killed before their end left their temporaries behind, and so
+    // did wide pictures. Those that a running program (of another tree,
+    // through a link) still writes are held locked by it and stay; without
+    // the data folder's lock, a second program on this tree might be
+    // writing any of them, and none is touched.
+    if (locked == plat_tree_lock_result::held)
+        for (const char* saved : {GAME_STATE_FILE, SURFACE_FILE_PATH, WIDE_PART_NAMES[0], WIDE_PART_NAMES[1],
+                                  WIDE_PART_NAMES[2]})
+            dos_remove_abandoned_temporaries(saved);
     // 7. The module's own files only: what else stands under their names
     // is the player's.
     game_file_remove(X_BUFFER_FILE);

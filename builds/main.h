@@ -17,5 +17,9 @@ extern uint8_t* grid_b_alias;
 constexpr int KESTRO_EXIT_START_FAILED = 1;
 constexpr int KESTRO_EXIT_NOT_SAVED = 2;
 
+// Whether a run by root on another user's tree may become that user: the
+// programs only, never a test that runs the game inside its own process.
+extern bool kestro_may_change_user;
+
 // Runs the whole program; returns its exit status.
 int kestro_main();

@@ -6,7 +6,7 @@
 #include "engine/input.h"
 #include "engine/status_line.h"
 #include "engine/video.h"
-#include "platform/dos_path.h"
+#include "platform/file_changes.h"
 
 uint8_t debug_log_first_call = 1;
 bool debug_log_written = false;

@@ -9,6 +9,7 @@
 
 #include "engine/status_line.h"
 #include "platform/dos_path.h"
+#include "platform/file_changes.h"
 
 namespace {
 
@@ -39,27 +40,58 @@ bool already_reported(const std::string& key)
     return true;
 }
 
+// Why a change was not made, in a few words: the judge's reason, or the
+// system's error.
+std::string cause_of(const file_outcome& o, int error)
+{
+    switch (o.refusal) {
+    case file_refusal::not_regular: return "it is not a regular file";
+    case file_refusal::another_user: return "it belongs to another user";
+    case file_refusal::link_to_another: return "it is a link to " + o.file + ", a file that is not the link owner's";
+    case file_refusal::link_into_folder: return "it is a link into " + o.file + ", a folder its owner may not write";
+    default: return std::strerror(error);
+    }
+}
+
 // A missing file (or folder) is what a new player has: not worth a line.
-// Anything else that keeps a file from the game is. The line says what
-// failed: the file itself (not a regular file, not to be opened), or only
-// its removal (the folder or the drive allowed none).
-void report_refused(const char* dos_path, file_use use, int error, bool removal_failed = false)
+// Anything else that keeps a file from the game is, with its cause.
+void report_refused(const char* dos_path, file_use use, int error)
 {
     if (error == ENOENT)
         return;
     if (already_reported(std::string(1, static_cast<char>(use)) + " " + dos_path))
         return;
-    const char* outcome = use == file_use::read    ? "treated as missing"
-                          : use == file_use::write ? "not written"
-                                                   : "not removed";
-    if (removal_failed)
-        debug_log(0, "%s cannot be removed (%s): it stays.", dos_path, std::strerror(error));
-    else if (use == file_use::write && error == EPERM)
-        debug_log(0, "%s belongs to another user and would no longer be theirs: %s.", dos_path, outcome);
-    else if (error == EINVAL)
-        debug_log(0, "%s is not a regular file: %s.", dos_path, outcome);
+    if (use == file_use::read) {
+        if (error == EINVAL)
+            debug_log(0, "%s is not a regular file: treated as missing.", dos_path);
+        else
+            debug_log(0, "%s cannot be opened (%s): treated as missing.", dos_path, std::strerror(error));
+        return;
+    }
+    const file_outcome& o = file_last_outcome();
+    const char* outcome = use == file_use::write ? "not written" : "not removed";
+    const char* reason = std::strerror(error);
+    switch (o.refusal) {
+    case file_refusal::not_regular: debug_log(0, "%s is not a regular file: %s.", dos_path, outcome); return;
+    case file_refusal::another_user: debug_log(0, "%s belongs to another user: %s.", dos_path, outcome); return;
+    case file_refusal::link_to_another:
+        debug_log(0, "%s is a link to %s, a file that is not the link owner's: the link is left as it is, %s.",
+                  dos_path, o.file.c_str(), outcome);
+        return;
+    case file_refusal::link_into_folder:
+        debug_log(0, "%s is a link into %s, a folder its owner may not write: the link is left as it is, %s.",
+                  dos_path, o.file.c_str(), outcome);
+        return;
+    default: break;
+    }
+    if (o.refusal == file_refusal::failed && o.step == file_step::remove)
+        debug_log(0, "%s cannot be removed (%s): it stays.", dos_path, reason);
+    else if (o.refusal == file_refusal::failed && o.step == file_step::write)
+        debug_log(0, "%s could not be written (%s): the file there is as it was.", dos_path, reason);
+    else if (o.refusal == file_refusal::failed && o.step == file_step::rename)
+        debug_log(0, "%s could not be replaced (%s): the file there is as it was.", dos_path, reason);
     else
-        debug_log(0, "%s cannot be opened (%s): %s.", dos_path, std::strerror(error), outcome);
+        debug_log(0, "%s cannot be opened (%s): %s.", dos_path, reason, outcome);
 }
 
 } // namespace
@@ -69,7 +101,8 @@ FILE* game_file_open(const char* dos_path, const char* mode)
     FILE* f = dos_fopen_regular(dos_path, mode);
     if (f == nullptr) {
         const int error = errno;
-        report_refused(dos_path, mode != nullptr && mode[0] != 'r' ? file_use::write : file_use::read, error);
+        const bool changes = mode != nullptr && (mode[0] != 'r' || std::strchr(mode, '+') != nullptr);
+        report_refused(dos_path, changes ? file_use::write : file_use::read, error);
         errno = error;
     }
     return f;
@@ -102,7 +135,7 @@ int game_file_remove(const char* dos_path)
     if (result == 0)
         return 0;
     const int error = errno;
-    report_refused(dos_path, file_use::remove, error, result == -2);
+    report_refused(dos_path, file_use::remove, error);
     errno = error;
     return -1;
 }
@@ -113,3 +146,10 @@ void game_file_forget_reports()
         seen.clear();
     reports_full = false;
 }
+
+std::string game_file_cause()
+{
+    return cause_of(file_last_outcome(), file_last_outcome().error);
+}
+
+bool game_file_first_report(const std::string& key) { return !already_reported(key); }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 // dos_fopen_regular with the report (modes as there).
 FILE* game_file_open(const char* dos_path, const char* mode = "rb");
@@ -23,3 +24,10 @@ bool game_file_replace(const char* dos_path, const void* data, size_t size);
 int game_file_remove(const char* dos_path);
 // The reports start afresh with a new debug log.
 void game_file_forget_reports();
+// Why the last change refused or failed was not made, in words ("it
+// belongs to another user", "it could not be written (No space left on
+// device)"), for a line of the caller's own.
+std::string game_file_cause();
+// Whether a report of the caller's own (by its key) is the first this run:
+// a failure met again and again is told once.
+bool game_file_first_report(const std::string& key);

@@ -21,7 +21,7 @@
 #include "galaxy/game_clock.h"
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
-#include "platform/dos_path.h"
+#include "platform/file_changes.h"
 
 const char* const GAME_STATE_FILE = "..\\DATA\\Current.BIN";
 
@@ -547,7 +547,7 @@ bool save_game_state()
     uint8_t record[game_state_size];
     encode_game_state(record);
     // The saved game this run could not use stays the player's.
-    if (!saved_game_kept && game_file_replace(GAME_STATE_FILE, record, sizeof record))
+    if (!saved_game_kept && dos_replace_file(GAME_STATE_FILE, record, sizeof record))
         return true;
     // The game saves before every module run and every landing: a screen
     // each time would stop the game and take a key again and again. The
@@ -557,7 +557,8 @@ bool save_game_state()
     if (saved_game_kept)
         debug_log(show, "%s could not be used and is kept as it is; this run's game is not saved.", GAME_STATE_FILE);
     else
-        debug_log(show, "The game state could not be saved to %s; the file there is as it was.", GAME_STATE_FILE);
+        debug_log(show, "The game state could not be saved to %s (%s); the file there is as it was.", GAME_STATE_FILE,
+                  game_file_cause().c_str());
     return false;
 }
 
@@ -578,10 +579,11 @@ void load_game_state()
         // be moved aside, no save replaces it.
         const std::string kept = dos_keep_aside(GAME_STATE_FILE, ".damaged");
         saved_game_kept = kept.empty();
-        debug_log(1, "%s is damaged (%s%zu bytes, %u expected) and was not used; %s%s.", GAME_STATE_FILE,
-                  read_failed ? "unreadable after " : "", got, static_cast<unsigned>(game_state_size),
-                  kept.empty() ? "it could not be moved aside and stays, so this run does not save" : "it was kept as ",
-                  kept.c_str());
+        const std::string what =
+            kept.empty() ? "it could not be moved aside (" + game_file_cause() + ") and stays, so this run does not save"
+                         : "it was kept as " + kept;
+        debug_log(1, "%s is damaged (%s%zu bytes, %u expected) and was not used; %s.", GAME_STATE_FILE,
+                  read_failed ? "unreadable after " : "", got, static_cast<unsigned>(game_state_size), what.c_str());
         return;
     }
     decode_game_state(record);

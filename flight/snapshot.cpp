@@ -22,6 +22,7 @@
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
 #include "platform/dos_path.h"
+#include "platform/file_changes.h"
 
 uint8_t movie_recording = 0;
 int16_t movie_deck = 1;
@@ -32,10 +33,7 @@ int32_t movie_frame_count = 0;
 
 namespace {
 
-int create_new_file(const char* dos_path)
-{
-    return ::open(dos_host_path(dos_path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-}
+int create_new_file(const char* dos_path) { return dos_create_exclusive_handle(dos_path); }
 
 constexpr int SCREEN_MARK_ROW = 198;
 // Undeletable entries (folders) in a deck are stepped over this many times
@@ -74,15 +72,16 @@ void movie_step()
         char folder[32];
         std::snprintf(folder, sizeof folder, "..\\MOVIES\\%03i", movie_deck);
         // An existing folder is left as it is.
-        ::mkdir(dos_host_path(folder).c_str(), 0755);
+        dos_make_folder(folder);
     }
     if (movie_no_flash == 1)
         std::memset(video_memory + SCREEN_MARK_ROW * FRAME_WIDTH + 1, brightness > 38 ? 1 : 127, 318);
     ++movie_frame_count;
 }
 
-// A movie frame replaces the file of its number; a folder in its way is
-// never removed, the next number is taken instead.
+// A movie frame replaces the file of its number where that is the
+// player's own picture; anything else in its way (a folder, another user's
+// file) is never removed, the next number is taken instead.
 int claim_movie_frame(char (&name)[48])
 {
     for (int tries = 0; tries < MOVIE_NAME_TRIES; ++tries) {
@@ -92,10 +91,7 @@ int claim_movie_frame(char (&name)[48])
         }
         ++movie_frame_number;
         std::snprintf(name, sizeof name, "..\\MOVIES\\%03i\\%08d.BMP", movie_deck, movie_frame_number);
-        const std::string host = dos_host_path(name);
-        struct stat st;
-        if (::lstat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-            ::unlink(host.c_str());
+        dos_remove_regular(name);
         int fd = snapshot_create_new(name);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -251,7 +247,7 @@ void save_snapshot(int16_t wide_index, uint8_t caption)
     }
     const bool written = write_all(fd, picture.data(), picture.size());
     if (::close(fd) != 0 || !written) {
-        ::unlink(dos_host_path(name).c_str());
+        dos_remove_regular(name);
         report_not_created(name);
     }
 }

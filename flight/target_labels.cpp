@@ -15,6 +15,7 @@
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
 #include "platform/dos_path.h"
+#include "platform/file_changes.h"
 
 std::array<char, TARGET_LABEL_LENGTH + 1> remote_label_text{}, local_label_text{};
 int32_t remote_label_record = -1, local_label_record = -1;
@@ -182,7 +183,7 @@ bool cut_partial_record(FILE* f, long whole_end, long end)
     const size_t size = static_cast<size_t>(end - whole_end);
     if (size >= sizeof tail || !read_at(f, static_cast<int32_t>(whole_end), tail, size))
         return false;
-    std::string kept;
+    std::string kept, kept_name;
     for (int n = 1; n < 100 && kept.empty(); ++n) {
         std::string name = std::string(STAR_LABELS_FILE) + ".partial";
         if (n > 1)
@@ -194,10 +195,12 @@ bool cut_partial_record(FILE* f, long whole_end, long end)
             continue;
         }
         const bool written = std::fwrite(tail, 1, size, aside) == size;
-        if (std::fclose(aside) == 0 && written)
+        if (std::fclose(aside) == 0 && written) {
             kept = dos_host_path(name.c_str());
-        else
-            dos_remove(name.c_str());
+            kept_name = name;
+        } else {
+            dos_remove_regular(name.c_str());
+        }
     }
     char bytes[3 * sizeof tail] = {};
     for (size_t k = 0; k < size; ++k)
@@ -216,7 +219,7 @@ bool cut_partial_record(FILE* f, long whole_end, long end)
     }
     if (!dos_truncate_open_file(f, whole_end)) {
         if (!kept.empty())
-            std::remove(kept.c_str());
+            dos_remove_regular(kept_name.c_str());
         debug_log(0, "%s could not be cut back to offset %ld; no label was appended.", STAR_LABELS_FILE, whole_end);
         return false;
     }

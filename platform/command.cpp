@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/dos_path.h"
+#include "platform/file_changes.h"
 #include "platform/platform.h"
 
 extern char** environ;
@@ -82,7 +83,7 @@ int open_output(const char* output_path)
 {
     int fd = -1;
     if (output_path) {
-        fd = host_open_regular(output_path, O_WRONLY | O_CREAT | O_TRUNC);
+        fd = host_open_for_change(output_path, O_WRONLY | O_CREAT | O_TRUNC);
         if (fd < 0 && errno == EINVAL)
             return -1;
     }

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 
 int plat_tree_lock_injected_error = 0;
+int plat_tree_lock_tries = 0;
 
 namespace {
 
@@ -33,15 +34,20 @@ std::string resolved(const std::string& path)
     return realpath(path.c_str(), buffer) ? buffer : path;
 }
 
+// A lock interrupted at every try (a signal after another) is given up
+// after a few: the start goes on unguarded and can still be ended.
+constexpr int LOCK_TRIES = 5;
+
 int lock_folder(int fd)
 {
-    if (plat_tree_lock_injected_error != 0)
-        return plat_tree_lock_injected_error;
-    int locked;
-    do
-        locked = flock(fd, LOCK_EX | LOCK_NB);
-    while (locked != 0 && errno == EINTR);
-    return locked == 0 ? 0 : errno;
+    for (plat_tree_lock_tries = 1;; ++plat_tree_lock_tries) {
+        const int locked = plat_tree_lock_injected_error != 0 ? -1 : flock(fd, LOCK_EX | LOCK_NB);
+        const int error = plat_tree_lock_injected_error != 0 ? plat_tree_lock_injected_error : errno;
+        if (locked == 0)
+            return 0;
+        if (error != EINTR || plat_tree_lock_tries == LOCK_TRIES)
+            return error;
+    }
 }
 
 } // namespace

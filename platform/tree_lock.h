@@ -52,3 +52,6 @@ std::string plat_tree_lock_place(const plat_tree_lock& lock);
 // Tests make the lock itself fail with this error (0: no fault), as a drive
 // without locks or another program's lock would.
 extern int plat_tree_lock_injected_error;
+// How many times the last lock was tried (an interrupted try is tried again,
+// a few times).
+extern int plat_tree_lock_tries;

@@ -223,6 +223,8 @@ bool write_surface_file()
     }
     if (game_file_replace(SURFACE_FILE_PATH, bytes, sizeof bytes))
         return true;
-    debug_log(0, "Surface.BIN could not be written; this position is not saved.");
+    // Esc tried it, then the window was closed: one line says it.
+    if (game_file_first_report("position not saved"))
+        debug_log(0, "Surface.BIN could not be written; this position is not saved.");
     return false;
 }

@@ -5,6 +5,7 @@
 
 #include "engine/camera.h"
 #include "engine/frame.h"
+#include "engine/game_files.h"
 #include "engine/input.h"
 #include "engine/numbers.h"
 #include "engine/palette.h"
@@ -21,6 +22,7 @@
 #include "galaxy/game_clock.h"
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
+#include "platform/dos_path.h"
 #include "platform/platform.h"
 #include "surface/area_maps.h"
 #include "surface/earthquake.h"
@@ -30,6 +32,7 @@
 #include "surface/surface_palette.h"
 #include "surface/surface_panels.h"
 #include "surface/surface_pictures.h"
+#include "surface/surface_file.h"
 #include "surface/surface_generator.h"
 #include "surface/terrain_renderer.h"
 #include "surface/surface_sky.h"
@@ -147,12 +150,21 @@ bool quit_requested_step()
     if (!pod_parked) {
         end_pass_leaving();
     } else if (!quit_on_foot()) {
-        // Esc would leave the player standing; a quit cannot wait. The old
-        // file goes at shut-down (unless it cannot be read, when it is
-        // missing to the next run all the same), so the next start is aboard.
+        // Esc would leave the player standing; a quit cannot wait. The
+        // position saved before goes now, so that the next start is aboard;
+        // where it cannot go (a folder that allows no removal, another
+        // user's file) and can be read, the next start resumes there, and
+        // the line says so.
         surface_position_unsaved = 1;
-        if (!saved_game_kept)
-            debug_log(0, "The position could not be saved, so the visit ends: the next start is aboard the ship.");
+        if (!saved_game_kept) {
+            const bool gone = game_file_remove(SURFACE_FILE_PATH) == 0 || !dos_file_exists(SURFACE_FILE_PATH) ||
+                              host_read_refusal(dos_host_path(SURFACE_FILE_PATH).c_str()) != 0;
+            if (gone)
+                debug_log(0, "The position could not be saved, so the visit ends: the next start is aboard the ship.");
+            else
+                debug_log(0, "The position could not be saved, and the one saved before could not be removed: the "
+                             "next start resumes there.");
+        }
         end_pass_leaving();
     }
     return true;

@@ -13,7 +13,7 @@
 #include "engine/status_line.h"
 #include "engine/support_pack.h"
 #include "flight/snapshot.h"
-#include "platform/dos_path.h"
+#include "platform/file_changes.h"
 #include "surface/surface_keys.h"
 #include "surface/surface_state.h"
 
@@ -21,8 +21,6 @@ namespace {
 
 constexpr int PART_WIDTH = 320;
 constexpr int PART_HEIGHT = 200;
-constexpr const char* PART_NAMES[3] = {"..\\GALLERY\\WIDE9997.BMP", "..\\GALLERY\\WIDE9998.BMP",
-                                       "..\\GALLERY\\WIDE9999.BMP"};
 
 // Where each part's columns go in a row of the result: the view ahead in the
 // middle, the first side shot on the left, the second on the right.
@@ -111,7 +109,7 @@ bool stitch_parts()
     put_le32(out + 2, WIDE_PICTURE_BYTES);
 
     for (int p = 0; p < 3; ++p)
-        if (!read_part(PART_NAMES[p], parts[static_cast<size_t>(p)]))
+        if (!read_part(WIDE_PART_NAMES[p], parts[static_cast<size_t>(p)]))
             return false;
 
     std::memcpy(out + SNAPSHOT_PALETTE_AT, parts[0].data() + SNAPSHOT_PALETTE_AT, 1024);
@@ -131,7 +129,7 @@ bool stitch_parts()
         return false;
     const bool written = write_all(fd, out, WIDE_PICTURE_BYTES);
     if (::close(fd) != 0 || !written) {
-        dos_remove(name);
+        dos_remove_regular(name);
         debug_log(0, "Wide picture: %s could not be written and was removed.", name);
         return false;
     }
@@ -143,7 +141,7 @@ bool stitch_parts()
 bool stitch_wide_panorama()
 {
     bool done = stitch_parts();
-    for (const char* name : PART_NAMES)
+    for (const char* name : WIDE_PART_NAMES)
         dos_remove_regular(name);
     return done;
 }

@@ -7,6 +7,9 @@
 
 constexpr int32_t WIDE_PICTURE_WIDTH = 916;
 constexpr int32_t WIDE_PICTURE_BYTES = 1078 + WIDE_PICTURE_WIDTH * 200; // 184278
+// The three parts of a wide panorama, replaced whole as each is shot.
+constexpr const char* WIDE_PART_NAMES[3] = {"..\\GALLERY\\WIDE9997.BMP", "..\\GALLERY\\WIDE9998.BMP",
+                                            "..\\GALLERY\\WIDE9999.BMP"};
 // The side shots are this many degrees off the view ahead.
 constexpr float WIDE_TURN = 71;
 

@@ -103,7 +103,7 @@ TEST_F(game_files_fixture, a_save_refused_over_another_users_file_says_whose_it_
         // 1 is a system user's number, nobody here.
         [&] { ASSERT_EQ(0, chown(tree.path("data/Current.BIN").c_str(), 1, 1)); });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(log(), "..\\DATA\\Current.BIN belongs to another user and would no longer be theirs: not written.\r\n");
+    EXPECT_EQ(log(), "..\\DATA\\Current.BIN belongs to another user: not written.\r\n");
     EXPECT_EQ(tree.read("data/Current.BIN"), "another user's game");
 }
 

@@ -19,6 +19,7 @@
 #include "galaxy/game_clock.h"
 #include "galaxy/star_system.h"
 #include "platform/dos_path.h"
+#include "platform/file_changes.h"
 #include "platform/headless.h"
 #include "support/game_state_records.h"
 #include "support/test_support.h"
@@ -452,7 +453,7 @@ TEST_F(game_state_file, a_file_of_the_wrong_size_is_kept_aside_and_not_used)
 
 TEST_F(game_state_file, a_damaged_file_outlives_the_next_save_on_drives_without_links)
 {
-    for (dos_aside_fault fault : {dos_aside_fault::no_links, dos_aside_fault::no_links_no_exclusive_rename}) {
+    for (dos_aside_fault fault : {dos_aside_fault::no_exclusive_rename, dos_aside_fault::no_exclusive_rename_no_links}) {
         SCOPED_TRACE(static_cast<int>(fault));
         std::filesystem::remove(tree.path("data/Current.BIN.damaged"));
         dos_aside_injected_fault = fault;
@@ -470,10 +471,11 @@ TEST_F(game_state_file, a_damaged_file_outlives_the_next_save_on_drives_without_
 TEST_F(game_state_file, a_link_planted_at_the_temporary_name_does_not_take_the_save)
 {
     tree.write("victim.txt", "precious");
-    ASSERT_EQ(0, symlink(tree.path("victim.txt").c_str(),
-                        dos_replace_temporary_name(tree.path("data/Current.BIN")).c_str()));
+    ASSERT_EQ(0, symlink(tree.path("victim.txt").c_str(), tree.path("data/Current.BIN.tmp.42").c_str()));
+    use_temporary_numbers({42, 43});
     ASSERT_TRUE(save_game_state());
     EXPECT_EQ(tree.read("victim.txt"), "precious");
+    EXPECT_TRUE(std::filesystem::is_symlink(tree.path("data/Current.BIN.tmp.42")));
     EXPECT_EQ(state_file(), std::string(pristine.begin(), pristine.end()));
     EXPECT_EQ(reports(), 0);
 }
@@ -743,7 +745,8 @@ TEST_F(game_state_file, only_a_runs_first_unsaved_game_is_shown_and_every_one_is
     };
     const unsaved_case cases[] = {
         {"a save that fails", false,
-         "The game state could not be saved to ..\\DATA\\Current.BIN; the file there is as it was."},
+         "The game state could not be saved to ..\\DATA\\Current.BIN (No space left on device); the file there is as "
+         "it was."},
         {"a withheld save", true,
          "..\\DATA\\Current.BIN could not be used and is kept as it is; this run's game is not saved."},
     };

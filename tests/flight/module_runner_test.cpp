@@ -28,6 +28,7 @@
 #include "galaxy/targets.h"
 #include "platform/command.h"
 #include "platform/dos_path.h"
+#include "platform/file_changes.h"
 #include "platform/headless.h"
 #include "support/space_setup.h"
 #include "support/test_support.h"

@@ -22,6 +22,7 @@
 #include "engine/palette.h"
 #include "engine/program_directory.h"
 #include "platform/dos_path.h"
+#include "platform/file_changes.h"
 #include "platform/headless.h"
 #include "support/test_support.h"
 
@@ -293,36 +294,49 @@ TEST_F(path_fixture, a_regular_file_opens_in_every_mode_directly_or_through_a_li
     EXPECT_EQ(tree.read("data/NEW.BIN"), "");
 }
 
-TEST_F(path_fixture, a_link_at_the_temporary_name_is_replaced_not_written_through)
+// Whatever stands under a name a save would give its temporary (a link
+// planted there, to a file or to a name that does not exist yet, a FIFO,
+// a stale temporary) is neither written through nor removed: the save
+// takes another name.
+TEST_F(path_fixture, what_stands_at_a_temporary_name_is_left_and_another_name_taken)
 {
     tree.write("victim.txt", "precious");
     tree.write("data/Current.BIN", "old");
-    const std::string temporary = dos_replace_temporary_name(tree.path("data/Current.BIN"));
+    const std::string temporary = tree.path("data/Current.BIN.tmp.7");
     struct planted {
         const char* name;
-        std::string points_to;
+        std::function<void()> plant;
+        std::function<bool()> kept;
     };
-    // A link to a file that exists, and one to a name that does not yet:
-    // neither the file nor the name may be written.
-    const planted cases[] = {{"to a file", tree.path("victim.txt")}, {"dangling", tree.path("created.txt")}};
-    for (const planted& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(0, symlink(c.points_to.c_str(), temporary.c_str()));
-        ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "new bytes", 9));
-        EXPECT_EQ(tree.read("data/Current.BIN"), "new bytes");
-        EXPECT_FALSE(std::filesystem::is_symlink(tree.path("data/Current.BIN")));
-        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporary)));
-        EXPECT_EQ(tree.read("victim.txt"), "precious");
-        EXPECT_FALSE(tree.exists("created.txt"));
+    const planted cases[] = {
+        {"a link to a file", [&] { ASSERT_EQ(0, symlink(tree.path("victim.txt").c_str(), temporary.c_str())); },
+         [&] { return std::filesystem::is_symlink(temporary); }},
+        {"a link leading nowhere", [&] { ASSERT_EQ(0, symlink(tree.path("created.txt").c_str(), temporary.c_str())); },
+         [&] { return std::filesystem::is_symlink(temporary); }},
+        {"a FIFO", [&] { ASSERT_TRUE(make_fifo_or_folder(temporary, true)); },
+         [&] { return fifo_or_folder_kept(temporary, true); }},
+        {"a stale temporary", [&] { tree.write("data/Current.BIN.tmp.7", "stale"); },
+         [&] { return tree.read("data/Current.BIN.tmp.7") == "stale"; }},
+    };
+    for (bool unnamed : {true, false}) {
+        dos_replace_injected_fault = unnamed ? dos_replace_fault::none : dos_replace_fault::no_unnamed_files;
+        for (const planted& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (unnamed ? "" : ", on a drive without unnamed files"));
+            std::filesystem::remove(temporary);
+            c.plant();
+            use_temporary_numbers({7, 8});
+            ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "new bytes", 9));
+            EXPECT_EQ(tree.read("data/Current.BIN"), "new bytes");
+            EXPECT_FALSE(std::filesystem::is_symlink(tree.path("data/Current.BIN")));
+            EXPECT_TRUE(c.kept());
+            EXPECT_FALSE(tree.exists("data/Current.BIN.tmp.8"));
+            EXPECT_EQ(tree.read("victim.txt"), "precious");
+            EXPECT_FALSE(tree.exists("created.txt"));
+            std::filesystem::remove(temporary);
+            EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
+        }
     }
-    // A stale temporary file of a save that was killed is simply replaced.
-    {
-        std::ofstream stale(temporary, std::ios::binary);
-        stale << "stale";
-    }
-    ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "newer", 5));
-    EXPECT_EQ(tree.read("data/Current.BIN"), "newer");
-    EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
+    dos_replace_injected_fault = dos_replace_fault::none;
 }
 
 // Two programs saving one file (two game trees whose links lead to one
@@ -336,8 +350,7 @@ TEST_F(path_fixture, another_programs_temporary_is_left_to_it)
     const std::string also_others = tree.path("data/Current.BIN.tmp.1");
     tree.write("data/Current.BIN.tmp", "being written");
     tree.write("data/Current.BIN.tmp.1", "being written too");
-    ASSERT_NE(dos_replace_temporary_name(tree.path("data/Current.BIN")), others);
-    ASSERT_NE(dos_replace_temporary_name(tree.path("data/Current.BIN")), also_others);
+    use_temporary_numbers({1, 2});
     ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "mine", 4));
     EXPECT_EQ(tree.read("data/Current.BIN"), "mine");
     EXPECT_EQ(tree.read("data/Current.BIN.tmp"), "being written");
@@ -468,46 +481,6 @@ TEST_F(path_fixture, a_save_keeps_the_permissions_of_the_file_it_replaces)
     ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "new", 3));
     umask(mask);
     EXPECT_EQ(mode_of(name), 0644);
-}
-
-// A save by root (a player's tree run with sudo) leaves the file the
-// player's: the new file takes the owner and group of the one it replaces,
-// directly or through a link, with its permissions; set-user and set-group
-// bits are never kept.
-TEST_F(path_fixture, a_save_by_root_gives_the_new_file_the_owner_and_group_of_the_one_it_replaces)
-{
-    if (geteuid() != 0)
-        GTEST_SKIP() << "only root saves over another user's file";
-    namespace fs = std::filesystem;
-    const std::string name = tree.path("data/Current.BIN");
-    const std::string real = tree.path("data/real.bin");
-    struct mode_case {
-        mode_t before, after;
-    };
-    const mode_case modes[] = {{0600, 0600}, {0640, 0640}, {04755, 0755}, {02660, 0660}};
-    for (bool linked : {false, true}) {
-        for (const mode_case& m : modes) {
-            SCOPED_TRACE((linked ? "through a link, mode " : "mode ") + std::to_string(m.before));
-            fs::remove(name);
-            fs::remove(real);
-            const std::string file = linked ? real : name;
-            if (linked) {
-                ASSERT_EQ(0, symlink("real.bin", name.c_str()));
-            }
-            tree.write(linked ? "data/real.bin" : "data/Current.BIN", "player's");
-            ASSERT_EQ(0, chown(file.c_str(), 65534, 65534));
-            ASSERT_EQ(0, chmod(file.c_str(), m.before));
-            ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "root's save", 11));
-            struct stat st {};
-            ASSERT_EQ(0, stat(file.c_str(), &st));
-            EXPECT_EQ(st.st_uid, 65534u);
-            EXPECT_EQ(st.st_gid, 65534u);
-            EXPECT_EQ(st.st_mode & 07777, m.after);
-            EXPECT_EQ(tree.read(linked ? "data/real.bin" : "data/Current.BIN"), "root's save");
-            EXPECT_EQ(fs::is_symlink(name), linked);
-            EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
-        }
-    }
 }
 
 // An ordinary user cannot give a file away. A save over a file of another
@@ -940,29 +913,26 @@ TEST_F(path_fixture, a_save_in_progress_keeps_its_temporary_from_a_clean_up)
     EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
 }
 
-// A temporary under this program's own name that a running program holds
-// (one of another process-number space, saving the same file through its
-// link) is left to it: this save fails rather than take it. Once that
-// program has gone, the leftover is cleared and the save goes through.
-TEST_F(path_fixture, a_temporary_under_this_programs_name_that_another_holds_is_left_to_it)
+// A temporary under the very name this save would take, that a running
+// program holds (one of another process-number space, saving the same file
+// through its link), is left to it: the save takes another name and goes
+// through.
+TEST_F(path_fixture, a_temporary_name_another_program_holds_is_left_to_it)
 {
     tree.write("data/Current.BIN", "old");
-    const std::string temporary = dos_replace_temporary_name(tree.path("data/Current.BIN"));
-    {
-        std::ofstream out(temporary, std::ios::binary);
-        out << "theirs";
-    }
-    lock_holder other(temporary);
+    tree.write("data/Current.BIN.tmp.5", "theirs");
+    lock_holder other(tree.path("data/Current.BIN.tmp.5"));
     ASSERT_TRUE(other.holding());
-    EXPECT_FALSE(dos_replace_file("..\\DATA\\Current.BIN", "mine", 4));
-    EXPECT_EQ(tree.read("data/Current.BIN"), "old");
-    std::ifstream in(temporary, std::ios::binary);
-    std::string theirs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(theirs, "theirs");
-    other.kill_it();
-    ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "mine", 4));
-    EXPECT_EQ(tree.read("data/Current.BIN"), "mine");
-    EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
+    for (dos_replace_fault fault : {dos_replace_fault::none, dos_replace_fault::no_unnamed_files}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        dos_replace_injected_fault = fault;
+        use_temporary_numbers({5, 6});
+        EXPECT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "mine", 4));
+        dos_replace_injected_fault = dos_replace_fault::none;
+        EXPECT_EQ(tree.read("data/Current.BIN"), "mine");
+        EXPECT_EQ(tree.read("data/Current.BIN.tmp.5"), "theirs");
+        EXPECT_FALSE(tree.exists("data/Current.BIN.tmp.6"));
+    }
 }
 
 // A removal says what kept it from happening: nothing there (-1, ENOENT,
@@ -989,8 +959,8 @@ TEST_F(path_fixture, a_removal_tells_a_missing_file_from_a_refused_one_and_from_
     EXPECT_TRUE(tree.exists("data/locked.txt"));
 }
 
-// Drives without hard links (FAT, some network shares), and those whose
-// kernel or drive also cannot rename without replacing, still keep every
+// Kernels or drives that cannot rename without replacing, and those that
+// also have no hard links (FAT, some network shares), still keep every
 // file set aside.
 struct aside_fixture : path_fixture {
     void TearDown() override { dos_aside_injected_fault = dos_aside_fault::none; }
@@ -999,7 +969,7 @@ struct aside_fixture : path_fixture {
 TEST_F(aside_fixture, a_file_kept_aside_never_replaces_one_kept_before)
 {
     for (dos_aside_fault fault :
-         {dos_aside_fault::none, dos_aside_fault::no_links, dos_aside_fault::no_links_no_exclusive_rename}) {
+         {dos_aside_fault::none, dos_aside_fault::no_exclusive_rename, dos_aside_fault::no_exclusive_rename_no_links}) {
         SCOPED_TRACE(static_cast<int>(fault));
         dos_aside_injected_fault = fault;
         std::filesystem::remove_all(tree.path("data"));

@@ -88,7 +88,7 @@ echo "a report shown on the text screen reaches standard error once"
 # a link, in a folder the player cannot write). A module run saves first,
 # which shows the run's one screen and waits; the signal ends the wait,
 # the save at the end is only logged, and the run ends with status 2.
-failed='The game state could not be saved to ..\DATA\Current.BIN; the file there is as it was.'
+failed='The game state could not be saved to ..\DATA\Current.BIN (Permission denied); the file there is as it was.'
 withheld="..\\DATA\\Current.BIN could not be used and is kept as it is; this run's game is not saved."
 # set_up_unsaved KIND: a saved game the run cannot save over; sets said and
 # kept (the file that must stay as it was).

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A run by root on a player's tree (sudo) saves over the player's game and
-# leaves it the player's. The user nobody's 0600 game state, directly and
+# A run by root on a player's tree (sudo) runs as the player: it saves over
+# the player's game and leaves it the player's. The user nobody's 0600 game state, directly and
 # through a link, is still nobody's and 0600 after root's run, holds root's
 # save, and nobody's next run loads it (not treated as missing: the game
 # goes on) and saves it in turn. A game state root's run made anew becomes
@@ -74,18 +74,19 @@ for how in directly "through a link"; do
   echo "root's save $how left the player's game theirs; their next run loaded it and saved"
 done
 
-# A game state that root's run made anew (the player had none) is root's:
-# the player's next run loads it and saves over it, and it becomes theirs,
-# without the permissions of root's group (644 becomes 604).
+# A game state that root's run makes anew (the player had none) is the
+# player's from the start: root's run runs as the tree's owner. The
+# player's next run loads it and saves over it.
 rm -f "$state"
 run_as root "root's run on a tree without a saved game"
 file="$state"
-[ "$(stat -c %u "$state")" = 0 ] || fail "root's run did not make the game state anew"
+[ "$(stat -c %u:%g "$state")" = 65534:65534 ] ||
+  fail "root's run made the game state as $(stat -c %u:%g "$state"), not as the player"
 mark "$state"
 by_root=$(sha256sum < "$state")
 sleep 1
 run_as player "the player's run after root's made the game state"
 loaded_and_saved "the player's run after root's made the game state" "$by_root"
-expect_players "$state" 604 "after the player's run over root's new game state"
-echo "a game state root's run made is the player's once their next run saves"
+expect_players "$state" 644 "after the player's run over root's new game state"
+echo "a game state root's run made is the player's"
 echo "save owner test passed"

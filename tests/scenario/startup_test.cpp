@@ -27,6 +27,7 @@
 #include "surface/surface_mode.h"
 #include "surface/surface_state.h"
 #include "platform/dos_path.h"
+#include "platform/file_changes.h"
 #include "platform/tree_lock.h"
 #include "support/game_state_records.h"
 #include "support/run_state.h"
@@ -576,7 +577,7 @@ TEST_F(startup_fixture, a_damaged_game_that_cannot_be_moved_aside_is_kept_and_ne
     EXPECT_EQ(tree.read("data/Current.BIN.damaged.99"), "earlier");
     EXPECT_FALSE(tree.exists("data/Current.BIN.damaged.100"));
     const std::string said = "..\\DATA\\Current.BIN is damaged (435 bytes, 436 expected) and was not used; it could "
-                             "not be moved aside and stays, so this run does not save.";
+                             "not be moved aside (File exists) and stays, so this run does not save.";
     EXPECT_NE(headless_text_output().find(said + "\nPress any key to continue.\n"), std::string::npos)
         << headless_text_output();
     const std::string log = tree.read("ZEBdebug.log");
@@ -776,7 +777,8 @@ TEST_F(startup_fixture, a_run_that_ends_unsaved_ends_with_status_2)
         {"withheld, Esc", save_end::withheld, false, 2},
         {"withheld, a quit", save_end::withheld, true, 2},
     };
-    const std::string failed = "The game state could not be saved to ..\\DATA\\Current.BIN; the file there is as it was.";
+    const std::string failed = "The game state could not be saved to ..\\DATA\\Current.BIN (No space left on device); the file "
+                               "there is as it was.";
     for (const end_case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();

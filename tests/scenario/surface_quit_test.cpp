@@ -19,6 +19,7 @@
 #include "flight/game_state.h"
 #include "flight/main_loop.h"
 #include "platform/dos_path.h"
+#include "platform/file_changes.h"
 #include "platform/headless.h"
 #include "surface/animal_data.h"
 #include "surface/landing_pod.h"

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/file_changes.h"
 #include "platform/headless.h"
 
 namespace fs = std::filesystem;
@@ -265,4 +266,28 @@ int run_as_ordinary_user(const temp_game_tree& tree, const std::function<int()>&
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+namespace {
+
+std::vector<uint64_t> temporary_numbers;
+uint64_t (*random_temporary_number)() = nullptr;
+
+uint64_t next_temporary_number()
+{
+    if (temporary_numbers.empty())
+        return random_temporary_number();
+    const uint64_t n = temporary_numbers.front();
+    temporary_numbers.erase(temporary_numbers.begin());
+    return n;
+}
+
+} // namespace
+
+void use_temporary_numbers(std::vector<uint64_t> numbers)
+{
+    if (random_temporary_number == nullptr)
+        random_temporary_number = dos_temporary_number;
+    temporary_numbers = std::move(numbers);
+    dos_temporary_number = next_temporary_number;
 }

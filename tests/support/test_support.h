@@ -2,6 +2,7 @@
 // engine's state between tests.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -59,6 +60,10 @@ bool held_by_fifo(const std::string& path, const std::function<void()>& step);
 bool make_fifo_or_folder(const std::string& path, bool fifo);
 bool fifo_or_folder_kept(const std::string& path, bool fifo);
 bool remove_fifo_or_folder(const std::string& path, bool fifo);
+
+// Saves name their temporaries with these numbers, in turn, then at random
+// again: a test knows the names, or takes them beforehand.
+void use_temporary_numbers(std::vector<uint64_t> numbers);
 
 // Runs step in a child process as an ordinary user: root reads every file
 // whatever its mode, so as root the tree is handed to the user nobody and

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/dos_path.h"
+#include "platform/file_changes.h"
 #include "surface/surface_file.h"
 #include "surface_mode_fixture.h"
 
@@ -215,10 +216,11 @@ TEST_F(surface_file, values_the_game_leaves_a_little_past_the_limits_are_brought
 TEST_F(surface_file, a_failed_write_keeps_the_old_file_and_the_player_on_the_surface)
 {
     tree.write(FILE_NAME, good_file());
-    // The temporary cannot be created where a directory stands in its way.
-    std::filesystem::create_directory(dos_replace_temporary_name(tree.path("data/Surface.BIN")));
+    // The drive takes no more bytes.
+    dos_replace_injected_fault = dos_replace_fault::write;
     observer_x = 5;
     EXPECT_FALSE(quit_on_foot());
+    dos_replace_injected_fault = dos_replace_fault::none;
     EXPECT_EQ(tree.read(FILE_NAME), good_file());
     EXPECT_EQ(surface_quit, 0);
     EXPECT_EQ(surface_visit.pass_over, 0);

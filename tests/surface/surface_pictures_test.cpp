@@ -20,6 +20,7 @@
 #include "engine/status_line.h"
 #include "flight/snapshot.h"
 #include "platform/dos_path.h"
+#include "platform/file_changes.h"
 #include "platform/headless.h"
 #include "surface/surface_frame.h"
 #include "surface/surface_keys.h"

@@ -1,0 +1,173 @@
+// Every change the game makes to a file passes through here: a file written
+// in place or created (the debug log, markers, labels, a module's output),
+// a file replaced whole (the saves, the parts of a wide picture), removed,
+// kept aside under another name, and the clean-up of what killed saves
+// left. One judge decides each change, the same way for all of them:
+//
+// - The game changes only files of the user it runs as, and a file of
+//   root's that stands in a folder of that user (an older run by root left
+//   it there): it becomes theirs. A run by root on a tree of another user
+//   runs as that user from its start (platform/run_as.h), so that the same
+//   rule holds for it.
+// - A link at the name is followed to the file it leads to, and only to a
+//   file of the link's own owner (root's links lead anywhere); a link that
+//   leads nowhere yet, only into a folder its owner may write. A link to
+//   anybody else's file is left as it is, and so is that file.
+// - Only a regular file the game can read is changed: a FIFO, a device or a
+//   folder is never the game's, nor a file that may hold what it has not
+//   seen.
+// What the judge refuses for one change it refuses for every other: a save
+// refused over a file is never followed by its removal or keep-aside.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+enum class file_change : uint8_t {
+    // Opened to be written in place, emptied or appended to; or created.
+    write,
+    // Replaced whole by a new file renamed over it.
+    replace,
+    remove,
+    keep_aside,
+    // A temporary of a save that was killed, removed at start.
+    clean_up
+};
+
+// Why a change was not made.
+enum class file_refusal : uint8_t {
+    none,
+    // Nothing there to change (errno ENOENT).
+    missing,
+    // A FIFO, a device, a folder, a link left standing (errno EINVAL).
+    not_regular,
+    // A file the game cannot read (errno as the open gave it).
+    unreadable,
+    // The file is another user's (errno EPERM).
+    another_user,
+    // A link at the name leads to a file that is not its owner's (EPERM).
+    link_to_another,
+    // A link that leads nowhere yet leads into a folder its owner may not
+    // write (EPERM).
+    link_into_folder,
+    // The clean-up's own: a file with more names than one, a temporary
+    // that a running save holds.
+    several_names,
+    held,
+    // The system refused or failed a step (errno says why).
+    failed
+};
+
+// The facts a change is judged on.
+struct file_judge_case {
+    // The user the game runs as.
+    uid_t actor;
+    file_change change;
+    // The owners of the links standing at the name, in the order followed:
+    // each leads to the next, the last to the file.
+    std::vector<uid_t> links;
+    // The file the name (or its links) leads to, if anything is there.
+    bool there;
+    bool regular;
+    uid_t owner;
+    nlink_t names;
+    // The owner of the folder that holds the file, or would hold it.
+    uid_t folder_owner;
+    // Whether the last link's owner may write that folder (a link that
+    // leads nowhere yet).
+    bool folder_writable_by_link_owner;
+};
+file_refusal file_judge(const file_judge_case& c);
+
+// The user the game changes files for: the user it runs as.
+uid_t file_actor();
+
+// The step a change failed at.
+enum class file_step : uint8_t { judge, open, write, rename, remove };
+// What became of the last change that was not made: why, at which step,
+// with which error, and the file a link led to.
+struct file_outcome {
+    file_refusal refusal = file_refusal::none;
+    file_step step = file_step::judge;
+    int error = 0;
+    std::string file;
+};
+const file_outcome& file_last_outcome();
+
+// The C library's file calls over game paths, every mode judged: "rb"
+// reads, "r+b" updates, "wb" creates or empties, "ab" appends (the same
+// without "b"). A file of root's in the user's folder that "wb" would empty
+// is made anew, the user's. Null (errno, file_last_outcome) when refused.
+FILE* dos_fopen_regular(const char* dos_path, const char* mode = "rb");
+// The raw open beneath it for a change, on a host path with open(2)'s
+// flags for writing (a file created is 0644 less the umask). The file
+// opened is the very one judged, and it is emptied (O_TRUNC) only once it
+// is known to be that one.
+int host_open_for_change(const char* host_path, int flags);
+
+// Replaces the file whole or not at all: the bytes go to a new file beside
+// it, which is then renamed over it; its temporary name is taken by no
+// other program (and a name already there is never used nor removed). A
+// link at the name stays: the file it leads to is replaced, or created
+// where it leads when it leads nowhere yet. The new file keeps the group
+// and permissions of the one it replaces (or of the file this run kept
+// aside under that name), set-user and set-group bits aside; a file that
+// changes hands (root's, taken over) gives its new owner read and write;
+// a group that cannot be kept keeps no group permissions, and the others
+// keep only what the old group also had. A save never leaves a file more
+// open than the one it replaces. False (errno, file_last_outcome) when
+// refused or failed; the old file is then as it was.
+bool dos_replace_file(const char* dos_path, const void* data, size_t size);
+
+// Tests make dos_replace_file fail at one step (a full disk, a failing
+// rename), make its change of permissions fail, and take away the files
+// without a name that it writes first where the drive has them.
+enum class dos_replace_fault : uint8_t { none, write, rename, mode, no_unnamed_files };
+extern dos_replace_fault dos_replace_injected_fault;
+// Tests look at a save between its last write and its rename, and at a
+// temporary created with a name, between its creation and its lock.
+extern void (*dos_replace_before_rename)(const std::string& temporary);
+extern void (*dos_temporary_before_lock)(const std::string& temporary);
+// The numbers temporary names are made of: random unless a test sets them.
+extern uint64_t (*dos_temporary_number)();
+
+// Removes a regular file (through a link, the file it leads to; the link
+// stays). 0 when removed; -1 when nothing is there (errno ENOENT) or the
+// judge refused it (errno, file_last_outcome); -2 when the removal itself
+// failed (errno as unlink gives it: a folder that allows no removal).
+int dos_remove_regular(const char* dos_path);
+
+// Moves the file aside to the first free name of path + suffix, then
+// path + suffix + ".2" ... ".99", so that nothing kept aside before is
+// replaced, and nothing is left behind where the move cannot be made.
+// Through the player's link, the file it leads to is moved beside itself
+// and the link stays. Gives the name it was kept under: dos_path with the
+// suffix used, or the full host path where a link led; "" when it was not
+// moved (file_last_outcome says why).
+std::string dos_keep_aside(const char* dos_path, const char* suffix);
+
+// Tests make dos_keep_aside meet a kernel or drive that cannot rename
+// without replacing, and one that also refuses hard links.
+enum class dos_aside_fault : uint8_t { none, no_exclusive_rename, no_exclusive_rename_no_links };
+extern dos_aside_fault dos_aside_injected_fault;
+
+// Removes what saves of the file that were killed before their rename left
+// behind: regular files of the user the game runs as, with one name, named
+// as a save names its temporary ("<name>.tmp.<digits>": beside the name in
+// any case, as names match in the game's folders; beside the file a link at
+// the name leads to, in that file's own spelling), that no running save
+// holds locked. Nothing else is touched.
+void dos_remove_abandoned_temporaries(const char* dos_path);
+
+// Creates the file only if nothing stands under the name yet (numbered
+// pictures, a file of bytes kept aside).
+FILE* dos_create_exclusive(const char* dos_path);
+int dos_create_exclusive_handle(const char* dos_path);
+// Makes a folder (0755 less the umask); an existing one is left as it is.
+bool dos_make_folder(const char* dos_path);
+// Cuts an open file back to size bytes (undoing a failed append).
+bool dos_truncate_open_file(FILE* file, long size);

@@ -190,8 +190,10 @@ int kestro_main()
             std::fprintf(stderr, "Kestro runs as %s, the owner of the game tree %s.\n", who.c_str(),
                          tree_lock.root.c_str());
     }
-    // Of this run alone (tests run the game more than once in a process).
+    // Of this run alone (tests run the game more than once in a process):
+    // its own log, its own reports told once.
     surface_position_unsaved = 0;
+    debug_log_reset();
     // 1. The planet-type names of the local-target data window.
     for (int type = 0; type < 11; ++type)
         std::snprintf(planet_type_name_copy[type].data(), PLANET_TYPE_NAME_BYTES, "%s", PLANET_TYPE_NAMES[type]);

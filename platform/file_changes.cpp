@@ -388,18 +388,48 @@ FILE* dos_fopen_regular(const char* dos_path, const char* mode)
 
 namespace {
 
-// What the saves of this run kept aside, so that the file saved in a kept
-// file's place takes its group and permissions.
+// What this run kept aside, so that the file saved in a kept file's place
+// takes its group and permissions: by the place, the folder by its full
+// path (a relative one names another folder once another is entered).
 std::vector<std::pair<std::string, struct stat>> kept_aside;
 
+std::string place_of(const std::string& file)
+{
+    char full[PATH_MAX];
+    const auto [folder, name] = split_path(file);
+    if (realpath(folder.empty() ? "." : folder.c_str(), full) == nullptr)
+        return file;
+    return std::string(full) + "/" + name;
+}
+
+void note_kept_aside(const std::string& file, const struct stat& st)
+{
+    const std::string place = place_of(file);
+    for (auto& [path, kept] : kept_aside)
+        if (path == place) {
+            kept = st;
+            return;
+        }
+    kept_aside.emplace_back(place, st);
+}
+
+// The attributes of the file last kept aside from the place.
 bool kept_aside_like(const std::string& file, struct stat& like)
 {
-    for (const auto& [path, st] : kept_aside)
-        if (path == file) {
-            like = st;
+    const std::string place = place_of(file);
+    for (const auto& [path, kept] : kept_aside)
+        if (path == place) {
+            like = kept;
             return true;
         }
     return false;
+}
+
+// Once a file stands there again, it is what the next save keeps.
+void forget_kept_aside(const std::string& file)
+{
+    const std::string place = place_of(file);
+    std::erase_if(kept_aside, [&](const auto& k) { return k.first == place; });
 }
 
 mode_t current_umask()
@@ -600,6 +630,8 @@ bool dos_replace_file(const char* dos_path, const void* data, size_t size)
     close(holder);
     if (!renamed)
         return refused(file_refusal::failed, error, file_step::rename, t.file);
+    if (!t.there)
+        forget_kept_aside(t.file);
     return true;
 }
 
@@ -722,7 +754,7 @@ std::string dos_keep_aside(const char* dos_path, const char* suffix)
         }
         const aside_result result = move_aside(t.file, t.file + used);
         if (result == aside_result::moved) {
-            kept_aside.emplace_back(t.file, t.st);
+            note_kept_aside(t.file, t.st);
             return kept_name(dos_path, t, used);
         }
         if (result != aside_result::name_taken) {

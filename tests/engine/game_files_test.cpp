@@ -5,10 +5,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/game_files.h"
 #include "engine/status_line.h"
+#include "platform/dos_path.h"
+#include "platform/file_changes.h"
 #include "platform/headless.h"
 #include "support/test_support.h"
 
@@ -105,6 +108,72 @@ TEST_F(game_files_fixture, a_save_refused_over_another_users_file_says_whose_it_
     EXPECT_EQ(result, 0);
     EXPECT_EQ(log(), "..\\DATA\\Current.BIN belongs to another user: not written.\r\n");
     EXPECT_EQ(tree.read("data/Current.BIN"), "another user's game");
+}
+
+// A change that is not made says why in its one line: a full drive is not
+// a file that cannot be opened, and a file of another user, or a link to
+// one, is named as such.
+TEST_F(game_files_fixture, a_change_not_made_says_its_cause)
+{
+    namespace fs = std::filesystem;
+    struct cause_case {
+        const char* what;
+        std::function<void()> set_up;
+        bool removal;
+        std::string line;
+        bool needs_root;
+    };
+    const char* const name = "..\\DATA\\Current.BIN";
+    const std::string real = tree.path("data/real.bin");
+    const cause_case cases[] = {
+        {"a full drive", [] { dos_replace_injected_fault = dos_replace_fault::write; }, false,
+         "..\\DATA\\Current.BIN could not be written (No space left on device): the file there is as it was.",
+         false},
+        {"a failing rename", [] { dos_replace_injected_fault = dos_replace_fault::rename; }, false,
+         "..\\DATA\\Current.BIN could not be replaced (Input/output error): the file there is as it was.", false},
+        {"a folder at the name", [this] {
+             fs::remove(tree.path("data/Current.BIN"));
+             fs::create_directory(tree.path("data/Current.BIN"));
+         }, false,
+         "..\\DATA\\Current.BIN is not a regular file: not written.", false},
+        {"a file that cannot be read",
+         [this] { dos_inject_open_failure(tree.path("data/Current.BIN").c_str(), EACCES); }, true,
+         "..\\DATA\\Current.BIN cannot be opened (Permission denied): not removed.", false},
+        {"another user's file", [this] { ASSERT_EQ(0, chown(tree.path("data/Current.BIN").c_str(), 1, 1)); }, true,
+         "..\\DATA\\Current.BIN belongs to another user: not removed.", true},
+        {"a link to another user's file",
+         [&] {
+             fs::remove(tree.path("data/Current.BIN"));
+             tree.write("data/real.bin", "theirs");
+             ASSERT_EQ(0, chown(real.c_str(), 1, 1));
+             ASSERT_EQ(0, symlink("real.bin", tree.path("data/Current.BIN").c_str()));
+             ASSERT_EQ(0, lchown(tree.path("data/Current.BIN").c_str(), 65534, 65534));
+         },
+         false,
+         "..\\DATA\\Current.BIN is a link to ../data/real.bin, a file that is not the link owner's: the link is "
+         "left as it is, not written.",
+         true},
+    };
+    for (const cause_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needs_root && geteuid() != 0)
+            continue;
+        SetUp();
+        fs::remove_all(tree.path("data"));
+        fs::create_directory(tree.path("data"));
+        fs::remove(tree.path("ZEBdebug.log"));
+        tree.write("data/Current.BIN", "old");
+        c.set_up();
+        errno = 0;
+        if (c.removal) {
+            EXPECT_NE(game_file_remove(name), 0);
+        } else {
+            EXPECT_FALSE(game_file_replace(name, "new", 3));
+        }
+        dos_replace_injected_fault = dos_replace_fault::none;
+        dos_clear_open_failures();
+        EXPECT_EQ(log(), c.line + "\r\n");
+    }
 }
 
 } // namespace

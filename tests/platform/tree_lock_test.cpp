@@ -202,6 +202,10 @@ TEST_F(tree_lock_fixture, only_another_holder_counts_as_taken)
          },
          plat_tree_lock_result::unavailable, ENOTDIR},
         {"another holder", [] { plat_tree_lock_injected_error = EWOULDBLOCK; }, plat_tree_lock_result::taken, 0},
+        // A signal at every try: given up after a few, so that the start
+        // goes on and can be ended.
+        {"interrupted at every try", [] { plat_tree_lock_injected_error = EINTR; },
+         plat_tree_lock_result::unavailable, EINTR},
     };
     for (const fault_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,6 +217,10 @@ TEST_F(tree_lock_fixture, only_another_holder_counts_as_taken)
         EXPECT_EQ(first.error, c.error);
         EXPECT_EQ(first.fd, -1);
         EXPECT_EQ(plat_lock_game_tree(second), c.result);
+        if (c.error == EINTR) {
+            EXPECT_GT(plat_tree_lock_tries, 1);
+            EXPECT_LE(plat_tree_lock_tries, 10);
+        }
         plat_tree_lock_injected_error = 0;
     }
     // Nothing failed was kept: the lock is there for the next program.

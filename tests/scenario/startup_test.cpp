@@ -714,18 +714,31 @@ TEST_F(startup_fixture, a_start_keeps_aside_and_removes_through_links_and_the_li
 }
 
 // The start clears what saves killed before their end left behind (the
-// temporaries of the saved game and of the surface position); what is not
-// a save's temporary stays.
-TEST_F(startup_fixture, the_start_clears_temporaries_of_killed_saves)
+// temporaries of the saved game, of the surface position and of the parts
+// of a wide picture); what is not a save's temporary stays. Only with the
+// data folder's lock held: without it, a second program on the tree may be
+// writing any of them, and nothing is touched.
+TEST_F(startup_fixture, the_start_clears_temporaries_of_killed_saves_with_the_lock_held)
 {
-    tree.write("data/Current.BIN.tmp.4242", "killed");
-    tree.write("data/Surface.BIN.tmp.17", "killed");
-    tree.write("data/notes.txt.tmp.5", "the player's");
-    headless_key(1, KEY_ESC);
-    EXPECT_EQ(kestro_main(), 0);
-    EXPECT_FALSE(tree.exists("data/Current.BIN.tmp.4242"));
-    EXPECT_FALSE(tree.exists("data/Surface.BIN.tmp.17"));
-    EXPECT_EQ(tree.read("data/notes.txt.tmp.5"), "the player's");
+    const char* const killed[] = {"data/Current.BIN.tmp.4242", "data/Surface.BIN.tmp.17",
+                                  "GALLERY/WIDE9997.BMP.tmp.3", "GALLERY/WIDE9998.BMP.tmp.4",
+                                  "GALLERY/WIDE9999.BMP.tmp.5"};
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held ? "the lock held" : "no lock to be had");
+        SetUp();
+        for (const char* f : killed)
+            tree.write(f, "killed");
+        tree.write("data/notes.txt.tmp.5", "the player's");
+        tree.write("GALLERY/00000001.BMP.tmp.5", "the player's");
+        headless_key(1, KEY_ESC);
+        plat_tree_lock_injected_error = held ? 0 : ENOLCK;
+        EXPECT_EQ(kestro_main(), 0);
+        plat_tree_lock_injected_error = 0;
+        for (const char* f : killed)
+            EXPECT_EQ(tree.exists(f), !held) << f;
+        EXPECT_EQ(tree.read("data/notes.txt.tmp.5"), "the player's");
+        EXPECT_EQ(tree.read("GALLERY/00000001.BMP.tmp.5"), "the player's");
+    }
 }
 
 // The same withheld save when the player leaves by closing the window or by

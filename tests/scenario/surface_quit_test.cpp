@@ -211,4 +211,52 @@ TEST_F(surface_quit_run, a_quit_on_foot_whose_position_cannot_be_written_ends_un
     dos_clear_open_failures();
 }
 
+// Esc on foot, then the window closed, where the position can neither be
+// written nor the one saved before removed, yet can be read (a file of
+// another user's in the player's data folder): the failed write is told
+// once, and the quit says what will happen, that the next start resumes
+// there. It does.
+TEST_F(surface_quit_run, a_quit_on_foot_whose_old_position_stays_says_the_next_start_resumes_there)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's file is set up as root";
+    plant_resumable_game(1);
+    fresh_run();
+    wanted = quit_in::on_foot;
+    hover_asked = reached = seen_on_foot = false;
+    pumps = 0;
+    static std::string position;
+    static int after_escape;
+    position = tree.path("data/Surface.BIN");
+    after_escape = -1;
+    headless_quit_when([] {
+        if (after_escape >= 0)
+            return ++after_escape > 30;
+        if (!quit_now())
+            return false;
+        EXPECT_EQ(0, chown(position.c_str(), 1, 1));
+        headless_key(0, KEY_ESC);
+        after_escape = 0;
+        return false;
+    });
+    const int status = kestro_main();
+    headless_quit_when(nullptr);
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(status, 2);
+    const std::string log = tree.read("ZEBdebug.log");
+    EXPECT_EQ(count_of(log, "Surface.BIN could not be written"), 1u) << log;
+    EXPECT_EQ(count_of(log, "..\\DATA\\Surface.BIN belongs to another user: not written."), 1u) << log;
+    EXPECT_NE(log.find("the one saved before could not be removed: the next start resumes there."), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("the next start is aboard the ship"), std::string::npos) << log;
+    EXPECT_EQ(tree.read("data/Surface.BIN").size(), SURFACE_FILE_BYTES);
+
+    // The next start resumes on foot where the position left the player.
+    fresh_run();
+    capsule_counter = 0;
+    headless_quit_at(1);
+    kestro_main();
+    EXPECT_NE(capsule_counter, 0);
+}
+
 } // namespace

@@ -1,0 +1,635 @@
+// The one judge of every change the game makes to a file, as a table of
+// facts, and met for real: each change (written, replaced, removed, kept
+// aside) of a file by its owner, through links of each owner, by root and
+// by an ordinary user; what a new file keeps of the one it takes the place
+// of; and the gaps between a judgement and its act.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dos_path.h"
+#include "platform/file_changes.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t ROOT = 0;
+constexpr uid_t PLAYER = 1000;
+constexpr uid_t OTHER = 2000;
+
+using change = file_change;
+using why = file_refusal;
+
+// The facts of a case, written out: a file there, regular unless said,
+// with one name unless said.
+file_judge_case facts(uid_t actor, change c, std::vector<uid_t> links, uid_t owner, uid_t folder_owner,
+                      bool regular = true, nlink_t names = 1)
+{
+    return {actor, c, std::move(links), true, regular, owner, names, folder_owner, false};
+}
+
+// What a run may change, worked out from the rules: only what is the
+// runner's (or root's in the runner's folder); each link only to its own
+// owner's (root's anywhere); a link leading nowhere only into a folder
+// its owner may write; the clean-up only the runner's own file of one name.
+TEST(file_judge, each_change_is_judged_by_the_file_the_links_and_the_runner)
+{
+    struct judge_case {
+        const char* what;
+        file_judge_case facts;
+        file_refusal expected;
+    };
+    std::vector<judge_case> cases = {
+        {"the player's own file", facts(PLAYER, change::replace, {}, PLAYER, PLAYER), why::none},
+        {"another user's file in the player's folder", facts(PLAYER, change::replace, {}, OTHER, PLAYER),
+         why::another_user},
+        {"root's file in the player's folder", facts(PLAYER, change::replace, {}, ROOT, PLAYER), why::none},
+        {"root's file in root's folder", facts(PLAYER, change::replace, {}, ROOT, ROOT), why::another_user},
+        {"root's file in another user's folder", facts(PLAYER, change::remove, {}, ROOT, OTHER), why::another_user},
+        {"root running: root's own file", facts(ROOT, change::replace, {}, ROOT, PLAYER), why::none},
+        {"root running: the player's file", facts(ROOT, change::replace, {}, PLAYER, PLAYER), why::another_user},
+        {"the player's link to their file", facts(PLAYER, change::replace, {PLAYER}, PLAYER, PLAYER), why::none},
+        {"the player's link to another user's file", facts(PLAYER, change::replace, {PLAYER}, OTHER, OTHER),
+         why::link_to_another},
+        {"the player's link to root's file elsewhere", facts(PLAYER, change::remove, {PLAYER}, ROOT, ROOT),
+         why::link_to_another},
+        {"the player's link to root's file in their folder", facts(PLAYER, change::remove, {PLAYER}, ROOT, PLAYER),
+         why::none},
+        {"another user's link to the player's file", facts(PLAYER, change::replace, {OTHER}, PLAYER, PLAYER),
+         why::link_to_another},
+        {"another user's link to their own file", facts(PLAYER, change::replace, {OTHER}, OTHER, OTHER),
+         why::another_user},
+        {"root's link to the player's file", facts(PLAYER, change::replace, {ROOT}, PLAYER, OTHER), why::none},
+        {"root's link to another user's file", facts(PLAYER, change::keep_aside, {ROOT}, OTHER, OTHER),
+         why::another_user},
+        {"root running: the player's link to root's file", facts(ROOT, change::replace, {PLAYER}, ROOT, ROOT),
+         why::link_to_another},
+        {"root running: the player's link to their file", facts(ROOT, change::remove, {PLAYER}, PLAYER, PLAYER),
+         why::another_user},
+        {"a chain of the player's links", facts(PLAYER, change::replace, {PLAYER, PLAYER}, PLAYER, PLAYER), why::none},
+        {"the player's link to another user's link", facts(PLAYER, change::replace, {PLAYER, OTHER}, PLAYER, PLAYER),
+         why::link_to_another},
+        {"the player's link to root's link", facts(PLAYER, change::replace, {PLAYER, ROOT}, PLAYER, PLAYER),
+         why::link_to_another},
+        {"root's link to the player's link", facts(PLAYER, change::replace, {ROOT, PLAYER}, PLAYER, PLAYER),
+         why::none},
+        {"a FIFO of the player's", facts(PLAYER, change::replace, {}, PLAYER, PLAYER, false), why::not_regular},
+        {"the clean-up: the player's file of one name", facts(PLAYER, change::clean_up, {}, PLAYER, PLAYER),
+         why::none},
+        {"the clean-up: root's file in the player's folder", facts(PLAYER, change::clean_up, {}, ROOT, PLAYER),
+         why::another_user},
+        {"the clean-up: another user's file", facts(PLAYER, change::clean_up, {}, OTHER, PLAYER), why::another_user},
+        {"the clean-up: a file with two names", facts(PLAYER, change::clean_up, {}, PLAYER, PLAYER, true, 2),
+         why::several_names},
+    };
+    // Nothing there: a file to create, or nothing to remove.
+    for (change c : {change::write, change::replace, change::remove, change::keep_aside, change::clean_up}) {
+        const bool makes = c == change::write || c == change::replace;
+        file_judge_case none = facts(PLAYER, c, {}, 0, PLAYER);
+        none.there = false;
+        cases.push_back({"nothing there", none, makes ? why::none : why::missing});
+        // A link of the player's that leads nowhere yet: only into a folder
+        // they may write; root's may lead anywhere.
+        file_judge_case dangling = none;
+        dangling.links = {PLAYER};
+        dangling.folder_writable_by_link_owner = true;
+        cases.push_back({"the player's link leading nowhere, in their folder", dangling,
+                         makes ? why::none : why::missing});
+        dangling.folder_writable_by_link_owner = false;
+        cases.push_back({"the player's link leading nowhere, into a folder they may not write", dangling,
+                         why::link_into_folder});
+        dangling.links = {ROOT};
+        cases.push_back({"root's link leading nowhere", dangling, makes ? why::none : why::missing});
+    }
+    // Every change is judged alike: what one may not do, none may.
+    for (const judge_case& c : cases) {
+        if (c.facts.change != change::replace)
+            continue;
+        for (change other : {change::write, change::remove, change::keep_aside}) {
+            file_judge_case f = c.facts;
+            f.change = other;
+            const bool makes = other == change::write;
+            cases.push_back({c.what, f, !f.there && !makes && c.expected == why::none ? why::missing : c.expected});
+        }
+    }
+    for (const judge_case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", change " + std::to_string(static_cast<int>(c.facts.change)));
+        EXPECT_EQ(static_cast<int>(file_judge(c.facts)), static_cast<int>(c.expected));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Met for real
+
+struct change_fixture : ::testing::Test {
+    temp_game_tree tree;
+    void SetUp() override { ASSERT_EQ(0, chdir(tree.path("bin").c_str())); }
+    void TearDown() override
+    {
+        dos_replace_injected_fault = dos_replace_fault::none;
+        dos_before_open = nullptr;
+        dos_temporary_before_lock = nullptr;
+    }
+};
+
+const char* const NAME = "..\\DATA\\Current.BIN";
+
+// The changes of the table, each giving whether it was made.
+struct change_op {
+    const char* what;
+    std::function<bool()> run;
+    // The file changed: new bytes, or gone from where it stood.
+    bool removes;
+};
+
+std::vector<change_op> change_ops()
+{
+    return {
+        {"a save", [] { return dos_replace_file(NAME, "new", 3); }, false},
+        {"an emptying open",
+         [] {
+             FILE* f = dos_fopen_regular(NAME, "wb");
+             if (f == nullptr)
+                 return false;
+             const bool written = std::fputs("new", f) >= 0;
+             return std::fclose(f) == 0 && written;
+         },
+         false},
+        {"a removal", [] { return dos_remove_regular(NAME) == 0; }, true},
+        {"a keep-aside", [] { return !dos_keep_aside(NAME, ".damaged").empty(); }, true},
+    };
+}
+
+// The owners in a case: the runner, root, or another user (1, a system
+// user's number, nobody's here).
+enum class who { runner, root, other };
+
+uid_t uid_of(who w, uid_t runner) { return w == who::runner ? runner : w == who::root ? 0 : 1; }
+
+struct owner_case {
+    const char* what;
+    bool linked;
+    who link_owner;
+    who file_owner;
+    bool allowed;
+};
+
+// The file at data/real.bin behind a link at the name, or at the name
+// itself, in the runner's data folder.
+const owner_case OWNER_CASES[] = {
+    {"the runner's file", false, who::runner, who::runner, true},
+    {"another user's file", false, who::runner, who::other, false},
+    {"root's file in the runner's folder", false, who::runner, who::root, true},
+    {"the runner's link to their file", true, who::runner, who::runner, true},
+    {"the runner's link to another user's file", true, who::runner, who::other, false},
+    {"another user's link to the runner's file", true, who::other, who::runner, false},
+    {"root's link to the runner's file", true, who::root, who::runner, true},
+    {"root's link to another user's file", true, who::root, who::other, false},
+};
+
+// Lays the case out (as root: owners are set with chown).
+void lay_out(const temp_game_tree& tree, const owner_case& c, uid_t runner)
+{
+    fs::remove(tree.path("data/Current.BIN"));
+    fs::remove(tree.path("data/real.bin"));
+    for (const auto& entry : fs::directory_iterator(tree.path("data")))
+        fs::remove(entry.path());
+    const std::string file = tree.path(c.linked ? "data/real.bin" : "data/Current.BIN");
+    tree.write(c.linked ? "data/real.bin" : "data/Current.BIN", "old");
+    ASSERT_EQ(0, lchown(file.c_str(), uid_of(c.file_owner, runner), uid_of(c.file_owner, runner)));
+    ASSERT_EQ(0, chmod(file.c_str(), 0644));
+    if (c.linked) {
+        ASSERT_EQ(0, symlink("real.bin", tree.path("data/Current.BIN").c_str()));
+        ASSERT_EQ(0, lchown(tree.path("data/Current.BIN").c_str(), uid_of(c.link_owner, runner), 0));
+    }
+}
+
+// What the data folder holds after the change, against what the case
+// allows: a refused change leaves everything as it was.
+void expect_outcome(const temp_game_tree& tree, const owner_case& c, const change_op& op, bool made)
+{
+    const std::string file = c.linked ? "data/real.bin" : "data/Current.BIN";
+    EXPECT_EQ(made, c.allowed);
+    if (c.linked) {
+        EXPECT_TRUE(fs::is_symlink(tree.path("data/Current.BIN")));
+    }
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(tree.path("data")))
+        names.insert(entry.path().filename().string());
+    if (!c.allowed) {
+        EXPECT_EQ(tree.read(file), "old");
+        EXPECT_EQ(names.size(), c.linked ? 2u : 1u) << "a name was added or taken";
+        return;
+    }
+    if (op.removes) {
+        EXPECT_FALSE(fs::exists(tree.path(file)));
+    } else {
+        EXPECT_EQ(tree.read(file), "new");
+    }
+}
+
+TEST_F(change_fixture, as_root_only_roots_files_are_changed_and_links_only_to_their_owners)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "files of other owners are set up as root";
+    for (const owner_case& c : OWNER_CASES) {
+        if (c.file_owner == who::root || c.link_owner == who::root)
+            continue; // the runner's own, for root
+        for (const change_op& op : change_ops()) {
+            SCOPED_TRACE(std::string(c.what) + ", " + op.what);
+            lay_out(tree, c, 0);
+            expect_outcome(tree, c, op, op.run());
+        }
+    }
+}
+
+TEST_F(change_fixture, as_an_ordinary_user_only_their_files_are_changed_and_links_only_to_their_owners)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "files of other owners are set up as root";
+    constexpr uid_t NOBODY = 65534;
+    for (const owner_case& c : OWNER_CASES) {
+        const auto ops = change_ops();
+        for (size_t k = 0; k < ops.size(); ++k) {
+            SCOPED_TRACE(std::string(c.what) + ", " + ops[k].what);
+            const int made = run_as_ordinary_user(
+                tree, [&] { return ops[k].run() ? 1 : 0; }, [&] { lay_out(tree, c, NOBODY); });
+            ASSERT_TRUE(made == 0 || made == 1) << made;
+            expect_outcome(tree, c, ops[k], made == 1);
+            if (made == 1 && !ops[k].removes) {
+                // What the change made is the runner's.
+                struct stat st {};
+                ASSERT_EQ(0, stat(tree.path(c.linked ? "data/real.bin" : "data/Current.BIN").c_str(), &st));
+                EXPECT_EQ(st.st_uid, NOBODY);
+            }
+        }
+    }
+}
+
+// A link that leads nowhere yet has the file made where it leads only in a
+// folder the link's owner may write: a player's link into root's folder is
+// left as it is, and nothing is made there, even by root.
+TEST_F(change_fixture, a_link_leading_nowhere_makes_a_file_only_where_its_owner_may)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a folder of root's and a link of the player's are set up as root";
+    fs::create_directory(tree.path("roots"));
+    ASSERT_EQ(0, symlink("../roots/game.bin", tree.path("data/Current.BIN").c_str()));
+    ASSERT_EQ(0, lchown(tree.path("data/Current.BIN").c_str(), 65534, 65534));
+    EXPECT_FALSE(dos_replace_file(NAME, "new", 3));
+    EXPECT_EQ(static_cast<int>(file_last_outcome().refusal), static_cast<int>(file_refusal::link_into_folder));
+    FILE* f = dos_fopen_regular(NAME, "wb");
+    EXPECT_EQ(f, nullptr);
+    if (f)
+        std::fclose(f);
+    EXPECT_FALSE(fs::exists(tree.path("roots/game.bin")));
+    // The folder made the player's: the file is made where the link leads.
+    ASSERT_EQ(0, chown(tree.path("roots").c_str(), 65534, 65534));
+    EXPECT_TRUE(dos_replace_file(NAME, "new", 3));
+    EXPECT_EQ(tree.read("roots/game.bin"), "new");
+}
+
+// ---------------------------------------------------------------------------
+// What a new file keeps
+
+mode_t mode_of(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
+
+// Set-user and set-group bits are never kept, for any runner: a save of the
+// player's own file gives it the permissions it had without them.
+TEST_F(change_fixture, a_save_drops_set_user_and_set_group_bits)
+{
+    const std::string file = tree.path("data/Current.BIN");
+    struct mode_case {
+        mode_t before, after;
+    };
+    const mode_case modes[] = {{04755, 0755}, {02750, 0750}, {06700, 0700}, {01644, 0644}};
+    for (const mode_case& m : modes) {
+        SCOPED_TRACE(std::to_string(m.before));
+        tree.write("data/Current.BIN", "old");
+        // The file's own group, so that the set-group bit is the owner's to set.
+        ASSERT_EQ(0, chmod(file.c_str(), m.before));
+        ASSERT_EQ(mode_of(file), m.before);
+        ASSERT_TRUE(dos_replace_file(NAME, "new", 3));
+        EXPECT_EQ(mode_of(file), m.after);
+    }
+}
+
+// A save whose change of permissions fails (a drive that refuses it) leaves
+// a file no more open than the one it replaces: the new file is made
+// readable by its owner alone to begin with.
+TEST_F(change_fixture, a_save_whose_permissions_cannot_be_set_opens_the_file_to_nobody_more)
+{
+    const std::string file = tree.path("data/Current.BIN");
+    for (mode_t before : {mode_t{0640}, mode_t{0600}, mode_t{0644}}) {
+        SCOPED_TRACE(std::to_string(before));
+        tree.write("data/Current.BIN", "old");
+        ASSERT_EQ(0, chmod(file.c_str(), before));
+        dos_replace_injected_fault = dos_replace_fault::mode;
+        ASSERT_TRUE(dos_replace_file(NAME, "new", 3));
+        dos_replace_injected_fault = dos_replace_fault::none;
+        EXPECT_EQ(tree.read("data/Current.BIN"), "new");
+        EXPECT_EQ(mode_of(file) & ~before, 0u) << std::oct << mode_of(file);
+        EXPECT_EQ(mode_of(file) & 0600, 0600u);
+    }
+}
+
+// The saved game that takes the place of one kept aside (a damaged one)
+// keeps its group and permissions: a 0600 game is not followed by a 0644.
+TEST_F(change_fixture, the_file_saved_in_place_of_one_kept_aside_keeps_its_group_and_mode)
+{
+    const std::string file = tree.path("data/Current.BIN");
+    const bool root = geteuid() == 0;
+    for (mode_t before : {mode_t{0600}, mode_t{0640}}) {
+        SCOPED_TRACE(std::to_string(before));
+        for (const auto& entry : fs::directory_iterator(tree.path("data")))
+            fs::remove(entry.path());
+        tree.write("data/Current.BIN", "damaged");
+        ASSERT_EQ(0, chmod(file.c_str(), before));
+        // Root puts it in another group, which root's save may keep.
+        if (root) {
+            ASSERT_EQ(0, chown(file.c_str(), 0, 65534));
+        }
+        struct stat old {};
+        ASSERT_EQ(0, stat(file.c_str(), &old));
+        ASSERT_EQ(dos_keep_aside(NAME, ".damaged"), "..\\DATA\\Current.BIN.damaged");
+        const mode_t mask = umask(022);
+        const bool saved = dos_replace_file(NAME, "new game", 8);
+        umask(mask);
+        ASSERT_TRUE(saved);
+        struct stat now {};
+        ASSERT_EQ(0, stat(file.c_str(), &now));
+        EXPECT_EQ(now.st_mode & 07777, before);
+        EXPECT_EQ(now.st_uid, old.st_uid);
+        EXPECT_EQ(now.st_gid, old.st_gid);
+    }
+}
+
+// A file of root's that an ordinary user's save takes over (an older run
+// by root left it in their folder) is theirs to read and write from then on,
+// whatever root's permissions were; its group stays where they are in it,
+// and where they are not, nobody gains access by the change.
+TEST_F(change_fixture, a_file_that_changes_hands_is_its_new_owners_to_read_and_write)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "files of root's are set up as root";
+    struct hand_case {
+        gid_t group;
+        mode_t before;
+        gid_t group_after;
+        mode_t after;
+    };
+    // 65534 is the user's group; root's group 0 is not theirs.
+    const hand_case cases[] = {
+        {0, 0004, 65534, 0600}, {0, 0644, 65534, 0604}, {65534, 0664, 65534, 0664}, {65534, 0444, 65534, 0644},
+    };
+    for (const hand_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.group) + " " + std::to_string(c.before));
+        tree.write("data/Current.BIN", "root's");
+        const std::string file = tree.path("data/Current.BIN");
+        const int result = run_as_ordinary_user(
+            tree, [] { return dos_replace_file(NAME, "player's", 8) ? 0 : 1; },
+            [&] {
+                ASSERT_EQ(0, chown(file.c_str(), 0, c.group));
+                ASSERT_EQ(0, chmod(file.c_str(), c.before));
+            });
+        EXPECT_EQ(result, 0);
+        struct stat st {};
+        ASSERT_EQ(0, stat(file.c_str(), &st));
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, c.group_after);
+        EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << (st.st_mode & 07777);
+        EXPECT_EQ(tree.read("data/Current.BIN"), "player's");
+    }
+}
+
+// A file of root's in the player's folder that the game starts afresh (the
+// debug log an older run by root made) is made anew, the player's: they
+// could not have written root's. One of another user's is left as it is.
+TEST_F(change_fixture, a_file_of_roots_started_afresh_becomes_the_players_and_another_users_is_left)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "files of other owners are set up as root";
+    struct log_case {
+        uid_t owner;
+        bool written;
+    };
+    for (const log_case& c : {log_case{0, true}, log_case{1, false}}) {
+        SCOPED_TRACE(c.owner);
+        tree.write("ZEBdebug.log", "an older run's log");
+        const std::string log = tree.path("ZEBdebug.log");
+        const int result = run_as_ordinary_user(
+            tree,
+            [] {
+                FILE* f = dos_fopen_regular("..\\ZEBdebug.log", "w");
+                if (f == nullptr)
+                    return errno == EPERM ? 2 : 3;
+                const bool written = std::fputs("this run", f) >= 0;
+                return std::fclose(f) == 0 && written ? 0 : 1;
+            },
+            [&] { ASSERT_EQ(0, chown(log.c_str(), c.owner, c.owner)); });
+        EXPECT_EQ(result, c.written ? 0 : 2);
+        EXPECT_EQ(tree.read("ZEBdebug.log"), c.written ? "this run" : "an older run's log");
+        struct stat st {};
+        ASSERT_EQ(0, stat(log.c_str(), &st));
+        EXPECT_EQ(st.st_uid, c.written ? 65534u : c.owner);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The gaps between a judgement and its act
+
+// What stands at the name is swapped between its judging and its open: the
+// open gives the file now there only once it is judged in turn, and never
+// waits on a FIFO put there.
+TEST_F(change_fixture, a_file_swapped_in_before_the_open_is_judged_afresh)
+{
+    static std::string target;
+    static int swaps;
+    target = tree.path("data/Current.BIN");
+    tree.write("data/other.bin", "swapped in");
+    tree.write("data/Current.BIN", "judged");
+    swaps = 0;
+    dos_before_open = [](const std::string&) {
+        if (swaps++ == 0)
+            std::rename((fs::path(target).parent_path() / "other.bin").c_str(), target.c_str());
+    };
+    const int fd = dos_open_regular(NAME);
+    ASSERT_GE(fd, 0);
+    char bytes[16] = {};
+    EXPECT_EQ(read(fd, bytes, sizeof bytes - 1), 10);
+    close(fd);
+    EXPECT_STREQ(bytes, "swapped in");
+    EXPECT_EQ(swaps, 2) << "the file swapped in was not judged";
+
+    // A FIFO swapped in is never waited on.
+    swaps = 0;
+    dos_before_open = [](const std::string&) {
+        if (swaps++ == 0) {
+            fs::remove(target);
+            mkfifo(target.c_str(), 0644);
+        }
+    };
+    EXPECT_FALSE(held_by_fifo(target, [] { EXPECT_EQ(dos_open_regular(NAME), -1); }));
+    dos_before_open = nullptr;
+    fs::remove(target);
+
+    // Another user's file swapped in before an open that empties: left
+    // whole (the judge sees it), as root too.
+    if (geteuid() != 0)
+        return;
+    tree.write("data/Current.BIN", "judged");
+    tree.write("data/other.bin", "another user's");
+    ASSERT_EQ(0, chown(tree.path("data/other.bin").c_str(), 1, 1));
+    swaps = 0;
+    dos_before_open = [](const std::string&) {
+        if (swaps++ == 0)
+            std::rename((fs::path(target).parent_path() / "other.bin").c_str(), target.c_str());
+    };
+    FILE* f = dos_fopen_regular(NAME, "wb");
+    EXPECT_EQ(f, nullptr);
+    if (f)
+        std::fclose(f);
+    EXPECT_EQ(tree.read("data/Current.BIN"), "another user's");
+}
+
+// Between the creation of a save's named temporary and its lock, another
+// program's clean-up may take it and something else may stand at its name:
+// the save never writes into what it did not make, leaves that alone, and
+// goes through under another name.
+TEST_F(change_fixture, a_temporary_taken_before_its_lock_is_made_again_under_another_name)
+{
+    static std::string planted;
+    static int gaps;
+    gaps = 0;
+    dos_temporary_before_lock = [](const std::string& temporary) {
+        if (gaps++ != 0)
+            return;
+        planted = temporary;
+        fs::remove(temporary);
+        std::FILE* f = std::fopen(temporary.c_str(), "wb");
+        std::fputs("planted", f);
+        std::fclose(f);
+    };
+    tree.write("data/Current.BIN", "old");
+    dos_replace_injected_fault = dos_replace_fault::no_unnamed_files;
+    use_temporary_numbers({21, 22});
+    ASSERT_TRUE(dos_replace_file(NAME, "new", 3));
+    EXPECT_EQ(gaps, 2);
+    EXPECT_EQ(tree.read("data/Current.BIN"), "new");
+    EXPECT_EQ(fs::weakly_canonical(planted), fs::weakly_canonical(tree.path("data/Current.BIN.tmp.21")));
+    EXPECT_EQ(tree.read("data/Current.BIN.tmp.21"), "planted");
+    EXPECT_FALSE(tree.exists("data/Current.BIN.tmp.22"));
+}
+
+// Temporary names come from numbers no other program draws alike (not the
+// process number, which two programs in two process-number spaces share).
+TEST_F(change_fixture, every_save_takes_a_temporary_name_of_its_own)
+{
+    static std::set<std::string> names;
+    names.clear();
+    dos_replace_before_rename = [](const std::string& temporary) { names.insert(temporary); };
+    for (int save = 0; save < 20; ++save)
+        ASSERT_TRUE(dos_replace_file(NAME, "game", 4));
+    dos_replace_before_rename = nullptr;
+    EXPECT_EQ(names.size(), 20u);
+    EXPECT_EQ(names.count(tree.path("data/Current.BIN.tmp." + std::to_string(getpid()))), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// The clean-up
+
+// Only what the game itself leaves goes: a regular file of the runner's,
+// with one name, named as a save names its temporary (beside a link's
+// target, in the target's own spelling; in the game's folder, in any case).
+TEST_F(change_fixture, the_clean_up_takes_only_what_a_killed_save_left)
+{
+    fs::create_directory(tree.path("saves"));
+    ASSERT_EQ(0, symlink("../saves/game.sav", tree.path("data/Current.BIN").c_str()));
+    tree.write("saves/game.sav", "game");
+    const char* const left[] = {"data/Current.BIN.tmp.123", "data/CURRENT.BIN.tmp.9", "saves/game.sav.tmp.57",
+                                "GALLERY/WIDE9998.BMP.tmp.8"};
+    const char* const kept[] = {"saves/GAME.SAV.tmp.55", "saves/Game.Sav.tmp.56", "data/hard.tmp.keep",
+                                "data/Current.BIN.tmp.77"};
+    for (const char* f : left)
+        tree.write(f, "left");
+    for (const char* f : kept)
+        tree.write(f, "kept");
+    // A second name of a file of the player's, under a temporary's name.
+    fs::remove(tree.path("data/Current.BIN.tmp.77"));
+    ASSERT_EQ(0, link(tree.path("data/hard.tmp.keep").c_str(), tree.path("data/Current.BIN.tmp.77").c_str()));
+    // Another user's file under a temporary's name.
+    if (geteuid() == 0) {
+        tree.write("data/Current.BIN.tmp.5", "another user's");
+        ASSERT_EQ(0, chown(tree.path("data/Current.BIN.tmp.5").c_str(), 1, 1));
+    }
+    for (const char* saved : {NAME, "..\\GALLERY\\WIDE9998.BMP"})
+        dos_remove_abandoned_temporaries(saved);
+    for (const char* f : left)
+        EXPECT_FALSE(tree.exists(f)) << f;
+    for (const char* f : kept)
+        EXPECT_EQ(tree.read(f), "kept") << f;
+    if (geteuid() == 0) {
+        EXPECT_EQ(tree.read("data/Current.BIN.tmp.5"), "another user's");
+    }
+    EXPECT_EQ(tree.read("saves/game.sav"), "game");
+}
+
+// Beside a link's target only where a save would follow the link: a link
+// of another user's to their folder is not the runner's to clean.
+TEST_F(change_fixture, the_clean_up_stays_out_of_where_a_refused_link_leads)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's link is set up as root";
+    fs::create_directory(tree.path("theirs"));
+    tree.write("theirs/game.sav", "their game");
+    tree.write("theirs/game.sav.tmp.3", "their save in progress");
+    ASSERT_EQ(0, symlink("../theirs/game.sav", tree.path("data/Current.BIN").c_str()));
+    ASSERT_EQ(0, lchown(tree.path("data/Current.BIN").c_str(), 1, 1));
+    dos_remove_abandoned_temporaries(NAME);
+    EXPECT_EQ(tree.read("theirs/game.sav.tmp.3"), "their save in progress");
+}
+
+// A keep-aside the judge refuses, or that cannot be made, leaves no name
+// behind: in a sticky folder, another user's damaged file gains no
+// hard-link name however often it is tried.
+TEST_F(change_fixture, a_keep_aside_that_cannot_be_made_leaves_nothing_behind)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's file in a sticky folder is set up as root";
+    ASSERT_EQ(0, chmod(tree.path("data").c_str(), 01777));
+    tree.write("data/Current.BIN", "damaged");
+    ASSERT_EQ(0, chown(tree.path("data/Current.BIN").c_str(), 1, 1));
+    for (dos_aside_fault fault : {dos_aside_fault::none, dos_aside_fault::no_exclusive_rename,
+                                  dos_aside_fault::no_exclusive_rename_no_links}) {
+        dos_aside_injected_fault = fault;
+        for (int run = 0; run < 3; ++run)
+            EXPECT_EQ(dos_keep_aside(NAME, ".damaged"), "");
+    }
+    dos_aside_injected_fault = dos_aside_fault::none;
+    size_t names = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(tree.path("data")))
+        ++names;
+    EXPECT_EQ(names, 1u);
+    struct stat st {};
+    ASSERT_EQ(0, stat(tree.path("data/Current.BIN").c_str(), &st));
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_EQ(tree.read("data/Current.BIN"), "damaged");
+}
+
+} // namespace

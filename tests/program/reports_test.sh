@@ -163,4 +163,22 @@ await_end "$pid" 5 || fail "a failed start: SIGTERM did not end the held screen"
 [ "$exit_status" = 1 ] || fail "a failed start: exit status $exit_status, not 1"
 mv "$work/supports.qxt" "$data/supports.qxt"
 echo "a failed start says that a key ends its screen, and ends with status 1"
+
+# 5. Started with standard input, output and error closed (2>&-), the
+# program gives the three numbers /dev/null before it opens anything: a
+# file it opens later (the data folder's lock, the debug log, a save's
+# temporary) would otherwise take number 2, and every report would be
+# written into it.
+rm -f "$data/x-ran" "$data/x.txt" "$log"
+: > "$data/xbuff.txt"
+"${as_player[@]}" "$tree/bin/kestro" 0<&- 1>&- 2>&- &
+pid=$!
+started+=("$pid")
+await_frame_loop "$tree" "$pid"
+for fd in 0 1 2; do
+  [ "$(readlink "/proc/$pid/fd/$fd")" = /dev/null ] ||
+    fail "started with descriptor $fd closed, the program has it on $(readlink "/proc/$pid/fd/$fd")"
+done
+end_by_sigterm "a run started with its standard descriptors closed"
+echo "a program started with its standard descriptors closed has them on /dev/null"
 echo "reports test passed"

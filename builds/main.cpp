@@ -1,5 +1,7 @@
 #include "builds/main.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -175,7 +177,7 @@ int kestro_main()
     // Root on a player's tree runs as the player before it changes
     // anything; the window is opened first, as whoever started the program
     // (the display may admit only them).
-    if (kestro_may_change_user) {
+    if (kestro_may_change_user && geteuid() == 0) {
         plat_pump_events();
         std::string who;
         int error = 0;

@@ -79,7 +79,7 @@ plat_tree_lock_result plat_lock_game_tree(plat_tree_lock& lock)
     const std::string data = dos_host_path_from(directory, "..\\DATA");
     lock.data = resolved(data);
 
-    const int fd = open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = open(data.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         lock.error = errno;
         return plat_tree_lock_result::unavailable;

@@ -114,7 +114,8 @@ TEST(file_judge, each_change_is_judged_by_the_file_the_links_and_the_runner)
         cases.push_back({"root's link leading nowhere", dangling, makes ? why::none : why::missing});
     }
     // Every change is judged alike: what one may not do, none may.
-    for (const judge_case& c : cases) {
+    const std::vector<judge_case> written = cases;
+    for (const judge_case& c : written) {
         if (c.facts.change != change::replace)
             continue;
         for (change other : {change::write, change::remove, change::keep_aside}) {
@@ -394,9 +395,11 @@ TEST_F(change_fixture, a_file_that_changes_hands_is_its_new_owners_to_read_and_w
         gid_t group_after;
         mode_t after;
     };
-    // 65534 is the user's group; root's group 0 is not theirs.
+    // 65534 is the user's own group, 100 one they are in besides; root's
+    // group 0 is not theirs.
     const hand_case cases[] = {
-        {0, 0004, 65534, 0600}, {0, 0644, 65534, 0604}, {65534, 0664, 65534, 0664}, {65534, 0444, 65534, 0644},
+        {0, 0004, 65534, 0600},   {0, 0644, 65534, 0604},   {65534, 0664, 65534, 0664},
+        {65534, 0444, 65534, 0644}, {100, 0664, 100, 0664}, {100, 0440, 100, 0640},
     };
     for (const hand_case& c : cases) {
         SCOPED_TRACE(std::to_string(c.group) + " " + std::to_string(c.before));
@@ -407,7 +410,8 @@ TEST_F(change_fixture, a_file_that_changes_hands_is_its_new_owners_to_read_and_w
             [&] {
                 ASSERT_EQ(0, chown(file.c_str(), 0, c.group));
                 ASSERT_EQ(0, chmod(file.c_str(), c.before));
-            });
+            },
+            {100});
         EXPECT_EQ(result, 0);
         struct stat st {};
         ASSERT_EQ(0, stat(file.c_str(), &st));

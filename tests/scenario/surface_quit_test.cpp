@@ -115,6 +115,14 @@ bool quit_now()
     return reached;
 }
 
+// The next quit_now looks for the player in that state afresh.
+void look_for(quit_in where)
+{
+    wanted = where;
+    hover_asked = reached = seen_on_foot = false;
+    pumps = 0;
+}
+
 TEST_F(surface_quit_run, a_quit_aboard_ends_the_visit_and_the_next_start_is_aboard_the_ship)
 {
     struct {
@@ -137,9 +145,7 @@ TEST_F(surface_quit_run, a_quit_aboard_ends_the_visit_and_the_next_start_is_aboa
         // player, who is pulled in and boards it.
         if (c.where != quit_in::on_foot)
             headless_key(60, 'a');
-        wanted = c.where;
-        hover_asked = reached = seen_on_foot = false;
-        pumps = 0;
+        look_for(c.where);
         if (c.signal)
             headless_quit_when(quit_now);
         else
@@ -178,9 +184,7 @@ TEST_F(surface_quit_run, a_quit_on_foot_whose_position_cannot_be_written_ends_un
 {
     plant_resumable_game(1);
     fresh_run();
-    wanted = quit_in::on_foot;
-    hover_asked = reached = seen_on_foot = false;
-    pumps = 0;
+    look_for(quit_in::on_foot);
     static std::string position;
     position = tree.path("data/Surface.BIN");
     // Read at the resume; from then on it cannot be opened, as a file the
@@ -222,9 +226,7 @@ TEST_F(surface_quit_run, a_quit_on_foot_whose_old_position_stays_says_the_next_s
         GTEST_SKIP() << "another user's file is set up as root";
     plant_resumable_game(1);
     fresh_run();
-    wanted = quit_in::on_foot;
-    hover_asked = reached = seen_on_foot = false;
-    pumps = 0;
+    look_for(quit_in::on_foot);
     static std::string position;
     static int after_escape;
     position = tree.path("data/Surface.BIN");

@@ -160,6 +160,11 @@ bool held_by_fifo(const std::string& path, const std::function<void()>& step)
                 std::fprintf(stderr, "The step is held by %s for good.\n", path.c_str());
                 std::_Exit(1);
             }
+            // A step that is only slow (a loaded machine) with a regular file
+            // at the path holds nothing: only a FIFO can hold it.
+            struct stat st;
+            if (lstat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode))
+                continue;
             if (reader < 0) {
                 // Opens only while a reader waits (there is no other).
                 int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
@@ -216,7 +221,7 @@ bool remove_fifo_or_folder(const std::string& path, bool fifo)
 }
 
 int run_as_ordinary_user(const temp_game_tree& tree, const std::function<int()>& step,
-                         const std::function<void()>& handed_over)
+                         const std::function<void()>& handed_over, const std::vector<gid_t>& groups)
 {
     // The user nobody of Debian's base system.
     constexpr uid_t ORDINARY_USER = 65534;
@@ -237,7 +242,8 @@ int run_as_ordinary_user(const temp_game_tree& tree, const std::function<int()>&
     if (child < 0)
         return 125;
     if (child == 0) {
-        if (root && (setgroups(0, nullptr) != 0 || setgid(ORDINARY_GROUP) != 0 || setuid(ORDINARY_USER) != 0))
+        if (root && (setgroups(groups.size(), groups.data()) != 0 || setgid(ORDINARY_GROUP) != 0 ||
+                     setuid(ORDINARY_USER) != 0))
             _exit(125);
         if (geteuid() == 0 || getuid() == 0)
             _exit(125);

@@ -2,6 +2,8 @@
 // engine's state between tests.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -72,9 +74,10 @@ void use_temporary_numbers(std::vector<uint64_t> numbers);
 // threw, 125 when the child could not become an ordinary user, -1 when it
 // did not end within a minute (it is then killed) or ended by a signal.
 // handed_over, when given, runs before the child starts (as root, once the
-// tree is the user's): files of other owners set up for the step.
+// tree is the user's): files of other owners set up for the step. groups:
+// further groups the user is in, besides their own (as root only).
 int run_as_ordinary_user(const temp_game_tree& tree, const std::function<int()>& step,
-                         const std::function<void()>& handed_over = {});
+                         const std::function<void()>& handed_over = {}, const std::vector<gid_t>& groups = {});
 
 // Runs step as above with data/x.txt ("command", readable) and
 // data/locked.txt (mode 000) in a data folder that allows no removal (mode

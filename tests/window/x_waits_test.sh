@@ -59,7 +59,7 @@ plan() {
   printf '%s\n' "$@" > "$fake/$sub.plan"
   rm -f "$fake/$sub.count"
 }
-calls() { grep -c "^$1 " "$fake/calls" 2>/dev/null || echo 0; }
+calls() { cat "$fake/calls" 2>/dev/null | grep -c "^$1 "; }
 fresh() { rm -f "$fake/calls" "$fake"/*.count "$fake"/*.plan; : > "$fake/live"; }
 # timed COMMAND...: runs it in this shell, leaving its status in status and
 # the seconds it took (to a tenth) in took.
@@ -72,9 +72,10 @@ timed() {
 }
 tenths() { awk -v t="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(t >= lo * 10 && t <= hi * 10) }'; }
 
-# Found once the errors pass: each the first call's of a busy server (an X
-# error, a search that finds nothing, a window listed that is gone by its
-# query). Table: name | search plan | windows still there | the window found.
+# The window is found once the failures a busy server gives now and then
+# have passed: an X error, a search that finds nothing yet, a window listed
+# that is gone by its query. Table: name | search plan | windows still there
+# | the window found.
 while IFS='|' read -r name steps live want; do
   fresh
   read -ra s <<< "$steps"

@@ -8,6 +8,7 @@ program="$1"
 [ -x "$program" ] || { echo "no program at $program"; exit 1; }
 
 source "$(dirname "$0")/x_server.sh"
+source "$(dirname "$0")/x_waits.sh"
 out=$(mktemp)
 echo_pid=""
 cleanup() { [ -n "$echo_pid" ] && kill "$echo_pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -f "$out"; }
@@ -16,9 +17,8 @@ start_x_server 141 190
 
 SDL_AUDIODRIVER=dummy "$program" >"$out" 2>/dev/null &
 echo_pid=$!
-window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Kestro$' 2>/dev/null | head -n 1)
-[ -n "$window" ] || { echo "FAIL: the window did not appear"; exit 1; }
-xdotool windowfocus --sync "$window" 2>/dev/null || true
+await_window 15 || { echo "FAIL: the window did not appear"; echo "$x_failure"; exit 1; }
+focus_window "$window" || { echo "FAIL: the window did not take the focus"; echo "$x_failure"; exit 1; }
 sleep 0.5
 
 # Each line of keys is typed in one go, well within the program's busy

@@ -21,24 +21,19 @@ first="$window"
 start_second() {
   "$program" 2>"$second_log" &
   second=$!
-  notice=""
-  local w
-  for _ in $(seq 100); do
-    for w in $(xdotool search --onlyvisible --name '^Kestro$' 2>/dev/null); do
-      [ "$w" != "$first" ] && notice="$w"
-    done
-    [ -n "$notice" ] && break
-    kill -0 "$second" 2>/dev/null || fail "the second start ended without a window for its notice"
-    sleep 0.1
-  done
-  [ -n "$notice" ] || fail "no window showed the second start's notice"
+  if ! await_window 10 "$first"; then
+    kill -0 "$second" 2>/dev/null || fail "the second start ended without a window for its notice" "$x_failure"
+    fail "no window showed the second start's notice" "$x_failure"
+  fi
+  notice="$window"
+  window="$first"
+  kestro_windows || fail "no list of the windows named Kestro" "$x_failure"
   local count
-  count=$(xdotool search --onlyvisible --name '^Kestro$' 2>/dev/null | wc -l)
+  count=$(grep -c . <<< "$x_out")
   [ "$count" = 2 ] || fail "$count windows named Kestro with the notice shown, not the first program's and the notice"
-  eval "$(xdotool getwindowgeometry --shell "$notice")"
   [ "$WIDTH" -lt 640 ] && [ "$HEIGHT" -lt 200 ] || fail "the notice window is ${WIDTH}x$HEIGHT, not a small one"
   sleep 0.5
-  import -window "$notice" "$shot" 2>/dev/null || fail "no screenshot of the notice"
+  screenshot_of "$notice" "$shot" || fail "no screenshot of the notice" "$x_failure"
   local lit
   lit=$(convert "$shot" -colorspace Gray -threshold 4% -format "%[fx:mean]" info: 2>/dev/null)
   awk -v lit="${lit:-0}" 'BEGIN { exit !(lit > 0.02) }' || fail "the notice window shows no text (lit share ${lit:-none})"
@@ -56,7 +51,7 @@ second_ends() {
 }
 
 start_second
-xdotool windowfocus --sync "$notice" 2>/dev/null || true
+focus_window "$notice" || fail "the notice did not take the focus" "$x_failure"
 sleep 0.3
 xdotool key --clearmodifiers space
 second_ends 3 "a key"
@@ -72,7 +67,8 @@ second_ends 3 "its close button"
 start_second
 second_ends 25 "nobody's answer"
 
-xdotool search --onlyvisible --name '^Kestro$' 2>/dev/null | grep -qx "$first" || fail "the first program's window is gone"
+kestro_windows || fail "no list of the windows named Kestro" "$x_failure"
+grep -qx "$first" <<< "$x_out" || fail "the first program's window is gone"
 stop
 [ "$exit_status" = 0 ] || fail "the first program ended with status $exit_status"
 echo "one program per tree window test passed"

@@ -12,6 +12,7 @@ program="$tree/bin/kestro"
 state="$tree/data/Current.BIN"
 
 source "$(dirname "${BASH_SOURCE[0]}")/x_server.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/x_waits.sh"
 log=$(mktemp)
 shot=$(mktemp --suffix=.png)
 game_pid=""
@@ -21,14 +22,20 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $1"; cat "$log"; [ -e "$tree/ZEBdebug.log" ] && cat "$tree/ZEBdebug.log"; exit 1; }
+# fail WHAT [SEEN]: ends the test, with what a failed wait on the X server
+# saw (x_failure) and what the program said.
+fail() {
+  echo "FAIL: $1"
+  [ -n "${2:-}" ] && echo "$2"
+  cat "$log"
+  [ -e "$tree/ZEBdebug.log" ] && cat "$tree/ZEBdebug.log"
+  exit 1
+}
 # start: the program comes up in its window.
 start() {
   SDL_AUDIODRIVER=dummy "$program" 2>"$log" &
   game_pid=$!
-  window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Kestro$' 2>/dev/null | head -n 1)
-  [ -n "$window" ] || fail "the window did not appear"
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  await_window 15 || fail "the window did not appear" "$x_failure"
 }
 # await_exit SECONDS: succeeds once the program has ended within that time,
 # leaving its exit status in exit_status.
@@ -61,10 +68,10 @@ open(path, 'wb').write(b)
 PY
 }
 focus() {
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  focus_window "$window" || fail "the window did not take the focus" "$x_failure"
   sleep 0.3
 }
-screenshot() { import -window "$window" "$shot" 2>/dev/null || fail "no screenshot of the window"; }
+screenshot() { screenshot_of "$window" "$shot" || fail "no screenshot of the window" "$x_failure"; }
 # lit_share X Y W H: the share of non-black pixels in a part of the last
 # screenshot, given in game pixels.
 lit_share() {

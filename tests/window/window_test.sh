@@ -19,12 +19,17 @@ program="$tree/bin/kestro"
 state="$tree/data/Current.BIN"
 
 source "$(dirname "$0")/x_server.sh"
+source "$(dirname "$0")/x_waits.sh"
 log=$(mktemp)
 shot=$(mktemp --suffix=.png)
 cleanup() { kill "$game_pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -f "$log" "$shot"; rm -rf "$tree"; }
 game_pid=""
 trap cleanup EXIT
 start_x_server 91 140
+
+# x_fail WHAT: a wait on the X server failed; what it saw and what the
+# program said are shown.
+x_fail() { echo "FAIL: $1"; echo "$x_failure"; cat "$log"; exit 1; }
 
 # expect_clean_exit WHAT: the program ends within 5 seconds with status 0.
 expect_clean_exit() {
@@ -44,16 +49,13 @@ expect_clean_exit() {
 SDL_AUDIODRIVER=dummy "$program" 2>"$log" &
 game_pid=$!
 
-window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Kestro$' 2>/dev/null | head -n 1)
-if [ -z "$window" ]; then
-  echo "FAIL: the window did not appear"; cat "$log"; exit 1
-fi
+await_window 15 || x_fail "the window did not appear"
 sleep 1
 if ! kill -0 "$game_pid" 2>/dev/null; then
   echo "FAIL: the program ended on its own"; cat "$log"; exit 1
 fi
 
-eval "$(xdotool getwindowgeometry --shell "$window")"
+window_geometry "$window" || x_fail "no geometry of the window"
 echo "window $window: ${WIDTH}x${HEIGHT}"
 if [ $((WIDTH * 3)) -ne $((HEIGHT * 4)) ]; then
   echo "FAIL: the window is not 4:3"; exit 1
@@ -64,9 +66,7 @@ fi
 # count as non-black pixels in the view inside the HUD's bands (columns
 # 10..309, rows 10..181 of 320 x 200).
 sleep 4
-if ! import -window "$window" "$shot" 2>/dev/null; then
-  echo "FAIL: no screenshot of the window"; exit 1
-fi
+screenshot_of "$window" "$shot" || x_fail "no screenshot of the window"
 # lit_share X Y W H: the share of non-black pixels in a part of the picture
 # given in game pixels.
 lit_share() {
@@ -90,16 +90,14 @@ if [ -z "$top" ] || [ -z "$left" ] || ! awk -v a="$top" -v b="$left" 'BEGIN { ex
   echo "FAIL: the HUD's bands do not frame the picture"; exit 1
 fi
 
-xdotool windowfocus --sync "$window" 2>/dev/null || true
+focus_window "$window" || x_fail "the window did not take the focus"
 sleep 0.3
 # q opens the remote-target panel at the lower left; a second later its body
 # (colour 112 from x 11, rows 95..134) has unrolled well past x 30.
 before=$(lit_share 12 96 18 38)
 xdotool key --clearmodifiers q
 sleep 1.5
-if ! import -window "$window" "$shot" 2>/dev/null; then
-  echo "FAIL: no screenshot of the window after q"; exit 1
-fi
+screenshot_of "$window" "$shot" || x_fail "no screenshot of the window after q"
 after=$(lit_share 12 96 18 38)
 echo "panel body lit share: before ${before:-none}, after ${after:-none}"
 if [ -z "$after" ] || ! awk -v a="$after" -v b="${before:-1}" 'BEGIN { exit !(a > 0.95 && b < 0.5) }'; then
@@ -120,7 +118,7 @@ fi
 # shut-down as well.
 SDL_AUDIODRIVER=dummy "$program" 2>"$log" &
 game_pid=$!
-timeout 15 xdotool search --sync --onlyvisible --name '^Kestro$' >/dev/null 2>&1
+await_window 15 || x_fail "the window did not appear for the second start"
 sleep 0.5
 kill -TERM "$game_pid"
 expect_clean_exit SIGTERM
@@ -142,15 +140,10 @@ printf '\001' | dd of="$state" bs=1 seek=23 conv=notrunc status=none
 printf '\001\000' | dd of="$state" bs=1 seek=25 conv=notrunc status=none
 SDL_AUDIODRIVER=dummy "$program" 2>"$log" &
 game_pid=$!
-window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Kestro$' 2>/dev/null | head -n 1)
-if [ -z "$window" ]; then
-  echo "FAIL: the window did not appear for the third start"; cat "$log"; exit 1
-fi
+await_window 15 || x_fail "the window did not appear for the third start"
 sleep 4
-if ! import -window "$window" "$shot" 2>/dev/null; then
-  echo "FAIL: no screenshot of the window with the display"; exit 1
-fi
-eval "$(xdotool getwindowgeometry --shell "$window")"
+screenshot_of "$window" "$shot" || x_fail "no screenshot of the window with the display"
+window_geometry "$window" || x_fail "no geometry of the window with the display"
 middle=$(convert "$shot" -crop "$((WIDTH * 192 / 320))x$((HEIGHT * 90 / 200))+$((WIDTH * 64 / 320))+$((HEIGHT * 60 / 200))" \
            +repage -colorspace Gray -threshold 4% -format "%[fx:mean*w*h]" info: 2>/dev/null)
 middle=${middle%.*}
@@ -174,19 +167,14 @@ if [ -n "$plant" ]; then
   fi
   SDL_AUDIODRIVER=dummy "$program" 2>"$log" &
   game_pid=$!
-  window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Kestro$' 2>/dev/null | head -n 1)
-  if [ -z "$window" ]; then
-    echo "FAIL: the window did not appear for the surface visit"; cat "$log"; exit 1
-  fi
+  await_window 15 || x_fail "the window did not appear for the surface visit"
   # The space palette fades out and the surface fades in, about two seconds.
   sleep 4
   if ! kill -0 "$game_pid" 2>/dev/null; then
     echo "FAIL: the program ended on its own on the surface"; cat "$log"; exit 1
   fi
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  if ! import -window "$window" "$shot" 2>/dev/null; then
-    echo "FAIL: no screenshot of the surface"; exit 1
-  fi
+  window_geometry "$window" || x_fail "no geometry of the surface view's window"
+  screenshot_of "$window" "$shot" || x_fail "no screenshot of the surface"
   colours=$(convert "$shot" -crop "${WIDTH}x$((HEIGHT / 2))+0+$((HEIGHT / 2))" +repage -format "%k" info: 2>/dev/null)
   echo "distinct colours in the lower half of the surface view: ${colours:-none}"
   if [ -z "$colours" ] || [ "$colours" -lt 8 ]; then
@@ -216,7 +204,7 @@ if [ -n "$plant" ]; then
      [ "$sky_top_in_ground" -ge 10 ] || [ "$ground_top_in_sky" -ge 10 ]; then
     echo "FAIL: sky and ground do not show as two groups of colours"; exit 1
   fi
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  focus_window "$window" || x_fail "the window did not take the focus"
   sleep 0.3
   # Pictures on the surface: '/' shoots a wide panorama and stitches it into
   # one 916 x 200 picture, Delete saves a plain 320 x 200 one; the three

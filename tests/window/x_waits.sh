@@ -1,0 +1,172 @@
+# Waits on the windows of a private X server, for the window tests. Sourced,
+# not run.
+#
+# One look at the server can fail for a reason that has nothing to do with
+# the program: xdotool and import end at the first error the server returns,
+# and a window destroyed between its listing and its query (the last
+# program's window going away, or one a starting program makes and drops) is
+# such an error. So each wait looks again until its time is up, and only the
+# whole wait fails. What the looks printed is kept in x_seen; a wait that
+# fails also leaves it in x_failure, which the failure report shows.
+
+x_seen=""
+x_failure=""
+x_out=""
+
+x_now_ms() {
+  local t=${EPOCHREALTIME/./}
+  echo $((10#$t / 1000))
+}
+# x_seconds MILLISECONDS: the same in seconds, as timeout takes them.
+x_seconds() {
+  if [ $(($1 % 1000)) = 0 ]; then echo $(($1 / 1000))
+  else printf '%d.%03d\n' $(($1 / 1000)) $(($1 % 1000)); fi
+}
+
+# x_begin MILLISECONDS: a wait starts, to end at the latest that much later.
+x_begin() {
+  x_until=$(($(x_now_ms) + $1)) x_limit="$1"
+  x_notes=() x_counts=() x_firsts=() x_lasts=() x_tries=0
+  x_seen="" x_failure="" x_out=""
+  x_try_out=$(mktemp) x_try_err=$(mktemp)
+}
+x_left() { echo $((x_until - $(x_now_ms))); }
+
+# x_note TEXT: what one try printed. A wait of 15 seconds makes dozens of
+# tries and most print the same: each text is kept once, with the tries
+# that printed it.
+x_note() {
+  local i
+  x_tries=$((x_tries + 1))
+  for i in "${!x_notes[@]}"; do
+    if [ "${x_notes[$i]}" = "$1" ]; then
+      x_counts[i]=$((x_counts[i] + 1)) x_lasts[i]=$x_tries
+      return
+    fi
+  done
+  x_notes+=("$1") x_counts+=(1) x_firsts+=("$x_tries") x_lasts+=("$x_tries")
+}
+
+# x_end [WHAT]: the wait is over; x_seen tells its tries. Given what was
+# waited for, the wait failed, and x_failure says so.
+x_end() {
+  local i
+  rm -f "$x_try_out" "$x_try_err"
+  x_seen=""
+  for i in "${!x_notes[@]}"; do
+    if [ "${x_counts[i]}" = 1 ]; then x_seen+="  try ${x_firsts[i]}: "
+    else x_seen+="  tries ${x_firsts[i]} to ${x_lasts[i]} (${x_counts[i]} of them): "; fi
+    x_seen+="${x_notes[i]}"$'\n'
+  done
+  [ -n "${1:-}" ] && x_failure="waited $(x_seconds "$x_limit") seconds for $1, and saw:"$'\n'"$x_seen"
+  return 0
+}
+
+# x_try CHECK COMMAND...: one try of COMMAND within the wait begun, cut off at the wait's end so
+# that a command that hangs does not hold the wait past it. CHECK is given
+# its exit status and finds its standard output and error in the files
+# x_try_out and x_try_err; once CHECK accepts the try, its output is in
+# x_out.
+x_try() {
+  local check="$1" left status seen
+  shift
+  left=$(x_left)
+  [ "$left" -gt 0 ] || return 1
+  timeout -k 1 "$(x_seconds "$left")" "$@" >"$x_try_out" 2>"$x_try_err"
+  status=$?
+  if "$check" "$status"; then
+    x_out=$(<"$x_try_out")
+    x_note "$*: status $status, taken"
+    return 0
+  fi
+  seen="$*: status $status"
+  [ "$status" = 124 ] && seen+=" (cut off at the wait's end)"
+  [ -s "$x_try_out" ] && seen+=$'\n'"      standard output: $(sed '2,$s/^/        /' "$x_try_out")"
+  [ -s "$x_try_err" ] && seen+=$'\n'"      standard error: $(sed '2,$s/^/        /' "$x_try_err")"
+  [ -s "$x_try_out" ] || [ -s "$x_try_err" ] || seen+=", nothing printed"
+  x_note "$seen"
+  return 1
+}
+
+# x_retry SECONDS WHAT CHECK COMMAND...: tries COMMAND (as x_try) until a try
+# is accepted or the time is up.
+x_retry() {
+  local seconds="$1" what="$2"
+  shift 2
+  x_begin $((seconds * 1000))
+  while [ "$(x_left)" -gt 0 ]; do
+    x_try "$@" && { x_end; return 0; }
+    sleep 0.2
+  done
+  x_end "$what"
+  return 1
+}
+
+# The checks of a try, given its exit status.
+x_ok() { [ "$1" = 0 ]; }
+# Windows found: an id a line.
+x_found() { [ "$1" = 0 ] && ! grep -qvx '[0-9]\+' "$x_try_out" && [ -s "$x_try_out" ]; }
+# A search that ended: windows found, or none (status 1 and not a word; a
+# search cut short by an error from the server says so on standard error).
+x_searched() { x_found "$1" || { [ "$1" = 1 ] && ! [ -s "$x_try_out" ] && ! [ -s "$x_try_err" ]; }; }
+# A window's geometry as getwindowgeometry --shell gives it, and only that,
+# since it is evaluated.
+x_geometry() {
+  [ "$1" = 0 ] && grep -q '^WIDTH=' "$x_try_out" && grep -q '^HEIGHT=' "$x_try_out" &&
+    ! grep -qvE '^(WINDOW|X|Y|WIDTH|HEIGHT|SCREEN)=-?[0-9]+$' "$x_try_out"
+}
+# A picture written to the file x_picture.
+x_pictured() { [ "$1" = 0 ] && [ -s "$x_picture" ]; }
+
+# window_geometry WINDOW [SECONDS]: sets WINDOW, X, Y, WIDTH, HEIGHT and
+# SCREEN from the window's geometry (within 10 seconds unless told).
+window_geometry() {
+  x_retry "${2:-10}" "the geometry of window $1" x_geometry xdotool getwindowgeometry --shell "$1" || return 1
+  eval "$x_out"
+}
+
+# await_window SECONDS [OTHER_THAN]: a visible window named Kestro (other
+# than the one given) has appeared within that time and answers a query of
+# its geometry; sets window and, as window_geometry does, its geometry. A
+# window listed that is gone before its query (one of a program that has
+# just ended) does not count, and the search goes on.
+await_window() {
+  local other="${2:-}" ids id
+  x_begin $(($1 * 1000))
+  window=""
+  while [ "$(x_left)" -gt 0 ]; do
+    if x_try x_found xdotool search --onlyvisible --name '^Kestro$'; then
+      ids="$x_out"
+      for id in $ids; do
+        [ "$id" = "$other" ] && continue
+        if x_try x_geometry xdotool getwindowgeometry --shell "$id"; then
+          eval "$x_out"
+          window="$id"
+          x_end
+          return 0
+        fi
+      done
+    fi
+    sleep 0.2
+  done
+  x_end "a visible window named Kestro${other:+ other than $other}"
+  return 1
+}
+
+# kestro_windows [SECONDS]: lists the visible windows named Kestro, one a
+# line, in x_out (within 10 seconds unless told).
+kestro_windows() {
+  x_retry "${1:-10}" "a list of the windows named Kestro" x_searched xdotool search --onlyvisible --name '^Kestro$'
+}
+
+# focus_window WINDOW [SECONDS]: the window has the keyboard focus (within 10
+# seconds unless told).
+focus_window() { x_retry "${2:-10}" "window $1 to take the focus" x_ok xdotool windowfocus --sync "$1"; }
+
+# screenshot_of WINDOW FILE [SECONDS]: a picture of the window in the file
+# (within 10 seconds unless told).
+screenshot_of() {
+  x_picture="$2"
+  rm -f "$2"
+  x_retry "${3:-10}" "a picture of window $1" x_pictured import -window "$1" "$2"
+}

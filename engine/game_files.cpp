@@ -40,6 +40,17 @@ bool already_reported(const std::string& key)
     return true;
 }
 
+// A link the game does not follow, in words: "a link to ..., a file that
+// is not the link owner's"; "" for any other refusal.
+std::string refused_link(const file_outcome& o)
+{
+    if (o.refusal == file_refusal::link_to_another)
+        return "a link to " + o.file + ", a file that is not the link owner's";
+    if (o.refusal == file_refusal::link_into_folder)
+        return "a link into " + o.file + ", a folder its owner may not write";
+    return "";
+}
+
 // Why a change was not made, in a few words: the judge's reason, or the
 // system's error.
 std::string cause_of(const file_outcome& o, int error)
@@ -47,8 +58,8 @@ std::string cause_of(const file_outcome& o, int error)
     switch (o.refusal) {
     case file_refusal::not_regular: return "it is not a regular file";
     case file_refusal::another_user: return "it belongs to another user";
-    case file_refusal::link_to_another: return "it is a link to " + o.file + ", a file that is not the link owner's";
-    case file_refusal::link_into_folder: return "it is a link into " + o.file + ", a folder its owner may not write";
+    case file_refusal::link_to_another:
+    case file_refusal::link_into_folder: return "it is " + refused_link(o);
     default: return std::strerror(error);
     }
 }
@@ -75,12 +86,8 @@ void report_refused(const char* dos_path, file_use use, int error)
     case file_refusal::not_regular: debug_log(0, "%s is not a regular file: %s.", dos_path, outcome); return;
     case file_refusal::another_user: debug_log(0, "%s belongs to another user: %s.", dos_path, outcome); return;
     case file_refusal::link_to_another:
-        debug_log(0, "%s is a link to %s, a file that is not the link owner's: the link is left as it is, %s.",
-                  dos_path, o.file.c_str(), outcome);
-        return;
     case file_refusal::link_into_folder:
-        debug_log(0, "%s is a link into %s, a folder its owner may not write: the link is left as it is, %s.",
-                  dos_path, o.file.c_str(), outcome);
+        debug_log(0, "%s is %s: the link is left as it is, %s.", dos_path, refused_link(o).c_str(), outcome);
         return;
     default: break;
     }

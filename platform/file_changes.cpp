@@ -2,21 +2,22 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <utility>
 
 #include "platform/dos_path.h"
+#include "platform/run_as.h"
 
 dos_replace_fault dos_replace_injected_fault = dos_replace_fault::none;
 dos_aside_fault dos_aside_injected_fault = dos_aside_fault::none;
@@ -120,7 +121,6 @@ int error_of(file_refusal why)
     case file_refusal::link_to_another:
     case file_refusal::link_into_folder:
     case file_refusal::several_names: return EPERM;
-    case file_refusal::held: return EBUSY;
     default: return EIO;
     }
 }
@@ -140,35 +140,24 @@ std::string folder_of(const std::string& path)
     return folder.empty() ? "." : folder;
 }
 
-// Whether the user is in the group, by the system's account of the user.
+// Whether the user is in the group: the running user as the system holds
+// them now, another by their account.
 bool user_in_group(uid_t user, gid_t group)
 {
+    std::vector<gid_t> groups;
     if (user == geteuid()) {
-        if (group == getegid())
-            return true;
-        gid_t groups[NGROUPS_MAX];
-        const int n = getgroups(NGROUPS_MAX, groups);
-        for (int i = 0; i < n; ++i)
-            if (groups[i] == group)
-                return true;
-        return false;
-    }
-    const passwd* account = getpwuid(user);
-    if (account == nullptr)
-        return false;
-    if (account->pw_gid == group)
-        return true;
-    std::vector<gid_t> groups(64);
-    int n = static_cast<int>(groups.size());
-    if (getgrouplist(account->pw_name, account->pw_gid, groups.data(), &n) < 0) {
-        groups.resize(static_cast<size_t>(n));
-        if (getgrouplist(account->pw_name, account->pw_gid, groups.data(), &n) < 0)
+        groups.assign(NGROUPS_MAX, 0);
+        const int n = getgroups(NGROUPS_MAX, groups.data());
+        groups.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        groups.push_back(getegid());
+    } else {
+        plat_account account;
+        if (!plat_account_of(user, account))
             return false;
+        groups = account.groups;
+        groups.push_back(account.group);
     }
-    for (int i = 0; i < n; ++i)
-        if (groups[static_cast<size_t>(i)] == group)
-            return true;
-    return false;
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
 }
 
 // Whether the user may make a file in the folder, as the system judges it.
@@ -388,49 +377,22 @@ FILE* dos_fopen_regular(const char* dos_path, const char* mode)
 
 namespace {
 
-// What this run kept aside, so that the file saved in a kept file's place
-// takes its group and permissions: by the place, the folder by its full
-// path (a relative one names another folder once another is entered).
-std::vector<std::pair<std::string, struct stat>> kept_aside;
-
+// A file's place by its folder's full path: a relative one names another
+// folder once another is entered.
 std::string place_of(const std::string& file)
 {
     char full[PATH_MAX];
     const auto [folder, name] = split_path(file);
     if (realpath(folder.empty() ? "." : folder.c_str(), full) == nullptr)
         return file;
-    return std::string(full) + "/" + name;
+    const std::string prefix = full;
+    return prefix + (prefix.back() == '/' ? "" : "/") + name;
 }
 
-void note_kept_aside(const std::string& file, const struct stat& st)
-{
-    const std::string place = place_of(file);
-    for (auto& [path, kept] : kept_aside)
-        if (path == place) {
-            kept = st;
-            return;
-        }
-    kept_aside.emplace_back(place, st);
-}
-
-// The attributes of the file last kept aside from the place.
-bool kept_aside_like(const std::string& file, struct stat& like)
-{
-    const std::string place = place_of(file);
-    for (const auto& [path, kept] : kept_aside)
-        if (path == place) {
-            like = kept;
-            return true;
-        }
-    return false;
-}
-
-// Once a file stands there again, it is what the next save keeps.
-void forget_kept_aside(const std::string& file)
-{
-    const std::string place = place_of(file);
-    std::erase_if(kept_aside, [&](const auto& k) { return k.first == place; });
-}
+// What this run kept aside, by place, so that the file saved in a kept
+// file's place takes its group and permissions until a file stands there
+// again.
+std::map<std::string, struct stat> kept_aside;
 
 mode_t current_umask()
 {
@@ -615,7 +577,10 @@ bool dos_replace_file(const char* dos_path, const void* data, size_t size)
     if (t.there && !readable(t))
         return false;
     struct stat like = t.st;
-    const bool alike = t.there || kept_aside_like(t.file, like);
+    const auto kept = t.there ? kept_aside.end() : kept_aside.find(place_of(t.file));
+    if (kept != kept_aside.end())
+        like = kept->second;
+    const bool alike = t.there || kept != kept_aside.end();
     temporary made;
     int holder = -1;
     if (!write_temporary(t.file, alike ? &like : nullptr, data, size, made, holder))
@@ -630,8 +595,8 @@ bool dos_replace_file(const char* dos_path, const void* data, size_t size)
     close(holder);
     if (!renamed)
         return refused(file_refusal::failed, error, file_step::rename, t.file);
-    if (!t.there)
-        forget_kept_aside(t.file);
+    if (kept != kept_aside.end())
+        kept_aside.erase(kept);
     return true;
 }
 
@@ -675,6 +640,16 @@ aside_result aside_by_exclusive_rename(const std::string& source, const std::str
     return errno == EINVAL || errno == ENOSYS || errno == ENOTSUP ? aside_result::unsupported : aside_result::failed;
 }
 
+// A move that did not finish takes back the name it made, keeping the
+// reason it failed.
+aside_result undo_aside(const std::string& aside)
+{
+    const int error = errno;
+    unlink(aside.c_str());
+    errno = error;
+    return aside_result::failed;
+}
+
 // A hard link never replaces an existing name either; the original name
 // goes only once the data has its new one, and where it cannot go, the new
 // one goes again.
@@ -690,10 +665,7 @@ aside_result aside_by_link(const std::string& source, const std::string& aside)
     }
     if (unlink(source.c_str()) == 0)
         return aside_result::moved;
-    const int error = errno;
-    unlink(aside.c_str());
-    errno = error;
-    return aside_result::failed;
+    return undo_aside(aside);
 }
 
 // Neither: the new name is claimed with an exclusive create first, so that
@@ -706,10 +678,7 @@ aside_result aside_by_claimed_rename(const std::string& source, const std::strin
     close(fd);
     if (rename(source.c_str(), aside.c_str()) == 0)
         return aside_result::moved;
-    const int error = errno;
-    unlink(aside.c_str());
-    errno = error;
-    return aside_result::failed;
+    return undo_aside(aside);
 }
 
 aside_result move_aside(const std::string& source, const std::string& aside)
@@ -726,14 +695,7 @@ aside_result move_aside(const std::string& source, const std::string& aside)
 // beside the name, or by its full path where a link led elsewhere.
 std::string kept_name(const char* dos_path, const judged& t, const std::string& used)
 {
-    if (t.file == t.named)
-        return dos_path + used;
-    const auto [folder, name] = split_path(t.file);
-    char full[PATH_MAX];
-    if (realpath(folder.empty() ? "." : folder.c_str(), full) == nullptr)
-        return t.file + used;
-    const std::string prefix = full;
-    return prefix + (prefix.back() == '/' ? "" : "/") + name + used;
+    return t.file == t.named ? dos_path + used : place_of(t.file) + used;
 }
 
 } // namespace
@@ -754,7 +716,7 @@ std::string dos_keep_aside(const char* dos_path, const char* suffix)
         }
         const aside_result result = move_aside(t.file, t.file + used);
         if (result == aside_result::moved) {
-            note_kept_aside(t.file, t.st);
+            kept_aside[place_of(t.file)] = t.st;
             return kept_name(dos_path, t, used);
         }
         if (result != aside_result::name_taken) {

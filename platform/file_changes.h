@@ -54,10 +54,8 @@ enum class file_refusal : uint8_t {
     // A link that leads nowhere yet leads into a folder its owner may not
     // write (EPERM).
     link_into_folder,
-    // The clean-up's own: a file with more names than one, a temporary
-    // that a running save holds.
+    // The clean-up's own: a file with more names than one (EPERM).
     several_names,
-    held,
     // The system refused or failed a step (errno says why).
     failed
 };

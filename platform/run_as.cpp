@@ -10,13 +10,38 @@
 #include <cstdlib>
 #include <vector>
 
-bool plat_tree_owner(const std::string& data_path, const std::string& root_path, uid_t& owner, gid_t& group)
+namespace {
+
+bool tree_owner(const std::string& data_path, const std::string& root_path, uid_t& owner, gid_t& group)
 {
     struct stat st;
     if (stat(data_path.c_str(), &st) != 0 && stat(root_path.c_str(), &st) != 0)
         return false;
     owner = st.st_uid;
     group = st.st_gid;
+    return true;
+}
+
+} // namespace
+
+bool plat_account_of(uid_t user, plat_account& account)
+{
+    const passwd* entry = getpwuid(user);
+    if (entry == nullptr)
+        return false;
+    account.name = entry->pw_name;
+    account.home = entry->pw_dir;
+    account.group = entry->pw_gid;
+    account.groups.assign(64, 0);
+    int n = static_cast<int>(account.groups.size());
+    if (getgrouplist(entry->pw_name, entry->pw_gid, account.groups.data(), &n) < 0) {
+        account.groups.resize(static_cast<size_t>(n));
+        if (getgrouplist(account.name.c_str(), account.group, account.groups.data(), &n) < 0)
+            n = 0;
+    }
+    account.groups.resize(static_cast<size_t>(n));
+    if (account.groups.empty())
+        account.groups.push_back(account.group);
     return true;
 }
 
@@ -28,25 +53,19 @@ plat_run_as_result plat_run_as_tree_owner(const std::string& data_path, const st
         return plat_run_as_result::unchanged;
     uid_t owner = 0;
     gid_t folder_group = 0;
-    if (!plat_tree_owner(data_path, root_path, owner, folder_group) || owner == 0)
+    if (!tree_owner(data_path, root_path, owner, folder_group) || owner == 0)
         return plat_run_as_result::unchanged;
-    // The user's own group and groups, as their login gives them; a number
-    // without an account keeps the folder's group alone.
-    const passwd* account = getpwuid(owner);
-    gid_t group = account ? account->pw_gid : folder_group;
-    std::vector<gid_t> groups{group};
-    who = account ? account->pw_name : std::to_string(owner);
-    if (account) {
-        groups.resize(64);
-        int n = static_cast<int>(groups.size());
-        if (getgrouplist(account->pw_name, group, groups.data(), &n) < 0) {
-            groups.resize(static_cast<size_t>(n));
-            if (getgrouplist(account->pw_name, group, groups.data(), &n) < 0)
-                n = 1;
-        }
-        groups.resize(static_cast<size_t>(n));
+    // The user's own group and groups; a number without an account keeps
+    // the folder's group alone.
+    plat_account account;
+    const bool known = plat_account_of(owner, account);
+    if (!known) {
+        account.group = folder_group;
+        account.groups = {folder_group};
     }
-    if (setgroups(groups.size(), groups.data()) != 0 || setresgid(group, group, group) != 0 ||
+    const gid_t group = account.group;
+    who = known ? account.name : std::to_string(owner);
+    if (setgroups(account.groups.size(), account.groups.data()) != 0 || setresgid(group, group, group) != 0 ||
         setresuid(owner, owner, owner) != 0) {
         error = errno;
         return plat_run_as_result::failed;
@@ -56,10 +75,10 @@ plat_run_as_result plat_run_as_tree_owner(const std::string& data_path, const st
         error = EPERM;
         return plat_run_as_result::failed;
     }
-    if (account) {
-        setenv("HOME", account->pw_dir, 1);
-        setenv("USER", account->pw_name, 1);
-        setenv("LOGNAME", account->pw_name, 1);
+    if (known) {
+        setenv("HOME", account.home.c_str(), 1);
+        setenv("USER", account.name.c_str(), 1);
+        setenv("LOGNAME", account.name.c_str(), 1);
     }
     return plat_run_as_result::tree_owner;
 }

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 enum class plat_run_as_result : unsigned char {
     // Not root, or root on a tree of root's: the program runs as it was
@@ -22,11 +23,17 @@ enum class plat_run_as_result : unsigned char {
     failed
 };
 
-// The owner of the game tree: the owner of the data folder at data_path
-// (the folder every save goes to), or of the tree's root when there is no
-// data folder. False when neither can be looked at.
-bool plat_tree_owner(const std::string& data_path, const std::string& root_path, uid_t& owner, gid_t& group);
+// A user's account as their login gives it: name, home, own group and
+// every group they are in. False for a number without an account.
+struct plat_account {
+    std::string name, home;
+    gid_t group = 0;
+    std::vector<gid_t> groups;
+};
+bool plat_account_of(uid_t user, plat_account& account);
 
+// The tree's owner is the owner of the data folder at data_path (the folder
+// every save goes to), or of the tree's root when there is no data folder.
 // Becomes the tree's owner (with their group and groups, and their HOME,
 // USER and LOGNAME) when the program runs as root and the tree is another
 // user's, for good: root cannot be taken back. who gets the user's name

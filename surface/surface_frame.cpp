@@ -1,5 +1,6 @@
 #include "surface/surface_frame.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -157,7 +158,7 @@ bool quit_requested_step()
         // the line says so.
         surface_position_unsaved = 1;
         if (!saved_game_kept) {
-            const bool gone = game_file_remove(SURFACE_FILE_PATH) == 0 || !dos_file_exists(SURFACE_FILE_PATH) ||
+            const bool gone = game_file_remove(SURFACE_FILE_PATH) == 0 || errno == ENOENT ||
                               host_read_refusal(dos_host_path(SURFACE_FILE_PATH).c_str()) != 0;
             if (gone)
                 debug_log(0, "The position could not be saved, so the visit ends: the next start is aboard the ship.");

@@ -36,6 +36,7 @@
 #include "galaxy/targets.h"
 #include "platform/dos_path.h"
 #include "platform/file_changes.h"
+#include "platform/file_places.h"
 #include "platform/platform.h"
 #include "platform/run_as.h"
 #include "platform/tree_lock.h"
@@ -173,6 +174,16 @@ int kestro_main()
                                    ".\nOnly one can run on a game tree at a time; this one ends here.\n";
         plat_show_notice(notice.c_str());
         return 1;
+    }
+    // A data folder behind a link to what is not the link owner's: nothing
+    // there is the game's to use, so nothing is changed at all.
+    if (locked == plat_tree_lock_result::refused) {
+        const file_outcome& o = file_last_outcome();
+        dos_print(("\nThe data folder lies behind " + dos_printable(o.link) + ", a link to " + dos_printable(o.file) +
+                   ", which is not the link owner's: the link is left as it is, and this run ends here without "
+                   "changing anything.\n")
+                      .c_str());
+        return failed_start();
     }
     // Root on a player's tree runs as the player before it changes
     // anything; the window is opened first, as whoever started the program

@@ -44,11 +44,20 @@ bool already_reported(const std::string& key)
 // is not the link owner's"; "" for any other refusal.
 std::string refused_link(const file_outcome& o)
 {
-    if (o.refusal == file_refusal::link_to_another)
-        return "a link to " + o.file + ", a file that is not the link owner's";
-    if (o.refusal == file_refusal::link_into_folder)
-        return "a link into " + o.file + ", a folder its owner may not write";
-    return "";
+    const std::string file = dos_printable(o.file);
+    switch (o.refusal) {
+    case file_refusal::link_to_another: return "a link to " + file + ", a file that is not the link owner's";
+    case file_refusal::link_into_folder: return "a link into " + file + ", a folder that is not the link owner's";
+    case file_refusal::folder_link_to_another:
+        return "behind " + dos_printable(o.link) + ", a link to " + file + ", which is not the link owner's";
+    default: return "";
+    }
+}
+
+bool is_link_refusal(file_refusal why)
+{
+    return why == file_refusal::link_to_another || why == file_refusal::link_into_folder ||
+           why == file_refusal::folder_link_to_another;
 }
 
 // Why a change was not made, in a few words: the judge's reason, or the
@@ -59,19 +68,30 @@ std::string cause_of(const file_outcome& o, int error)
     case file_refusal::not_regular: return "it is not a regular file";
     case file_refusal::another_user: return "it belongs to another user";
     case file_refusal::link_to_another:
-    case file_refusal::link_into_folder: return "it is " + refused_link(o);
+    case file_refusal::link_into_folder:
+    case file_refusal::folder_link_to_another: return "it is " + refused_link(o);
     default: return std::strerror(error);
     }
 }
 
 // A missing file (or folder) is what a new player has: not worth a line.
 // Anything else that keeps a file from the game is, with its cause.
-void report_refused(const char* dos_path, file_use use, int error)
+void report_refused(const char* given_path, file_use use, int error)
 {
     if (error == ENOENT)
         return;
-    if (already_reported(std::string(1, static_cast<char>(use)) + " " + dos_path))
+    if (already_reported(std::string(1, static_cast<char>(use)) + " " + given_path))
         return;
+    const std::string shown = dos_printable(given_path);
+    const char* dos_path = shown.c_str();
+    const file_outcome& o = file_last_outcome();
+    if (is_link_refusal(o.refusal)) {
+        const char* outcome = use == file_use::read ? "treated as missing"
+                              : use == file_use::write ? "not written"
+                                                       : "not removed";
+        debug_log(0, "%s is %s: the link is left as it is, %s.", dos_path, refused_link(o).c_str(), outcome);
+        return;
+    }
     if (use == file_use::read) {
         if (error == EINVAL)
             debug_log(0, "%s is not a regular file: treated as missing.", dos_path);
@@ -79,16 +99,11 @@ void report_refused(const char* dos_path, file_use use, int error)
             debug_log(0, "%s cannot be opened (%s): treated as missing.", dos_path, std::strerror(error));
         return;
     }
-    const file_outcome& o = file_last_outcome();
     const char* outcome = use == file_use::write ? "not written" : "not removed";
     const char* reason = std::strerror(error);
     switch (o.refusal) {
     case file_refusal::not_regular: debug_log(0, "%s is not a regular file: %s.", dos_path, outcome); return;
     case file_refusal::another_user: debug_log(0, "%s belongs to another user: %s.", dos_path, outcome); return;
-    case file_refusal::link_to_another:
-    case file_refusal::link_into_folder:
-        debug_log(0, "%s is %s: the link is left as it is, %s.", dos_path, refused_link(o).c_str(), outcome);
-        return;
     default: break;
     }
     if (o.refusal == file_refusal::failed && o.step == file_step::remove)

@@ -177,20 +177,6 @@ void compose_picture(const uint8_t* header)
         std::memcpy(row, frame + y * FRAME_WIDTH, FRAME_WIDTH);
 }
 
-bool write_all(int fd, const uint8_t* bytes, size_t size)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // The failure ends a recording: one report, not one per frame.
 void report_not_created(const char* name)
 {
@@ -245,7 +231,7 @@ void save_snapshot(int16_t wide_index, uint8_t caption)
         report_not_created(name);
         return;
     }
-    const bool written = write_all(fd, picture.data(), picture.size());
+    const bool written = file_write_all(fd, picture.data(), picture.size());
     if (::close(fd) != 0 || !written) {
         dos_remove_regular(name);
         report_not_created(name);

@@ -8,19 +8,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "platform/dos_path.h"
-#include "platform/run_as.h"
 
 dos_replace_fault dos_replace_injected_fault = dos_replace_fault::none;
+bool dos_replace_without_unnamed_files = false;
 dos_aside_fault dos_aside_injected_fault = dos_aside_fault::none;
+bool dos_aside_last_step_fails = false;
 void (*dos_replace_before_rename)(const std::string& temporary) = nullptr;
 void (*dos_temporary_before_lock)(const std::string& temporary) = nullptr;
 
@@ -44,355 +45,91 @@ uint64_t random_number()
 
 uint64_t (*dos_temporary_number)() = random_number;
 
-// ---------------------------------------------------------------------------
-// The judge
-
-namespace {
-
-// A file is a user's when it is theirs, or when it is root's and stands in
-// a folder of theirs: an older run by root left it there, and the user may
-// replace or remove it anyway.
-bool belongs_to(uid_t owner, uid_t folder_owner, uid_t user)
-{
-    return owner == user || (owner == 0 && folder_owner == user);
-}
-
-} // namespace
-
-file_refusal file_judge(const file_judge_case& c)
-{
-    if (c.there && !c.regular)
-        return file_refusal::not_regular;
-    // Each link leads only to what is its owner's: the next link, or the
-    // file at the end. Root's links lead anywhere.
-    for (size_t i = 0; i < c.links.size(); ++i) {
-        const uid_t link_owner = c.links[i];
-        if (link_owner == 0)
-            continue;
-        if (i + 1 < c.links.size()) {
-            if (c.links[i + 1] != link_owner)
-                return file_refusal::link_to_another;
-        } else if (c.there) {
-            if (!belongs_to(c.owner, c.folder_owner, link_owner))
-                return file_refusal::link_to_another;
-        } else if (!c.folder_writable_by_link_owner) {
-            return file_refusal::link_into_folder;
-        }
-    }
-    if (!c.there)
-        return c.change == file_change::write || c.change == file_change::replace ? file_refusal::none
-                                                                                 : file_refusal::missing;
-    if (c.change == file_change::clean_up) {
-        // Only what the game itself leaves: a file of this user's alone.
-        if (c.owner != c.actor)
-            return file_refusal::another_user;
-        if (c.names != 1)
-            return file_refusal::several_names;
-        return file_refusal::none;
-    }
-    if (!belongs_to(c.owner, c.folder_owner, c.actor))
-        return file_refusal::another_user;
-    return file_refusal::none;
-}
-
 uid_t file_actor() { return geteuid(); }
 
-namespace {
-
-file_outcome last_outcome;
-
-// Notes why a change was not made; false, for the caller to return.
-bool refused(file_refusal why, int error, file_step step = file_step::judge, const std::string& file = "")
+bool file_write_all(int fd, const void* data, size_t size)
 {
-    last_outcome.refusal = why;
-    last_outcome.step = step;
-    last_outcome.error = error;
-    last_outcome.file = file;
-    errno = error;
-    return false;
-}
-
-int error_of(file_refusal why)
-{
-    switch (why) {
-    case file_refusal::missing: return ENOENT;
-    case file_refusal::not_regular: return EINVAL;
-    case file_refusal::another_user:
-    case file_refusal::link_to_another:
-    case file_refusal::link_into_folder:
-    case file_refusal::several_names: return EPERM;
-    default: return EIO;
-    }
-}
-
-// The folder part of a host path ("" for a bare name) and the name.
-std::pair<std::string, std::string> split_path(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {"", path};
-    return {path.substr(0, slash + 1), path.substr(slash + 1)};
-}
-
-std::string folder_of(const std::string& path)
-{
-    const std::string folder = split_path(path).first;
-    return folder.empty() ? "." : folder;
-}
-
-// Whether the user is in the group: the running user as the system holds
-// them now, another by their account.
-bool user_in_group(uid_t user, gid_t group)
-{
-    std::vector<gid_t> groups;
-    if (user == geteuid()) {
-        groups.assign(NGROUPS_MAX, 0);
-        const int n = getgroups(NGROUPS_MAX, groups.data());
-        groups.resize(n > 0 ? static_cast<size_t>(n) : 0);
-        groups.push_back(getegid());
-    } else {
-        plat_account account;
-        if (!plat_account_of(user, account))
-            return false;
-        groups = account.groups;
-        groups.push_back(account.group);
-    }
-    return std::find(groups.begin(), groups.end(), group) != groups.end();
-}
-
-// Whether the user may make a file in the folder, as the system judges it.
-bool folder_writable_by(const struct stat& folder, uid_t user)
-{
-    if (user == 0)
-        return true;
-    mode_t bits = folder.st_mode & 07;
-    if (folder.st_uid == user)
-        bits = (folder.st_mode >> 6) & 07;
-    else if (user_in_group(user, folder.st_gid))
-        bits = (folder.st_mode >> 3) & 07;
-    return (bits & 03) == 03;
-}
-
-// The file the game acts on: where a link standing at the name leads
-// (through a chain of links), so that the player's link stays a link and
-// the file it leads to is the one changed. links gets each link's owner.
-// False (errno ELOOP) for a chain the system itself would not follow:
-// round in a circle, or longer than the 40 links it follows in one path.
-bool follow_links(std::string& path, std::vector<uid_t>& links)
-{
-    // The system counts every link on the way, those of the folders too.
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 && errno == ELOOP)
-        return false;
-    constexpr int MOST_LINKS = 40;
-    for (int hops = 0;; ++hops) {
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return true;
-        if (hops == MOST_LINKS) {
-            errno = ELOOP;
+    const char* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
             return false;
         }
-        char buffer[PATH_MAX];
-        const ssize_t n = readlink(path.c_str(), buffer, sizeof buffer);
-        if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer)
-            return true; // gone meanwhile, or unreadable: the name as it stands
-        links.push_back(st.st_uid);
-        const std::string leads_to(buffer, static_cast<size_t>(n));
-        path = leads_to[0] == '/' ? leads_to : split_path(path).first + leads_to;
+        done += static_cast<size_t>(n);
     }
+    return true;
 }
 
-// A name judged for a change: the file its links lead to and what stands
-// there.
-struct judged {
-    std::string named, file;
-    bool there = false;
-    struct stat st {};
-};
+namespace {
 
-// Judges the change of what stands at the host path; true when it may be
-// made (the outcome says why not otherwise).
-bool judge(const std::string& named, file_change change, judged& t)
+// Notes why a change was not made; false, for the caller to return.
+bool refused(file_refusal why, int error, file_step step, const std::string& file)
 {
-    t.named = t.file = named;
-    t.there = false;
-    file_judge_case c{};
-    c.actor = file_actor();
-    c.change = change;
-    if (!follow_links(t.file, c.links))
-        return refused(file_refusal::failed, ELOOP);
-    if (lstat(t.file.c_str(), &t.st) == 0) {
-        t.there = true;
-        c.there = true;
-        c.regular = S_ISREG(t.st.st_mode);
-        c.owner = t.st.st_uid;
-        c.names = t.st.st_nlink;
-    } else if (errno != ENOENT) {
-        // A folder on the way that cannot be searched, a file for a folder.
-        return refused(file_refusal::failed, errno, file_step::open, t.file);
+    return file_note_refusal(why, error, step, file);
+}
+
+// Walks to the file a change is about, every link judged, and the change
+// judged at the end.
+bool find(const char* path, file_change change, file_place& place)
+{
+    return file_place_find("", path ? path : "", change, file_walk::follow, place);
+}
+
+// How another name in the place's folder is shown: beside the file, as the
+// walk reached it.
+std::string shown_beside(const file_place& place, const std::string& name)
+{
+    return place.shown.substr(0, place.shown.size() - place.name.size()) + name;
+}
+
+// Opens what stands at the place without following a link, without
+// waiting on a FIFO and without becoming a terminal's; -1 unless it is the
+// very file the walk found.
+int open_found(const file_place& place, int flags)
+{
+    const int fd = openat(place.folder.fd, place.name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat opened;
+    if (fstat(fd, &opened) != 0 || !dos_same_file(opened, place.st)) {
+        close(fd);
+        errno = EAGAIN;
+        return -1;
     }
-    struct stat folder {};
-    const bool folder_there = stat(folder_of(t.file).c_str(), &folder) == 0;
-    c.folder_owner = folder_there ? folder.st_uid : static_cast<uid_t>(-1);
-    if (!t.there && !c.links.empty())
-        c.folder_writable_by_link_owner = folder_there && folder_writable_by(folder, c.links.back());
-    const file_refusal why = file_judge(c);
-    if (why != file_refusal::none)
-        return refused(why, error_of(why), file_step::judge, t.file);
-    return true;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 // A file the game cannot read may hold what it has not seen: it is
 // neither emptied, replaced nor removed.
-bool readable(const judged& t)
+bool readable(const file_place& place)
 {
-    if (const int refusal = host_read_refusal(t.file.c_str()))
-        return refused(refusal == EINVAL ? file_refusal::not_regular : file_refusal::unreadable, refusal,
-                       file_step::open, t.file);
+    if (const int injected = dos_injected_error_for(place.st))
+        return refused(file_refusal::unreadable, injected, file_step::open, place.shown);
+    const int fd = open_found(place, O_RDONLY);
+    if (fd < 0)
+        return refused(file_refusal::unreadable, errno, file_step::open, place.shown);
+    close(fd);
     return true;
 }
 
-// Whether the file at the path is still the one judged.
-bool still_there(const judged& t)
-{
-    struct stat again;
-    return lstat(t.file.c_str(), &again) == 0 && dos_same_file(again, t.st);
-}
-
-} // namespace
-
-const file_outcome& file_last_outcome() { return last_outcome; }
-
 // ---------------------------------------------------------------------------
-// Writing in place
+// New files beside the one they replace
 
-int host_open_for_change(const char* host_path, int flags)
-{
-    last_outcome = {};
-    if (int error = dos_injected_open_error(host_path)) {
-        refused(file_refusal::unreadable, error, file_step::open, host_path);
-        return -1;
-    }
-    const bool emptied = (flags & O_TRUNC) != 0;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        judged t;
-        if (!judge(host_path, file_change::write, t))
-            return -1;
-        if (!t.there && (flags & O_CREAT) == 0) {
-            refused(file_refusal::missing, ENOENT, file_step::open, t.file);
-            return -1;
-        }
-        if (t.there && emptied && !readable(t))
-            return -1;
-        // A file of root's in the user's folder that would be emptied is
-        // made anew, the user's: they could not write root's file.
-        if (t.there && emptied && t.st.st_uid != file_actor()) {
-            if (!still_there(t) || (unlink(t.file.c_str()) != 0 && errno != ENOENT))
-                continue;
-            t.there = false;
-        }
-        if (dos_before_open != nullptr)
-            dos_before_open(t.file);
-        // Never through a link put at the name since it was judged, never
-        // into a file made there meanwhile, never waiting on a FIFO; and
-        // emptied only once it is known to be the file judged.
-        int open_flags = (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-        if (!t.there)
-            open_flags |= O_CREAT | O_EXCL;
-        else
-            open_flags &= ~O_CREAT;
-        const int fd = open(t.file.c_str(), open_flags, 0644);
-        if (fd < 0) {
-            if ((errno == EEXIST && !t.there) || errno == ELOOP || (errno == ENOENT && t.there))
-                continue;
-            if (errno == EISDIR || errno == ENXIO)
-                refused(file_refusal::not_regular, EINVAL, file_step::open, t.file);
-            else
-                refused(file_refusal::failed, errno, file_step::open, t.file);
-            return -1;
-        }
-        struct stat opened;
-        if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            close(fd);
-            refused(file_refusal::not_regular, EINVAL, file_step::open, t.file);
-            return -1;
-        }
-        if (t.there && !dos_same_file(opened, t.st)) {
-            close(fd);
-            continue;
-        }
-        if (emptied && t.there && ftruncate(fd, 0) != 0) {
-            const int error = errno;
-            close(fd);
-            refused(file_refusal::failed, error, file_step::write, t.file);
-            return -1;
-        }
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        return fd;
-    }
-    // Replaced at every look: not a file to change now.
-    refused(file_refusal::failed, EAGAIN, file_step::open, host_path);
-    return -1;
-}
-
-FILE* dos_fopen_regular(const char* dos_path, const char* mode)
-{
-    const std::string m = mode ? mode : "";
-    const bool update = m.find('+') != std::string::npos;
-    const std::string host = dos_host_path(dos_path);
-    int fd = -1;
-    const char* stdio_mode = nullptr;
-    switch (m.empty() ? 0 : m[0]) {
-    case 'r':
-        if (update) {
-            fd = host_open_for_change(host.c_str(), O_RDWR);
-            stdio_mode = "r+b";
-        } else {
-            fd = host_open_regular(host.c_str(), O_RDONLY);
-            stdio_mode = "rb";
-        }
-        break;
-    case 'w':
-        fd = host_open_for_change(host.c_str(), (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC);
-        stdio_mode = update ? "r+b" : "wb";
-        break;
-    case 'a':
-        fd = host_open_for_change(host.c_str(), (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND);
-        stdio_mode = update ? "a+b" : "ab";
-        break;
-    default:
-        errno = EINVAL;
-        return nullptr;
-    }
-    if (fd < 0)
-        return nullptr;
-    FILE* f = fdopen(fd, stdio_mode);
-    if (!f)
-        close(fd);
-    return f;
-}
-
-// ---------------------------------------------------------------------------
-// Replacing whole
-
-namespace {
-
-// A file's place by its folder's full path: a relative one names another
-// folder once another is entered.
-std::string place_of(const std::string& file)
-{
-    char full[PATH_MAX];
-    const auto [folder, name] = split_path(file);
-    if (realpath(folder.empty() ? "." : folder.c_str(), full) == nullptr)
-        return file;
-    const std::string prefix = full;
-    return prefix + (prefix.back() == '/' ? "" : "/") + name;
-}
-
-// What this run kept aside, by place, so that the file saved in a kept
-// file's place takes its group and permissions until a file stands there
-// again.
+// What this run kept aside, by the folder and the name it stood under, so
+// that the file saved in its place takes its group and permissions until a
+// file stands there again.
 std::map<std::string, struct stat> kept_aside;
+
+std::string kept_key(const file_place& place)
+{
+    return std::to_string(place.folder_st.st_dev) + ":" + std::to_string(place.folder_st.st_ino) + "/" + place.name;
+}
 
 mode_t current_umask()
 {
@@ -427,16 +164,16 @@ void give_attributes(int fd, const struct stat* like)
     fchmod(fd, mode);
 }
 
-std::string temporary_name(const std::string& file)
+std::string temporary_name(const std::string& name)
 {
-    return file + ".tmp." + std::to_string(static_cast<unsigned long long>(dos_temporary_number()));
+    return name + ".tmp." + std::to_string(static_cast<unsigned long long>(dos_temporary_number()));
 }
 
 // The temporary a save writes: held locked from before it has a name until
 // its rename, so that no clean-up ever takes it, and named with a number no
 // other program takes (not even one in another process-number space).
 struct temporary {
-    int fd = -1;
+    file_descriptor fd;
     std::string name;
     bool unnamed = false;
 };
@@ -445,16 +182,16 @@ constexpr int NAME_TRIES = 100;
 
 // A file without a name where the drive has them: nothing is left of it if
 // the program is killed, and it is locked before anyone can see it.
-bool create_unnamed(const std::string& file, temporary& t)
+bool create_unnamed(const file_place& place, temporary& t)
 {
-    if (dos_replace_injected_fault == dos_replace_fault::no_unnamed_files) {
+    if (dos_replace_without_unnamed_files) {
         errno = EOPNOTSUPP;
         return false;
     }
-    t.fd = open(folder_of(file).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0600);
-    if (t.fd < 0)
+    t.fd = file_descriptor(openat(place.folder.fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC | O_NOCTTY, 0600));
+    if (t.fd.fd < 0)
         return false;
-    flock(t.fd, LOCK_EX | LOCK_NB);
+    flock(t.fd.fd, LOCK_EX | LOCK_NB);
     t.unnamed = true;
     return true;
 }
@@ -463,40 +200,40 @@ bool create_unnamed(const std::string& file, temporary& t)
 // taken, by whatever, is left to what stands there. A clean-up of another
 // program may take the file in the moment before the lock: it is then made
 // again under another name.
-bool create_named(const std::string& file, temporary& t)
+bool create_named(const file_place& place, temporary& t)
 {
     for (int tries = 0; tries < NAME_TRIES; ++tries) {
-        t.name = temporary_name(file);
-        const int fd = open(t.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
-        if (fd < 0) {
+        t.name = temporary_name(place.name);
+        file_descriptor fd(openat(place.folder.fd, t.name.c_str(),
+                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+        if (fd.fd < 0) {
             if (errno == EEXIST)
                 continue;
             return false;
         }
         if (dos_temporary_before_lock != nullptr)
-            dos_temporary_before_lock(t.name);
+            dos_temporary_before_lock(shown_beside(place, t.name));
         // A drive without locks has no clean-up either.
-        const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const bool locked = flock(fd.fd, LOCK_EX | LOCK_NB) == 0;
         struct stat made, named;
-        if ((locked || errno != EWOULDBLOCK) && fstat(fd, &made) == 0 && made.st_nlink > 0 &&
-            lstat(t.name.c_str(), &named) == 0 && dos_same_file(made, named)) {
-            t.fd = fd;
+        if ((locked || errno != EWOULDBLOCK) && fstat(fd.fd, &made) == 0 && made.st_nlink > 0 &&
+            fstatat(place.folder.fd, t.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && dos_same_file(made, named)) {
+            t.fd = std::move(fd);
             t.unnamed = false;
             return true;
         }
-        close(fd);
     }
     errno = EEXIST;
     return false;
 }
 
 // Gives the unnamed file a name of its own, beside the file it replaces.
-bool name_unnamed(const std::string& file, temporary& t)
+bool name_unnamed(const file_place& place, temporary& t)
 {
-    const std::string handle = "/proc/self/fd/" + std::to_string(t.fd);
+    const std::string handle = "/proc/self/fd/" + std::to_string(t.fd.fd);
     for (int tries = 0; tries < NAME_TRIES; ++tries) {
-        t.name = temporary_name(file);
-        if (linkat(AT_FDCWD, handle.c_str(), AT_FDCWD, t.name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        t.name = temporary_name(place.name);
+        if (linkat(AT_FDCWD, handle.c_str(), place.folder.fd, t.name.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return true;
         if (errno != EEXIST)
             return false;
@@ -505,99 +242,236 @@ bool name_unnamed(const std::string& file, temporary& t)
     return false;
 }
 
-bool write_all(int fd, const void* data, size_t size)
-{
-    const char* bytes = static_cast<const char*>(data);
-    size_t done = 0;
-    while (done < size) {
-        if (dos_replace_injected_fault == dos_replace_fault::write) {
-            errno = ENOSPC;
-            return false;
-        }
-        const ssize_t n = write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Writes the bytes into a temporary beside the file and gives it its name;
-// the lock stays with holder until the rename.
-bool write_temporary(const std::string& file, const struct stat* like, const void* data, size_t size,
-                     temporary& t, int& holder)
+// the lock stays with holder until the rename (and after it, for a file
+// kept open).
+bool write_temporary(const file_place& place, const struct stat* like, const void* data, size_t size, temporary& t,
+                     file_descriptor& holder)
 {
     for (bool unnamed : {true, false}) {
         t = {};
-        if (unnamed ? !create_unnamed(file, t) : !create_named(file, t)) {
+        if (unnamed ? !create_unnamed(place, t) : !create_named(place, t)) {
             // Only a drive or kernel without such files tries the other way.
             if (unnamed && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
                 continue;
-            return refused(file_refusal::failed, errno, file_step::open, file);
+            return refused(file_refusal::failed, errno, file_step::open, place.shown);
         }
-        give_attributes(t.fd, like);
-        if (!write_all(t.fd, data, size) || fsync(t.fd) != 0) {
-            const int error = errno;
-            close(t.fd);
-            return refused(file_refusal::failed, error, file_step::write, file);
+        give_attributes(t.fd.fd, like);
+        const bool full = dos_replace_injected_fault == dos_replace_fault::write;
+        if (full || !file_write_all(t.fd.fd, data, size) || fsync(t.fd.fd) != 0) {
+            const int error = full ? ENOSPC : errno;
+            if (!t.unnamed)
+                unlinkat(place.folder.fd, t.name.c_str(), 0);
+            return refused(file_refusal::failed, error, file_step::write, place.shown);
         }
-        if (t.unnamed && !name_unnamed(file, t)) {
+        if (t.unnamed && !name_unnamed(place, t)) {
             // No way to name it here (no /proc): written again with a name.
-            close(t.fd);
             continue;
         }
         // The lock stays with a second handle while the first one's close
         // reports what a network drive failed to write.
-        holder = fcntl(t.fd, F_DUPFD_CLOEXEC, 0);
-        if (close(t.fd) != 0 || holder < 0) {
+        holder = file_descriptor(fcntl(t.fd.fd, F_DUPFD_CLOEXEC, 0));
+        if (close(t.fd.release()) != 0 || holder.fd < 0) {
             const int error = errno;
-            if (holder >= 0)
-                close(holder);
-            unlink(t.name.c_str());
-            return refused(file_refusal::failed, error, file_step::write, file);
+            holder = {};
+            unlinkat(place.folder.fd, t.name.c_str(), 0);
+            return refused(file_refusal::failed, error, file_step::write, place.shown);
         }
         return true;
     }
-    return refused(file_refusal::failed, EOPNOTSUPP, file_step::open, file);
+    return refused(file_refusal::failed, EOPNOTSUPP, file_step::open, place.shown);
+}
+
+// Puts a new file with the bytes in the place of the file found (or where
+// nothing stands yet), whole or not at all. holder keeps the new file open
+// for reading and writing.
+bool replace_at(const file_place& place, const void* data, size_t size, file_descriptor& holder)
+{
+    struct stat like = place.st;
+    const auto kept = place.there ? kept_aside.end() : kept_aside.find(kept_key(place));
+    if (kept != kept_aside.end())
+        like = kept->second;
+    const bool alike = place.there || kept != kept_aside.end();
+    temporary made;
+    if (!write_temporary(place, alike ? &like : nullptr, data, size, made, holder))
+        return false;
+    if (dos_replace_before_rename != nullptr)
+        dos_replace_before_rename(shown_beside(place, made.name));
+    const bool failing = dos_replace_injected_fault == dos_replace_fault::rename;
+    if (failing || renameat(place.folder.fd, made.name.c_str(), place.folder.fd, place.name.c_str()) != 0) {
+        const int error = failing ? EIO : errno;
+        unlinkat(place.folder.fd, made.name.c_str(), 0);
+        holder = {};
+        return refused(file_refusal::failed, error, file_step::rename, place.shown);
+    }
+    if (kept != kept_aside.end())
+        kept_aside.erase(kept);
+    return true;
+}
+
+// Reads the whole file found.
+bool read_found(const file_place& place, std::string& bytes)
+{
+    file_descriptor fd(open_found(place, O_RDONLY));
+    if (fd.fd < 0)
+        return refused(file_refusal::unreadable, errno, file_step::open, place.shown);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd.fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return refused(file_refusal::failed, errno, file_step::open, place.shown);
+        if (n == 0)
+            return true;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+// A file of root's in the user's folder that is written in place (appended
+// to, updated) is taken over first: its bytes go into a file of the user's
+// put in its place, which is then opened.
+int take_over(const file_place& place, int flags)
+{
+    std::string bytes;
+    if (!read_found(place, bytes))
+        return -1;
+    file_descriptor holder;
+    if (!replace_at(place, bytes.data(), bytes.size(), holder))
+        return -1;
+    if ((flags & O_APPEND) != 0)
+        fcntl(holder.fd, F_SETFL, fcntl(holder.fd, F_GETFL) | O_APPEND);
+    lseek(holder.fd, 0, SEEK_SET);
+    return holder.release();
 }
 
 } // namespace
 
+// ---------------------------------------------------------------------------
+// Writing in place
+
+int host_open_for_change(const char* path, int flags)
+{
+    const bool emptied = (flags & O_TRUNC) != 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        file_place place;
+        if (!find(path, file_change::write, place))
+            return -1;
+        if (!place.there && (flags & O_CREAT) == 0) {
+            refused(file_refusal::missing, ENOENT, file_step::open, place.shown);
+            return -1;
+        }
+        if (const int injected = place.there ? dos_injected_error_for(place.st) : 0) {
+            refused(file_refusal::unreadable, injected, file_step::open, place.shown);
+            return -1;
+        }
+        if (place.there && emptied && !readable(place))
+            return -1;
+        if (place.there && place.st.st_uid != file_actor()) {
+            // A file of root's in the user's folder, which the user could
+            // not write: one that would be emptied is made anew, the user's;
+            // one written in place is taken over with what it holds.
+            if (!emptied)
+                return take_over(place, flags);
+            if (!file_place_unchanged(place) || (unlinkat(place.folder.fd, place.name.c_str(), 0) != 0 && errno != ENOENT))
+                continue;
+            place.there = false;
+        }
+        if (dos_before_open != nullptr)
+            dos_before_open(place.shown);
+        // Never through a link put at the name since it was judged, never
+        // into a file made there meanwhile, never waiting on a FIFO; and
+        // emptied only once it is known to be the file judged.
+        int open_flags = (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        if (!place.there)
+            open_flags |= O_CREAT | O_EXCL;
+        else
+            open_flags &= ~O_CREAT;
+        const int fd = openat(place.folder.fd, place.name.c_str(), open_flags, 0644);
+        if (fd < 0) {
+            if ((errno == EEXIST && !place.there) || errno == ELOOP || (errno == ENOENT && place.there))
+                continue;
+            if (errno == EISDIR || errno == ENXIO)
+                refused(file_refusal::not_regular, EINVAL, file_step::open, place.shown);
+            else
+                refused(file_refusal::failed, errno, file_step::open, place.shown);
+            return -1;
+        }
+        struct stat opened;
+        if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            close(fd);
+            refused(file_refusal::not_regular, EINVAL, file_step::open, place.shown);
+            return -1;
+        }
+        if (place.there && !dos_same_file(opened, place.st)) {
+            close(fd);
+            continue;
+        }
+        if (emptied && place.there && ftruncate(fd, 0) != 0) {
+            const int error = errno;
+            close(fd);
+            refused(file_refusal::failed, error, file_step::write, place.shown);
+            return -1;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return fd;
+    }
+    // Replaced at every look: not a file to change now.
+    refused(file_refusal::failed, EAGAIN, file_step::open, path);
+    return -1;
+}
+
+FILE* dos_fopen_regular(const char* dos_path, const char* mode)
+{
+    const std::string m = mode ? mode : "";
+    const bool update = m.find('+') != std::string::npos;
+    int fd = -1;
+    const char* stdio_mode = nullptr;
+    switch (m.empty() ? 0 : m[0]) {
+    case 'r':
+        if (update) {
+            fd = host_open_for_change(dos_path, O_RDWR);
+            stdio_mode = "r+b";
+        } else {
+            fd = dos_open_regular(dos_path);
+            stdio_mode = "rb";
+        }
+        break;
+    case 'w':
+        fd = host_open_for_change(dos_path, (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC);
+        stdio_mode = update ? "r+b" : "wb";
+        break;
+    case 'a':
+        fd = host_open_for_change(dos_path, (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND);
+        stdio_mode = update ? "a+b" : "ab";
+        break;
+    default:
+        errno = EINVAL;
+        return nullptr;
+    }
+    if (fd < 0)
+        return nullptr;
+    FILE* f = fdopen(fd, stdio_mode);
+    if (!f)
+        close(fd);
+    return f;
+}
+
+// ---------------------------------------------------------------------------
+// Replacing whole
+
 bool dos_replace_file(const char* dos_path, const void* data, size_t size)
 {
-    last_outcome = {};
-    judged t;
-    if (!judge(dos_host_path(dos_path), file_change::replace, t))
+    file_place place;
+    if (!find(dos_path, file_change::replace, place))
         return false;
     // The rename would put the file in place of a FIFO and fail only at the
     // end on a folder: neither is the game's to replace, nor a file it
     // cannot read.
-    if (t.there && !readable(t))
+    if (place.there && !readable(place))
         return false;
-    struct stat like = t.st;
-    const auto kept = t.there ? kept_aside.end() : kept_aside.find(place_of(t.file));
-    if (kept != kept_aside.end())
-        like = kept->second;
-    const bool alike = t.there || kept != kept_aside.end();
-    temporary made;
-    int holder = -1;
-    if (!write_temporary(t.file, alike ? &like : nullptr, data, size, made, holder))
-        return false;
-    if (dos_replace_before_rename != nullptr)
-        dos_replace_before_rename(made.name);
-    const bool renamed =
-        dos_replace_injected_fault != dos_replace_fault::rename && rename(made.name.c_str(), t.file.c_str()) == 0;
-    const int error = dos_replace_injected_fault == dos_replace_fault::rename ? EIO : errno;
-    if (!renamed)
-        unlink(made.name.c_str());
-    close(holder);
-    if (!renamed)
-        return refused(file_refusal::failed, error, file_step::rename, t.file);
-    if (kept != kept_aside.end())
-        kept_aside.erase(kept);
-    return true;
+    file_descriptor holder;
+    return replace_at(place, data, size, holder);
 }
 
 // ---------------------------------------------------------------------------
@@ -605,23 +479,22 @@ bool dos_replace_file(const char* dos_path, const void* data, size_t size)
 
 int dos_remove_regular(const char* dos_path)
 {
-    last_outcome = {};
     for (int attempt = 0; attempt < 3; ++attempt) {
-        judged t;
-        if (!judge(dos_host_path(dos_path), file_change::remove, t) || !readable(t))
+        file_place place;
+        if (!find(dos_path, file_change::remove, place) || !readable(place))
             return -1;
         // What the player's link leads to goes; the link stays, for the
         // next file the game writes there.
-        if (!still_there(t))
+        if (!file_place_unchanged(place))
             continue;
-        if (unlink(t.file.c_str()) == 0)
+        if (unlinkat(place.folder.fd, place.name.c_str(), 0) == 0)
             return 0;
         if (errno == ENOENT)
             continue;
-        refused(file_refusal::failed, errno, file_step::remove, t.file);
+        refused(file_refusal::failed, errno, file_step::remove, place.shown);
         return -2;
     }
-    refused(file_refusal::missing, ENOENT);
+    refused(file_refusal::missing, ENOENT, file_step::judge, dos_path);
     return -1;
 }
 
@@ -629,11 +502,11 @@ namespace {
 
 enum class aside_result : uint8_t { moved, name_taken, unsupported, failed };
 
-aside_result aside_by_exclusive_rename(const std::string& source, const std::string& aside)
+aside_result aside_by_exclusive_rename(int folder, const std::string& source, const std::string& aside)
 {
     if (dos_aside_injected_fault != dos_aside_fault::none)
         return aside_result::unsupported;
-    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+    if (renameat2(folder, source.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) == 0)
         return aside_result::moved;
     if (errno == EEXIST)
         return aside_result::name_taken;
@@ -642,89 +515,93 @@ aside_result aside_by_exclusive_rename(const std::string& source, const std::str
 
 // A move that did not finish takes back the name it made, keeping the
 // reason it failed.
-aside_result undo_aside(const std::string& aside)
+aside_result undo_aside(int folder, const std::string& aside)
 {
     const int error = errno;
-    unlink(aside.c_str());
+    unlinkat(folder, aside.c_str(), 0);
     errno = error;
     return aside_result::failed;
+}
+
+// Tests make the last step of a fallback move fail.
+int failed_last_step()
+{
+    errno = EIO;
+    return -1;
 }
 
 // A hard link never replaces an existing name either; the original name
 // goes only once the data has its new one, and where it cannot go, the new
 // one goes again.
-aside_result aside_by_link(const std::string& source, const std::string& aside)
+aside_result aside_by_link(int folder, const std::string& source, const std::string& aside)
 {
     if (dos_aside_injected_fault == dos_aside_fault::no_exclusive_rename_no_links)
         return aside_result::unsupported;
-    if (link(source.c_str(), aside.c_str()) != 0) {
+    if (linkat(folder, source.c_str(), folder, aside.c_str(), 0) != 0) {
         if (errno == EEXIST)
             return aside_result::name_taken;
         return errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP ? aside_result::unsupported
                                                                           : aside_result::failed;
     }
-    if (unlink(source.c_str()) == 0)
+    if ((dos_aside_last_step_fails ? failed_last_step() : unlinkat(folder, source.c_str(), 0)) == 0)
         return aside_result::moved;
-    return undo_aside(aside);
+    return undo_aside(folder, aside);
 }
 
 // Neither: the new name is claimed with an exclusive create first, so that
 // the rename replaces only the empty file made for it.
-aside_result aside_by_claimed_rename(const std::string& source, const std::string& aside)
+aside_result aside_by_claimed_rename(int folder, const std::string& source, const std::string& aside)
 {
-    int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    const int fd =
+        openat(folder, aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno == EEXIST ? aside_result::name_taken : aside_result::failed;
     close(fd);
-    if (rename(source.c_str(), aside.c_str()) == 0)
+    if ((dos_aside_last_step_fails ? failed_last_step() : renameat(folder, source.c_str(), folder, aside.c_str())) == 0)
         return aside_result::moved;
-    return undo_aside(aside);
+    return undo_aside(folder, aside);
 }
 
-aside_result move_aside(const std::string& source, const std::string& aside)
+aside_result move_aside(int folder, const std::string& source, const std::string& aside)
 {
-    aside_result result = aside_by_exclusive_rename(source, aside);
+    aside_result result = aside_by_exclusive_rename(folder, source, aside);
     if (result == aside_result::unsupported)
-        result = aside_by_link(source, aside);
+        result = aside_by_link(folder, source, aside);
     if (result == aside_result::unsupported)
-        result = aside_by_claimed_rename(source, aside);
+        result = aside_by_claimed_rename(folder, source, aside);
     return result;
-}
-
-// How a file kept aside is named to the player: in the game's own form
-// beside the name, or by its full path where a link led elsewhere.
-std::string kept_name(const char* dos_path, const judged& t, const std::string& used)
-{
-    return t.file == t.named ? dos_path + used : place_of(t.file) + used;
 }
 
 } // namespace
 
 std::string dos_keep_aside(const char* dos_path, const char* suffix)
 {
-    last_outcome = {};
-    judged t;
-    if (!judge(dos_host_path(dos_path), file_change::keep_aside, t))
+    file_place place;
+    if (!find(dos_path, file_change::keep_aside, place))
         return "";
     for (int n = 1; n < 100; ++n) {
         std::string used = suffix;
         if (n > 1)
             used += "." + std::to_string(n);
-        if (!still_there(t)) {
-            refused(file_refusal::missing, ENOENT, file_step::rename, t.file);
+        if (!file_place_unchanged(place)) {
+            refused(file_refusal::missing, ENOENT, file_step::rename, place.shown);
             return "";
         }
-        const aside_result result = move_aside(t.file, t.file + used);
+        const aside_result result = move_aside(place.folder.fd, place.name, place.name + used);
         if (result == aside_result::moved) {
-            kept_aside[place_of(t.file)] = t.st;
-            return kept_name(dos_path, t, used);
+            kept_aside[kept_key(place)] = place.st;
+            // Named in the game's own form beside the name, or by its full
+            // path where a link at the name led elsewhere.
+            if (place.links.empty())
+                return dos_path + used;
+            return file_place_folder_path(place) + "/" + place.name + used;
         }
         if (result != aside_result::name_taken) {
-            refused(file_refusal::failed, errno, file_step::rename, t.file);
+            refused(file_refusal::failed, errno, file_step::rename, place.shown);
             return "";
         }
     }
-    refused(file_refusal::failed, EEXIST, file_step::rename, t.file);
+    refused(file_refusal::failed, EEXIST, file_step::rename, place.shown);
     return "";
 }
 
@@ -756,10 +633,10 @@ bool is_temporary_of(const char* entry, const std::string& name, bool any_case)
 // drops the lock of a program that was killed. Only a regular file of this
 // user's with one name is looked at (opened without waiting and without
 // following a link), and only the very file locked is removed.
-bool remove_abandoned_temporary(const std::string& path)
+bool remove_abandoned_temporary(int folder, const struct stat& folder_st, const std::string& name)
 {
     struct stat named;
-    if (lstat(path.c_str(), &named) != 0)
+    if (fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     file_judge_case c{};
     c.actor = file_actor();
@@ -768,51 +645,56 @@ bool remove_abandoned_temporary(const std::string& path)
     c.regular = S_ISREG(named.st_mode);
     c.owner = named.st_uid;
     c.names = named.st_nlink;
+    c.folder_owner = folder_st.st_uid;
     if (file_judge(c) != file_refusal::none)
         return false;
     // Opened for writing where it can be: a network drive locks a file
     // exclusively only then.
     const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = open(path.c_str(), O_RDWR | flags);
-    if (fd < 0)
-        fd = open(path.c_str(), O_RDONLY | flags);
-    if (fd < 0)
+    file_descriptor fd(openat(folder, name.c_str(), O_RDWR | flags));
+    if (fd.fd < 0)
+        fd = file_descriptor(openat(folder, name.c_str(), O_RDONLY | flags));
+    if (fd.fd < 0)
         return false;
-    bool removed = false;
     struct stat opened, again;
-    if (fstat(fd, &opened) == 0 && dos_same_file(opened, named) && flock(fd, LOCK_EX | LOCK_NB) == 0)
-        removed = lstat(path.c_str(), &again) == 0 && dos_same_file(again, opened) && again.st_nlink == 1 &&
-                  unlink(path.c_str()) == 0;
-    close(fd);
-    return removed;
+    if (fstat(fd.fd, &opened) != 0 || !dos_same_file(opened, named) || flock(fd.fd, LOCK_EX | LOCK_NB) != 0)
+        return false;
+    return fstatat(folder, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 && dos_same_file(again, opened) &&
+           again.st_nlink == 1 && unlinkat(folder, name.c_str(), 0) == 0;
 }
 
-void remove_abandoned_beside(const std::string& file, bool any_case)
+void remove_abandoned_beside(const file_place& place, bool any_case)
 {
-    const auto [folder, name] = split_path(file);
     std::vector<std::string> found;
-    if (DIR* dir = opendir(folder.empty() ? "." : folder.c_str())) {
+    const int listed = openat(place.folder.fd, ".", O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
+    if (DIR* dir = listed >= 0 ? fdopendir(listed) : nullptr) {
         while (dirent* entry = readdir(dir))
-            if (is_temporary_of(entry->d_name, name, any_case))
+            if (is_temporary_of(entry->d_name, place.name, any_case))
                 found.emplace_back(entry->d_name);
         closedir(dir);
+    } else if (listed >= 0) {
+        close(listed);
     }
     for (const std::string& entry : found)
-        remove_abandoned_temporary(folder + entry);
+        remove_abandoned_temporary(place.folder.fd, place.folder_st, entry);
 }
 
 } // namespace
 
 void dos_remove_abandoned_temporaries(const char* dos_path)
 {
-    const std::string named = dos_host_path(dos_path);
-    remove_abandoned_beside(named, true);
+    // Nothing the clean-up meets is the caller's outcome.
+    const file_outcome before = file_last_outcome();
+    const int error = errno;
+    file_place named;
+    if (file_place_find("", dos_path, file_change::replace, file_walk::to_folder, named))
+        remove_abandoned_beside(named, true);
     // Beside the file a link leads to only where a save would follow it.
-    judged t;
-    const file_outcome before = last_outcome;
-    if (judge(named, file_change::replace, t) && t.file != named)
-        remove_abandoned_beside(t.file, false);
-    last_outcome = before;
+    file_place followed;
+    if (find(dos_path, file_change::replace, followed) && !followed.links.empty())
+        remove_abandoned_beside(followed, false);
+    file_note_refusal(before.refusal, before.error, before.step, before.file, before.link);
+    errno = error;
 }
 
 // ---------------------------------------------------------------------------
@@ -820,8 +702,11 @@ void dos_remove_abandoned_temporaries(const char* dos_path)
 
 int dos_create_exclusive_handle(const char* dos_path)
 {
-    return open(dos_host_path(dos_path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                0644);
+    file_place place;
+    if (!file_place_find("", dos_path, file_change::write, file_walk::to_folder, place))
+        return -1;
+    return openat(place.folder.fd, place.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                  0644);
 }
 
 FILE* dos_create_exclusive(const char* dos_path)
@@ -837,7 +722,10 @@ FILE* dos_create_exclusive(const char* dos_path)
 
 bool dos_make_folder(const char* dos_path)
 {
-    return mkdir(dos_host_path(dos_path).c_str(), 0755) == 0 || errno == EEXIST;
+    file_place place;
+    if (!file_place_find("", dos_path, file_change::write, file_walk::to_folder, place))
+        return false;
+    return mkdirat(place.folder.fd, place.name.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
 bool dos_truncate_open_file(FILE* file, long size)

@@ -1,23 +1,11 @@
 // Every change the game makes to a file passes through here: a file written
 // in place or created (the debug log, markers, labels, a module's output),
 // a file replaced whole (the saves, the parts of a wide picture), removed,
-// kept aside under another name, and the clean-up of what killed saves
-// left. One judge decides each change, the same way for all of them:
-//
-// - The game changes only files of the user it runs as, and a file of
-//   root's that stands in a folder of that user (an older run by root left
-//   it there): it becomes theirs. A run by root on a tree of another user
-//   runs as that user from its start (platform/run_as.h), so that the same
-//   rule holds for it.
-// - A link at the name is followed to the file it leads to, and only to a
-//   file of the link's own owner (root's links lead anywhere); a link that
-//   leads nowhere yet, only into a folder its owner may write. A link to
-//   anybody else's file is left as it is, and so is that file.
-// - Only a regular file the game can read is changed: a FIFO, a device or a
-//   folder is never the game's, nor a file that may hold what it has not
-//   seen.
-// What the judge refuses for one change it refuses for every other: a save
-// refused over a file is never followed by its removal or keep-aside.
+// kept aside under another name, new files and folders, and the clean-up
+// of what killed saves left. Each first walks the path once
+// (platform/file_places.h), every link on the way judged by the one judge
+// (platform/file_judge.h), and then acts on the folder the walk holds open:
+// what it changes is exactly what was judged.
 #pragma once
 
 #include <sys/types.h>
@@ -25,87 +13,28 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
-enum class file_change : uint8_t {
-    // Opened to be written in place, emptied or appended to; or created.
-    write,
-    // Replaced whole by a new file renamed over it.
-    replace,
-    remove,
-    keep_aside,
-    // A temporary of a save that was killed, removed at start.
-    clean_up
-};
-
-// Why a change was not made.
-enum class file_refusal : uint8_t {
-    none,
-    // Nothing there to change (errno ENOENT).
-    missing,
-    // A FIFO, a device, a folder, a link left standing (errno EINVAL).
-    not_regular,
-    // A file the game cannot read (errno as the open gave it).
-    unreadable,
-    // The file is another user's (errno EPERM).
-    another_user,
-    // A link at the name leads to a file that is not its owner's (EPERM).
-    link_to_another,
-    // A link that leads nowhere yet leads into a folder its owner may not
-    // write (EPERM).
-    link_into_folder,
-    // The clean-up's own: a file with more names than one (EPERM).
-    several_names,
-    // The system refused or failed a step (errno says why).
-    failed
-};
-
-// The facts a change is judged on.
-struct file_judge_case {
-    // The user the game runs as.
-    uid_t actor;
-    file_change change;
-    // The owners of the links standing at the name, in the order followed:
-    // each leads to the next, the last to the file.
-    std::vector<uid_t> links;
-    // The file the name (or its links) leads to, if anything is there.
-    bool there;
-    bool regular;
-    uid_t owner;
-    nlink_t names;
-    // The owner of the folder that holds the file, or would hold it.
-    uid_t folder_owner;
-    // Whether the last link's owner may write that folder (a link that
-    // leads nowhere yet).
-    bool folder_writable_by_link_owner;
-};
-file_refusal file_judge(const file_judge_case& c);
+#include "platform/file_judge.h"
+#include "platform/file_places.h"
 
 // The user the game changes files for: the user it runs as.
 uid_t file_actor();
 
-// The step a change failed at.
-enum class file_step : uint8_t { judge, open, write, rename, remove };
-// What became of the last change that was not made: why, at which step,
-// with which error, and the file a link led to.
-struct file_outcome {
-    file_refusal refusal = file_refusal::none;
-    file_step step = file_step::judge;
-    int error = 0;
-    std::string file;
-};
-const file_outcome& file_last_outcome();
+// Writes all the bytes, through interruptions; false (errno) on a failure.
+bool file_write_all(int fd, const void* data, size_t size);
 
 // The C library's file calls over game paths, every mode judged: "rb"
 // reads, "r+b" updates, "wb" creates or empties, "ab" appends (the same
 // without "b"). A file of root's in the user's folder that "wb" would empty
-// is made anew, the user's. Null (errno, file_last_outcome) when refused.
+// is made anew, the user's; one that is updated or appended to is taken
+// over first, its bytes copied into a file of the user's put in its place.
+// Null (errno, file_last_outcome) when refused.
 FILE* dos_fopen_regular(const char* dos_path, const char* mode = "rb");
-// The raw open beneath it for a change, on a host path with open(2)'s
-// flags for writing (a file created is 0644 less the umask). The file
-// opened is the very one judged, and it is emptied (O_TRUNC) only once it
-// is known to be that one.
-int host_open_for_change(const char* host_path, int flags);
+// The raw open beneath it for a change, with open(2)'s flags for writing
+// (a file created is 0644 less the umask). The path is a game's or a
+// host's. The file opened is the very one judged, and it is emptied
+// (O_TRUNC) only once it is known to be that one.
+int host_open_for_change(const char* path, int flags);
 
 // Replaces the file whole or not at all: the bytes go to a new file beside
 // it, which is then renamed over it; its temporary name is taken by no
@@ -122,10 +51,12 @@ int host_open_for_change(const char* host_path, int flags);
 bool dos_replace_file(const char* dos_path, const void* data, size_t size);
 
 // Tests make dos_replace_file fail at one step (a full disk, a failing
-// rename), make its change of permissions fail, and take away the files
-// without a name that it writes first where the drive has them.
-enum class dos_replace_fault : uint8_t { none, write, rename, mode, no_unnamed_files };
+// rename) or make its change of permissions fail; and, apart from that,
+// take away the files without a name that it writes first where the drive
+// has them.
+enum class dos_replace_fault : uint8_t { none, write, rename, mode };
 extern dos_replace_fault dos_replace_injected_fault;
+extern bool dos_replace_without_unnamed_files;
 // Tests look at a save between its last write and its rename, and at a
 // temporary created with a name, between its creation and its lock.
 extern void (*dos_replace_before_rename)(const std::string& temporary);
@@ -149,9 +80,12 @@ int dos_remove_regular(const char* dos_path);
 std::string dos_keep_aside(const char* dos_path, const char* suffix);
 
 // Tests make dos_keep_aside meet a kernel or drive that cannot rename
-// without replacing, and one that also refuses hard links.
+// without replacing, and one that also refuses hard links; and make the
+// last step of such a move fail (the old name cannot go), so that the move
+// is undone.
 enum class dos_aside_fault : uint8_t { none, no_exclusive_rename, no_exclusive_rename_no_links };
 extern dos_aside_fault dos_aside_injected_fault;
+extern bool dos_aside_last_step_fails;
 
 // Removes what saves of the file that were killed before their rename left
 // behind: regular files of the user the game runs as, with one name, named

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/dos_path.h"
+#include "platform/file_places.h"
 #include "platform/platform.h"
 
 int plat_tree_lock_injected_error = 0;
@@ -74,16 +75,18 @@ plat_tree_lock_result plat_lock_game_tree(plat_tree_lock& lock)
     // "..", not the path cut once more: the very directory that the game's
     // relative paths go through from the program's directory.
     lock.root = resolved(directory + "/..");
-    // The spelling the saves use; the folder must be read to find the
-    // saves' own spellings in it, so it can be opened for reading.
-    const std::string data = dos_host_path_from(directory, "..\\DATA");
-    lock.data = resolved(data);
-
-    const int fd = open(data.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
+    // The folder the saves go to, walked to as they walk to it (a link on
+    // the way judged); it must be read to find the saves' own spellings in
+    // it, so it can be opened for reading.
+    const int fd = file_folder_open(directory, "..\\DATA");
     if (fd < 0) {
         lock.error = errno;
-        return plat_tree_lock_result::unavailable;
+        lock.data = resolved(dos_host_path_from(directory, "..\\DATA"));
+        const file_refusal why = file_last_outcome().refusal;
+        const bool link = why == file_refusal::folder_link_to_another || why == file_refusal::link_to_another;
+        return link ? plat_tree_lock_result::refused : plat_tree_lock_result::unavailable;
     }
+    lock.data = resolved("/proc/self/fd/" + std::to_string(fd));
     const int error = lock_folder(fd);
     if (error != 0) {
         close(fd);

@@ -20,7 +20,11 @@ enum class plat_tree_lock_result : uint8_t {
     // The data folder could not be opened or locked for any other reason (a
     // drive without locks, a folder that cannot be read, no data folder):
     // the program runs unguarded, as it always could. error says why.
-    unavailable
+    unavailable,
+    // The data folder lies behind a link that leads to what is not the
+    // link's owner's: the game uses nothing there, and the run ends before
+    // it changes anything (file_last_outcome says which link).
+    refused
 };
 
 // The lock, held for as long as this lives.

@@ -77,20 +77,6 @@ bool read_part(const char* name, std::vector<uint8_t>& bytes)
     return true;
 }
 
-bool write_all(int fd, const uint8_t* bytes, size_t size)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 std::vector<uint8_t> wide_picture(WIDE_PICTURE_BYTES);
 std::array<std::vector<uint8_t>, 3> parts;
 
@@ -127,7 +113,7 @@ bool stitch_parts()
     int fd = create_gallery_picture(name);
     if (fd < 0)
         return false;
-    const bool written = write_all(fd, out, WIDE_PICTURE_BYTES);
+    const bool written = file_write_all(fd, out, WIDE_PICTURE_BYTES);
     if (::close(fd) != 0 || !written) {
         dos_remove_regular(name);
         debug_log(0, "Wide picture: %s could not be written and was removed.", name);

@@ -52,7 +52,11 @@ struct path_case {
 struct path_fixture : ::testing::Test {
     temp_game_tree tree;
     void SetUp() override { ASSERT_EQ(0, chdir(tree.path("bin").c_str())); }
-    void TearDown() override { dos_clear_open_failures(); }
+    void TearDown() override
+    {
+        dos_clear_open_failures();
+        dos_replace_without_unnamed_files = false;
+    }
 };
 
 TEST_F(path_fixture, components_match_without_regard_to_case)
@@ -319,7 +323,7 @@ TEST_F(path_fixture, what_stands_at_a_temporary_name_is_left_and_another_name_ta
          [&] { return tree.read("data/Current.BIN.tmp.7") == "stale"; }},
     };
     for (bool unnamed : {true, false}) {
-        dos_replace_injected_fault = unnamed ? dos_replace_fault::none : dos_replace_fault::no_unnamed_files;
+        dos_replace_without_unnamed_files = !unnamed;
         for (const planted& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (unnamed ? "" : ", on a drive without unnamed files"));
             std::filesystem::remove(temporary);
@@ -336,7 +340,7 @@ TEST_F(path_fixture, what_stands_at_a_temporary_name_is_left_and_another_name_ta
             EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
         }
     }
-    dos_replace_injected_fault = dos_replace_fault::none;
+    dos_replace_without_unnamed_files = false;
 }
 
 // Two programs saving one file (two game trees whose links lead to one
@@ -923,12 +927,12 @@ TEST_F(path_fixture, a_temporary_name_another_program_holds_is_left_to_it)
     tree.write("data/Current.BIN.tmp.5", "theirs");
     lock_holder other(tree.path("data/Current.BIN.tmp.5"));
     ASSERT_TRUE(other.holding());
-    for (dos_replace_fault fault : {dos_replace_fault::none, dos_replace_fault::no_unnamed_files}) {
-        SCOPED_TRACE(static_cast<int>(fault));
-        dos_replace_injected_fault = fault;
+    for (bool without_unnamed : {false, true}) {
+        SCOPED_TRACE(without_unnamed);
+        dos_replace_without_unnamed_files = without_unnamed;
         use_temporary_numbers({5, 6});
         EXPECT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "mine", 4));
-        dos_replace_injected_fault = dos_replace_fault::none;
+        dos_replace_without_unnamed_files = false;
         EXPECT_EQ(tree.read("data/Current.BIN"), "mine");
         EXPECT_EQ(tree.read("data/Current.BIN.tmp.5"), "theirs");
         EXPECT_FALSE(tree.exists("data/Current.BIN.tmp.6"));

@@ -37,13 +37,13 @@ using why = file_refusal;
 file_judge_case facts(uid_t actor, change c, std::vector<uid_t> links, uid_t owner, uid_t folder_owner,
                       bool regular = true, nlink_t names = 1)
 {
-    return {actor, c, std::move(links), true, regular, owner, names, folder_owner, false};
+    return {actor, c, std::move(links), true, regular, owner, names, folder_owner};
 }
 
 // What a run may change, worked out from the rules: only what is the
 // runner's (or root's in the runner's folder); each link only to its own
 // owner's (root's anywhere); a link leading nowhere only into a folder
-// its owner may write; the clean-up only the runner's own file of one name.
+// of its owner's; the clean-up only the runner's own file of one name.
 TEST(file_judge, each_change_is_judged_by_the_file_the_links_and_the_runner)
 {
     struct judge_case {
@@ -101,15 +101,16 @@ TEST(file_judge, each_change_is_judged_by_the_file_the_links_and_the_runner)
         none.there = false;
         cases.push_back({"nothing there", none, makes ? why::none : why::missing});
         // A link of the player's that leads nowhere yet: only into a folder
-        // they may write; root's may lead anywhere.
+        // of theirs; root's may lead anywhere.
         file_judge_case dangling = none;
         dangling.links = {PLAYER};
-        dangling.folder_writable_by_link_owner = true;
         cases.push_back({"the player's link leading nowhere, in their folder", dangling,
                          makes ? why::none : why::missing});
-        dangling.folder_writable_by_link_owner = false;
-        cases.push_back({"the player's link leading nowhere, into a folder they may not write", dangling,
-                         why::link_into_folder});
+        for (uid_t folder : {ROOT, OTHER}) {
+            dangling.folder_owner = folder;
+            cases.push_back({"the player's link leading nowhere, into a folder not theirs", dangling,
+                             why::link_into_folder});
+        }
         dangling.links = {ROOT};
         cases.push_back({"root's link leading nowhere", dangling, makes ? why::none : why::missing});
     }
@@ -140,6 +141,7 @@ struct change_fixture : ::testing::Test {
     void TearDown() override
     {
         dos_replace_injected_fault = dos_replace_fault::none;
+        dos_replace_without_unnamed_files = false;
         dos_before_open = nullptr;
         dos_temporary_before_lock = nullptr;
     }
@@ -531,7 +533,7 @@ TEST_F(change_fixture, a_temporary_taken_before_its_lock_is_made_again_under_ano
         std::fclose(f);
     };
     tree.write("data/Current.BIN", "old");
-    dos_replace_injected_fault = dos_replace_fault::no_unnamed_files;
+    dos_replace_without_unnamed_files = true;
     use_temporary_numbers({21, 22});
     ASSERT_TRUE(dos_replace_file(NAME, "new", 3));
     EXPECT_EQ(gaps, 2);

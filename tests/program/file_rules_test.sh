@@ -72,7 +72,7 @@ rm -f "$data/Surface.BIN" "$data/Current.BIN.tmp.4"* "$data/notes.txt" "${stay[@
 # 2. Root's run on the player's tree, where the player's links xbuff.txt,
 # Surface.BIN and Current.BIN lead to three files of root's outside the
 # tree, unreadable to others (0600) or readable (0644): nothing of root's
-# is removed, kept aside or written, the links stay, the save is withheld
+# is read, removed, kept aside or written, the links stay, the save is withheld
 # (status 2) and a line says why. A debug log of root's an older run left
 # in the tree is the player's once this run has written it; nothing in the
 # tree is root's after the run.
@@ -117,11 +117,11 @@ for mode in 600 644; do
   done
   [ "$(count "$log" "..\\data\\xbuff.txt is a link to $roots/buffer, a file that is not the link owner's: the link is left as it is, not removed.")" = 1 ] ||
     fail "root's run, mode $mode: the refused removal through the link is not said"
-  if [ "$mode" = 644 ]; then
-    said="The game state could not be saved to ..\\DATA\\Current.BIN (it is a link to $roots/current, a file that is not the link owner's); the file there is as it was."
-  else
-    said="..\\DATA\\Current.BIN could not be used and is kept as it is; this run's game is not saved."
-  fi
+  # Readable or not, root's game behind the player's link is not read: it is
+  # kept as it is, and this run's game is not saved over it.
+  said="..\\DATA\\Current.BIN is a link to $roots/current, a file that is not the link owner's: the link is left as it is, treated as missing."
+  [ "$(count "$log" "$said")" = 1 ] || fail "root's run, mode $mode: the refused read is not said: $said"
+  said="..\\DATA\\Current.BIN could not be used and is kept as it is; this run's game is not saved."
   [ "$(count "$log" "$said")" -ge 1 ] || fail "root's run, mode $mode: the withheld save is not said: $said"
   owned "$log" 65534:65534 "root's run, mode $mode"
   left=$(find "$tree" -user root)

@@ -1,0 +1,330 @@
+#include "platform/file_places.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <deque>
+
+#include "platform/dos_path.h"
+#include "platform/file_judge.h"
+
+void (*file_place_after_walk)(const file_place& place) = nullptr;
+
+namespace {
+file_outcome last_outcome;
+} // namespace
+
+const file_outcome& file_last_outcome() { return last_outcome; }
+
+bool file_note_refusal(file_refusal why, int error, file_step step, const std::string& file, const std::string& link)
+{
+    last_outcome.refusal = why;
+    last_outcome.step = step;
+    last_outcome.error = error;
+    last_outcome.file = file;
+    last_outcome.link = link;
+    errno = error;
+    return false;
+}
+
+void file_clear_outcome() { last_outcome = {}; }
+
+file_descriptor& file_descriptor::operator=(file_descriptor&& other) noexcept
+{
+    if (this != &other) {
+        if (fd >= 0)
+            close(fd);
+        fd = other.fd;
+        other.fd = -1;
+    }
+    return *this;
+}
+
+file_descriptor::~file_descriptor()
+{
+    if (fd >= 0)
+        close(fd);
+}
+
+int file_descriptor::release()
+{
+    const int given = fd;
+    fd = -1;
+    return given;
+}
+
+namespace {
+
+// One step of the walk: a name to take in the folder reached, or the end of
+// a link's target, where what the link leads to is judged.
+struct walk_step {
+    std::string name;
+    // The game's own name, matched without regard to case.
+    bool game_name = false;
+    bool end_of_link = false;
+};
+
+// A link whose target the walk is inside.
+struct followed_link {
+    uid_t owner;
+    std::string shown, target;
+};
+
+// The system follows 40 links in one path; so does the walk.
+constexpr int MOST_LINKS = 40;
+
+std::string joined(const std::string& shown, const std::string& name)
+{
+    if (shown.empty())
+        return name;
+    return shown.back() == '/' ? shown + name : shown + "/" + name;
+}
+
+// Puts the components of a path in front of the steps still to come.
+void put_first(std::deque<walk_step>& steps, const std::string& path, bool game_name)
+{
+    std::vector<walk_step> components;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t next = path.find('/', pos);
+        if (next == std::string::npos)
+            next = path.size();
+        if (next > pos)
+            components.push_back({path.substr(pos, next - pos), game_name, false});
+        pos = next + 1;
+    }
+    steps.insert(steps.begin(), components.begin(), components.end());
+}
+
+bool last_name(const std::deque<walk_step>& steps)
+{
+    for (const walk_step& s : steps)
+        if (!s.end_of_link)
+            return false;
+    return true;
+}
+
+int open_start(const std::string& start, const std::string& path)
+{
+    const char* from = !path.empty() && path[0] == '/' ? "/" : start.empty() ? "." : start.c_str();
+    return open(from, O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+enum class walked : uint8_t { done, refused, raced };
+
+walked refuse(file_refusal why, int error, const std::string& link, const std::string& file)
+{
+    file_note_refusal(why, error, why == file_refusal::failed ? file_step::open : file_step::judge, file, link);
+    return walked::refused;
+}
+
+struct walk_state {
+    std::deque<walk_step> steps;
+    file_descriptor folder;
+    std::string shown;
+    std::vector<followed_link> inside;
+    int links_followed = 0;
+};
+
+std::vector<uid_t> owners_of(const std::vector<followed_link>& links)
+{
+    std::vector<uid_t> owners;
+    for (const followed_link& l : links)
+        owners.push_back(l.owner);
+    return owners;
+}
+
+// Takes the link standing at name in the folder reached: judged, then its
+// target walked in place of the name.
+walked follow_link(walk_state& w, const std::string& name, const struct stat& st, bool at_last_name)
+{
+    const std::string link = joined(w.shown, name);
+    char buffer[PATH_MAX];
+    const ssize_t n = readlinkat(w.folder.fd, name.c_str(), buffer, sizeof buffer);
+    if (n < 0)
+        return errno == EINVAL || errno == ENOENT ? walked::raced
+                                                  : refuse(file_refusal::failed, errno, link, link);
+    if (static_cast<size_t>(n) >= sizeof buffer)
+        return refuse(file_refusal::failed, ENAMETOOLONG, link, link);
+    const std::string target(buffer, static_cast<size_t>(n));
+    if (++w.links_followed > MOST_LINKS)
+        return refuse(file_refusal::failed, ELOOP, link, link);
+    if (file_judge_link(owners_of(w.inside), st.st_uid) != file_refusal::none)
+        return refuse(at_last_name ? file_refusal::link_to_another : file_refusal::folder_link_to_another,
+                      EPERM, w.inside.back().shown, link);
+    w.inside.push_back({st.st_uid, link, target});
+    w.steps.push_front({"", false, true});
+    put_first(w.steps, target, false);
+    if (target[0] == '/') {
+        w.folder = file_descriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        w.shown = "/";
+    }
+    return walked::done;
+}
+
+// Enters the folder standing at name, which the walk has seen as st.
+walked enter_folder(walk_state& w, const std::string& name, const struct stat& st)
+{
+    file_descriptor next(openat(w.folder.fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat opened;
+    if (next.fd < 0) {
+        if (errno == ENOTDIR || errno == ELOOP || errno == ENOENT)
+            return walked::raced;
+        return refuse(file_refusal::failed, errno, "", joined(w.shown, name));
+    }
+    if (fstat(next.fd, &opened) != 0 || !dos_same_file(opened, st))
+        return walked::raced;
+    w.folder = std::move(next);
+    w.shown = joined(w.shown, name);
+    return walked::done;
+}
+
+walked walk_once(const std::string& start, const std::string& path, file_change change, file_walk how,
+                 file_place& place)
+{
+    walk_state w;
+    w.folder = file_descriptor(open_start(start, path));
+    if (w.folder.fd < 0)
+        return refuse(file_refusal::failed, errno, "", start);
+    if (!path.empty() && path[0] == '/')
+        w.shown = "/";
+    // The game writes its names with backslashes.
+    std::string game_path = path;
+    for (char& c : game_path)
+        if (c == '\\')
+            c = '/';
+    put_first(w.steps, game_path, true);
+    while (!w.steps.empty()) {
+        const walk_step step = w.steps.front();
+        w.steps.pop_front();
+        if (step.end_of_link) {
+            // The link's target ended at the folder reached.
+            struct stat folder;
+            if (fstat(w.folder.fd, &folder) != 0)
+                return refuse(file_refusal::failed, errno, "", w.shown);
+            if (file_judge_folder(owners_of(w.inside), folder.st_uid) != file_refusal::none)
+                return refuse(file_refusal::folder_link_to_another, EPERM, w.inside.back().shown, w.shown);
+            w.inside.pop_back();
+            continue;
+        }
+        if (step.name == ".")
+            continue;
+        if (step.name == "..") {
+            w.folder = file_descriptor(openat(w.folder.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (w.folder.fd < 0)
+                return refuse(file_refusal::failed, errno, "", joined(w.shown, ".."));
+            w.shown = joined(w.shown, "..");
+            continue;
+        }
+        const std::string name = step.game_name ? dos_match_name(w.folder.fd, step.name) : step.name;
+        const bool at_last_name = last_name(w.steps);
+        struct stat st;
+        const bool there = fstatat(w.folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!there && errno != ENOENT)
+            return refuse(file_refusal::failed, errno, "", joined(w.shown, name));
+        if (there && S_ISLNK(st.st_mode) && !(at_last_name && how == file_walk::to_folder)) {
+            const walked followed = follow_link(w, name, st, at_last_name);
+            if (followed != walked::done)
+                return followed;
+            continue;
+        }
+        if (!at_last_name) {
+            if (!there)
+                return refuse(file_refusal::failed, ENOENT, "", joined(w.shown, name));
+            if (!S_ISDIR(st.st_mode))
+                return refuse(file_refusal::failed, ENOTDIR, "", joined(w.shown, name));
+            const walked entered = enter_folder(w, name, st);
+            if (entered != walked::done)
+                return entered;
+            continue;
+        }
+        // The file at the end; the links still open lead to it.
+        place.name = name;
+        place.shown = joined(w.shown, name);
+        place.there = there;
+        if (there)
+            place.st = st;
+        break;
+    }
+    if (fstat(w.folder.fd, &place.folder_st) != 0)
+        return refuse(file_refusal::failed, errno, "", w.shown);
+    if (place.name.empty()) {
+        // A walk to a folder: the folder reached is the place.
+        place.name = ".";
+        place.shown = w.shown.empty() ? "." : w.shown;
+        place.there = true;
+        place.st = place.folder_st;
+    }
+    place.links = owners_of(w.inside);
+    place.folder = std::move(w.folder);
+    if (how == file_walk::to_folder)
+        return walked::done;
+    file_judge_case c{};
+    c.actor = geteuid();
+    c.change = change;
+    c.links = place.links;
+    c.there = place.there;
+    c.regular = place.there && S_ISREG(place.st.st_mode);
+    c.owner = place.st.st_uid;
+    c.names = place.st.st_nlink;
+    c.folder_owner = place.folder_st.st_uid;
+    const file_refusal why = file_judge(c);
+    if (why != file_refusal::none)
+        return refuse(why, file_refusal_error(why), w.inside.empty() ? "" : w.inside.back().shown,
+                      place.shown);
+    return walked::done;
+}
+
+} // namespace
+
+bool file_place_find(const std::string& start, const std::string& path, file_change change, file_walk walk,
+                     file_place& place)
+{
+    file_clear_outcome();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        place = {};
+        const walked w = walk_once(start, path, change, walk, place);
+        if (w == walked::done) {
+            if (file_place_after_walk != nullptr)
+                file_place_after_walk(place);
+            return true;
+        }
+        if (w == walked::refused)
+            return false;
+    }
+    // Changed under the walk at every try: nothing to act on now.
+    refuse(file_refusal::failed, EAGAIN, "", path);
+    return false;
+}
+
+int file_folder_open(const std::string& start, const std::string& path)
+{
+    file_place place;
+    // The folder is judged by the links that lead to it, on the way.
+    if (!file_place_find(start, path + "/.", file_change::read, file_walk::to_folder, place))
+        return -1;
+    const int fd = openat(place.folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        refuse(file_refusal::failed, errno, "", place.shown);
+    return fd;
+}
+
+std::string file_place_folder_path(const file_place& place)
+{
+    char buffer[PATH_MAX];
+    const std::string handle = "/proc/self/fd/" + std::to_string(place.folder.fd);
+    const ssize_t n = readlink(handle.c_str(), buffer, sizeof buffer);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer)
+        return place.shown;
+    return std::string(buffer, static_cast<size_t>(n));
+}
+
+bool file_place_unchanged(const file_place& place)
+{
+    struct stat now;
+    if (fstatat(place.folder.fd, place.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    return place.there && dos_same_file(now, place.st);
+}

@@ -1,0 +1,93 @@
+// Where a game's name leads, found once: the path is walked one folder at a
+// time from a folder handle, never through a link the walk has not judged,
+// and every link met is judged as it is met (at the file's own name, at the
+// data folder, at a folder inside another link's target). The walk ends
+// with the folder that holds the file held open; the change is then made
+// with the *at calls on that handle. A link swapped, a folder exchanged or
+// renamed after the walk changes nothing but what was judged: the game no
+// longer walks the path a second time.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/file_judge.h"
+
+// An open file descriptor, closed with its holder.
+struct file_descriptor {
+    int fd = -1;
+    file_descriptor() = default;
+    explicit file_descriptor(int opened) : fd(opened) {}
+    file_descriptor(const file_descriptor&) = delete;
+    file_descriptor& operator=(const file_descriptor&) = delete;
+    file_descriptor(file_descriptor&& other) noexcept : fd(other.fd) { other.fd = -1; }
+    file_descriptor& operator=(file_descriptor&& other) noexcept;
+    ~file_descriptor();
+    // Gives the descriptor up to the caller.
+    int release();
+};
+
+// What a walk found: the folder that holds the file, held open, and the
+// name in it.
+struct file_place {
+    file_descriptor folder;
+    struct stat folder_st {};
+    // The entry's name in that folder: the game's own spelling matched
+    // against what is there, or a link target's as written. "." when the
+    // walk was for a folder.
+    std::string name;
+    // The path as walked, for messages and for tests: from where the walk
+    // started, links' targets as they are written.
+    std::string shown;
+    // What stands at the name, not followed: the walk followed what it
+    // judged.
+    bool there = false;
+    struct stat st {};
+    // The owners of the links that lead to the file, outermost first.
+    std::vector<uid_t> links;
+};
+
+enum class file_walk : uint8_t {
+    // A link at the last name is followed and the file judged for the
+    // change.
+    follow,
+    // The last name is taken as it stands, link or not, and only the walk
+    // to its folder is judged: for creates that make new names only, and
+    // for a walk to a folder itself (a path that ends in ".").
+    to_folder
+};
+
+// Walks the path from the folder start ("" for the current one; a path from
+// the root starts at the root). The components of the path itself are the
+// game's, matched without regard to case as everywhere in its folders; a
+// link's target is taken as it is written. The user the change is judged
+// for is the one the game runs as. False when the walk or the judge refused
+// (file_last_outcome and errno say why).
+bool file_place_find(const std::string& start, const std::string& path, file_change change, file_walk walk,
+                     file_place& place);
+
+// Walks to a folder (the whole path, every component a folder) and opens
+// it for reading; -1 (file_last_outcome and errno) when refused or failed.
+int file_folder_open(const std::string& start, const std::string& path);
+
+// The full path of the folder a place holds, as the system names it now;
+// for messages.
+std::string file_place_folder_path(const file_place& place);
+
+// What became of the last walk or change that was not made, reads too.
+const file_outcome& file_last_outcome();
+// Notes why it was not made and sets errno; false, for the caller to
+// return.
+bool file_note_refusal(file_refusal why, int error, file_step step, const std::string& file,
+                       const std::string& link = "");
+void file_clear_outcome();
+
+// Whether the file at the place is still the one the walk found.
+bool file_place_unchanged(const file_place& place);
+
+// Tests change what stands on the path just after the walk reached it, as
+// another user would change it.
+extern void (*file_place_after_walk)(const file_place& place);

@@ -21,6 +21,7 @@
 #include "galaxy/game_clock.h"
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
+#include "platform/dos_path.h"
 #include "platform/file_changes.h"
 
 const char* const GAME_STATE_FILE = "..\\DATA\\Current.BIN";
@@ -581,7 +582,7 @@ void load_game_state()
         saved_game_kept = kept.empty();
         const std::string what =
             kept.empty() ? "it could not be moved aside (" + game_file_cause() + ") and stays, so this run does not save"
-                         : "it was kept as " + kept;
+                         : "it was kept as " + dos_printable(kept);
         debug_log(1, "%s is damaged (%s%zu bytes, %u expected) and was not used; %s.", GAME_STATE_FILE,
                   read_failed ? "unreadable after " : "", got, static_cast<unsigned>(game_state_size), what.c_str());
         return;

@@ -103,6 +103,6 @@ plat_tree_lock_result plat_lock_game_tree(plat_tree_lock& lock)
 std::string plat_tree_lock_place(const plat_tree_lock& lock)
 {
     if (directory_of(lock.data) == lock.root)
-        return lock.root;
-    return lock.root + ": its data folder " + lock.data + " is in use";
+        return dos_printable(lock.root);
+    return dos_printable(lock.root) + ": its data folder " + dos_printable(lock.data) + " is in use";
 }

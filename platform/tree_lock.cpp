@@ -78,6 +78,7 @@ plat_tree_lock_result plat_lock_game_tree(plat_tree_lock& lock)
     // saves' own spellings in it, so it can be opened for reading.
     const std::string data = dos_host_path_from(directory, "..\\DATA");
     lock.data = resolved(data);
+    lock.data_in_tree = data;
 
     const int fd = open(data.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {

@@ -91,7 +91,7 @@ bool surface_resume_step()
     if (verdict == surface_file_verdict::missing)
         return false;
     if (verdict == surface_file_verdict::bad_site) {
-        if (saved_game_kept) {
+        if (surface_file_kept()) {
             // The position may well be good: the saved game it goes with
             // could not be used. It stays for that game, and the run starts
             // in space.
@@ -146,7 +146,7 @@ bool shut_down(bool keep_surface_file)
 {
     // A surface position left with a saved game that could not be used is
     // that game's, not stale.
-    if (!keep_surface_file && !saved_game_kept)
+    if (!keep_surface_file && !surface_file_kept())
         game_file_remove(SURFACE_FILE_PATH);
     set_text_mode();
     if (restart_requested) {
@@ -192,7 +192,7 @@ int kestro_main()
         plat_pump_events();
         std::string who;
         int error = 0;
-        const plat_run_as_result as = plat_run_as_tree_owner(tree_lock.data, tree_lock.root, who, error);
+        const plat_run_as_result as = plat_run_as_tree_owner(tree_lock.data_in_tree, tree_lock.root, who, error);
         if (as == plat_run_as_result::failed) {
             dos_print(("\nThe game tree " + tree_lock.root + " belongs to " + who + ", and this run by root could not run as " +
                        who + " (" + std::strerror(error) + "): it ends here, so that nothing in the tree becomes root's.\n")
@@ -278,6 +278,7 @@ int kestro_main()
     cache_frame_segment();
     // 13.
     load_game_state();
+    keep_surface_file_with_saved_game();
     // 14.
     clear_frame(frame, 0);
     frame_dwords = static_cast<uint16_t>(frame_dwords - 1440);

@@ -541,6 +541,8 @@ void decode_game_state(const uint8_t* record)
 }
 
 bool saved_game_kept = false;
+const char* const DAMAGED_SUFFIX = ".damaged";
+std::string saved_game_kept_as;
 bool save_report_shown = false;
 
 bool save_game_state()
@@ -567,6 +569,7 @@ void load_game_state()
 {
     FILE* file = game_file_open(GAME_STATE_FILE);
     saved_game_kept = file == nullptr && errno != ENOENT;
+    saved_game_kept_as.clear();
     if (!file)
         return;
     // One byte more than the record tells a longer file from a whole one.
@@ -578,8 +581,9 @@ void load_game_state()
         // Not used, but kept for the player before the next save replaces it
         // (behind a link, beside the file the link leads to). Where it cannot
         // be moved aside, no save replaces it.
-        const std::string kept = dos_keep_aside(GAME_STATE_FILE, ".damaged");
+        const std::string kept = dos_keep_aside(GAME_STATE_FILE, DAMAGED_SUFFIX);
         saved_game_kept = kept.empty();
+        saved_game_kept_as = kept;
         const std::string what =
             kept.empty() ? "it could not be moved aside (" + game_file_cause() + ") and stays, so this run does not save"
                          : "it was kept as " + dos_printable(kept);

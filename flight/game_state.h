@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/saved_state.h"
 
@@ -13,6 +14,12 @@ extern const char* const GAME_STATE_FILE;
 // missing file leaves the defaults; a damaged one is reported, kept aside
 // and not used; bad values are replaced by their defaults and reported.
 void load_game_state();
+// The ending a damaged saved game is kept aside under (".2" and on follow
+// it beside earlier ones).
+extern const char* const DAMAGED_SUFFIX;
+// The name load_game_state moved this run's damaged saved game to (as
+// dos_keep_aside gives it); empty when it moved none.
+extern std::string saved_game_kept_as;
 // Set by load_game_state when the file is there but this run neither uses
 // it nor moves it aside: it could not be read (no permission, ...), or it
 // is damaged and every name to keep it under is taken. The run starts as a

@@ -8,21 +8,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
-namespace {
-
-bool tree_owner(const std::string& data_path, const std::string& root_path, uid_t& owner, gid_t& group)
-{
-    struct stat st;
-    if (stat(data_path.c_str(), &st) != 0 && stat(root_path.c_str(), &st) != 0)
-        return false;
-    owner = st.st_uid;
-    group = st.st_gid;
-    return true;
-}
-
-} // namespace
+extern char** environ;
 
 bool plat_account_of(uid_t user, plat_account& account)
 {
@@ -31,6 +20,7 @@ bool plat_account_of(uid_t user, plat_account& account)
         return false;
     account.name = entry->pw_name;
     account.home = entry->pw_dir;
+    account.shell = entry->pw_shell != nullptr && entry->pw_shell[0] != 0 ? entry->pw_shell : "/bin/sh";
     account.group = entry->pw_gid;
     account.groups.assign(64, 0);
     int n = static_cast<int>(account.groups.size());
@@ -45,26 +35,93 @@ bool plat_account_of(uid_t user, plat_account& account)
     return true;
 }
 
+namespace {
+
+// The tree's owner as the tree itself says it, no link followed: a link
+// leads wherever its maker chose, and a player's link to a third user's
+// folder would make root's run that third user. A data folder of root's
+// (an earlier `sudo mkdir`) says nothing of whose tree it is; the root
+// folder then does.
+bool tree_owner(const std::string& data_path, const std::string& root_path, struct stat& owner)
+{
+    if (lstat(data_path.c_str(), &owner) == 0 && owner.st_uid != 0)
+        return true;
+    return lstat(root_path.c_str(), &owner) == 0;
+}
+
+// The group of nobody's processes where the system has no "nogroup".
+constexpr gid_t NO_GROUP = 65534;
+constexpr const char* USER_PATH = "/usr/local/bin:/usr/bin:/bin";
+
+// The group of an owner without an account: the folder's own, unless that
+// is root's, which no run by another user may keep.
+gid_t group_without_account(gid_t folder_group)
+{
+    if (folder_group != 0)
+        return folder_group;
+    const group* nogroup = getgrnam("nogroup");
+    return nogroup != nullptr ? nogroup->gr_gid : NO_GROUP;
+}
+
+// Whether a variable of root's environment is one of the session's
+// settings that hold for any user.
+bool kept_for_user(const char* entry)
+{
+    static const char* const names[] = {"TERM=", "LANG=", "LANGUAGE=", "TZ="};
+    for (const char* name : names)
+        if (std::strncmp(entry, name, std::strlen(name)) == 0)
+            return true;
+    return std::strncmp(entry, "LC_", 3) == 0;
+}
+
+// Whom a run by root becomes on a tree of owner's: their account, or a
+// stand-in that keeps nothing of root's for a number without one.
+plat_account owner_account(uid_t owner, gid_t folder_group, const std::string& root_path)
+{
+    plat_account account;
+    if (plat_account_of(owner, account))
+        return account;
+    account.name = std::to_string(owner);
+    account.home = root_path;
+    account.shell = "/bin/sh";
+    account.group = group_without_account(folder_group);
+    account.groups = {account.group};
+    return account;
+}
+
+void set_user_environment(const plat_account& account)
+{
+    std::vector<std::string> kept;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+        if (kept_for_user(*entry))
+            kept.emplace_back(*entry);
+    clearenv();
+    for (const std::string& entry : kept) {
+        const size_t equals = entry.find('=');
+        setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1);
+    }
+    setenv("HOME", account.home.c_str(), 1);
+    setenv("USER", account.name.c_str(), 1);
+    setenv("LOGNAME", account.name.c_str(), 1);
+    setenv("SHELL", account.shell.c_str(), 1);
+    setenv("PATH", USER_PATH, 1);
+}
+
+} // namespace
+
 plat_run_as_result plat_run_as_tree_owner(const std::string& data_path, const std::string& root_path,
                                           std::string& who, int& error)
 {
     error = 0;
     if (geteuid() != 0)
         return plat_run_as_result::unchanged;
-    uid_t owner = 0;
-    gid_t folder_group = 0;
-    if (!tree_owner(data_path, root_path, owner, folder_group) || owner == 0)
+    struct stat folder;
+    if (!tree_owner(data_path, root_path, folder) || folder.st_uid == 0)
         return plat_run_as_result::unchanged;
-    // The user's own group and groups; a number without an account keeps
-    // the folder's group alone.
-    plat_account account;
-    const bool known = plat_account_of(owner, account);
-    if (!known) {
-        account.group = folder_group;
-        account.groups = {folder_group};
-    }
+    const uid_t owner = folder.st_uid;
+    const plat_account account = owner_account(owner, folder.st_gid, root_path);
     const gid_t group = account.group;
-    who = known ? account.name : std::to_string(owner);
+    who = account.name;
     if (setgroups(account.groups.size(), account.groups.data()) != 0 || setresgid(group, group, group) != 0 ||
         setresuid(owner, owner, owner) != 0) {
         error = errno;
@@ -75,11 +132,7 @@ plat_run_as_result plat_run_as_tree_owner(const std::string& data_path, const st
         error = EPERM;
         return plat_run_as_result::failed;
     }
-    if (known) {
-        setenv("HOME", account.home.c_str(), 1);
-        setenv("USER", account.name.c_str(), 1);
-        setenv("LOGNAME", account.name.c_str(), 1);
-    }
+    set_user_environment(account);
     return plat_run_as_result::tree_owner;
 }
 

@@ -75,13 +75,16 @@ plat_tree_lock_result plat_lock_game_tree(plat_tree_lock& lock)
     // "..", not the path cut once more: the very directory that the game's
     // relative paths go through from the program's directory.
     lock.root = resolved(directory + "/..");
+    // The spelling the saves use, before any link is followed: whose the
+    // tree is is read from the tree itself.
+    lock.data_in_tree = dos_host_path_from(directory, "..\\DATA");
     // The folder the saves go to, walked to as they walk to it (a link on
     // the way judged); it must be read to find the saves' own spellings in
     // it, so it can be opened for reading.
     const int fd = file_folder_open(directory, "..\\DATA");
     if (fd < 0) {
         lock.error = errno;
-        lock.data = resolved(dos_host_path_from(directory, "..\\DATA"));
+        lock.data = resolved(lock.data_in_tree);
         const file_refusal why = file_last_outcome().refusal;
         const bool link = why == file_refusal::folder_link_to_another || why == file_refusal::link_to_another;
         return link ? plat_tree_lock_result::refused : plat_tree_lock_result::unavailable;

@@ -40,6 +40,9 @@ struct plat_tree_lock {
     // message.
     std::string root;
     std::string data;
+    // The data folder as it stands in the tree: a link there is not
+    // followed at its last step (who the tree's owner is).
+    std::string data_in_tree;
     // Why the lock is unavailable (errno); 0 otherwise.
     int error = 0;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/game_files.h"
 #include "engine/status_line.h"
@@ -11,6 +12,7 @@
 #include "flight/planets_view.h"
 #include "galaxy/star_system.h"
 #include "platform/dos_path.h"
+#include "platform/file_changes.h"
 #include "surface/surface_state.h"
 
 const char* const SURFACE_FILE_PATH = "..\\DATA\\Surface.BIN";
@@ -211,12 +213,40 @@ surface_bin_record current_surface_record()
     return r;
 }
 
+bool surface_file_left_behind = false;
+
+void keep_surface_file_with_saved_game()
+{
+    surface_file_left_behind = false;
+    const std::string& game = saved_game_kept_as;
+    if (game.empty())
+        return;
+    const size_t ending = game.rfind(DAMAGED_SUFFIX);
+    const std::string suffix = ending == std::string::npos ? DAMAGED_SUFFIX : game.substr(ending);
+    const std::string kept = dos_keep_aside(SURFACE_FILE_PATH, suffix.c_str());
+    if (!kept.empty()) {
+        debug_log(0, "%s was saved with the damaged game and was kept beside it as %s.", SURFACE_FILE_PATH,
+                  kept.c_str());
+        return;
+    }
+    if (file_last_outcome().refusal == file_refusal::missing)
+        return;
+    surface_file_left_behind = true;
+    debug_log(0, "%s was saved with the damaged game and could not be moved aside (%s); it stays as it is.",
+              SURFACE_FILE_PATH, game_file_cause().c_str());
+}
+
+bool surface_file_kept()
+{
+    return saved_game_kept || surface_file_left_behind;
+}
+
 bool write_surface_file()
 {
     uint8_t bytes[SURFACE_FILE_BYTES];
     encode_surface_record(current_surface_record(), bytes);
-    // The position there goes with the saved game this run could not use.
-    if (saved_game_kept) {
+    // The position there goes with a saved game this run does not use.
+    if (surface_file_kept()) {
         debug_log(0, "%s is kept for the saved game that could not be used; this run's position is not saved.",
                   SURFACE_FILE_PATH);
         return false;

@@ -50,8 +50,22 @@ bool body_is_landable(int16_t body);
 
 // The record of where the player stands now.
 surface_bin_record current_surface_record();
+// The position on file was saved with the saved game beside it. When this
+// run's start moved that game aside as damaged (saved_game_kept_as), the
+// position goes with it, under the same ending (Surface.BIN.damaged.2
+// beside Current.BIN.damaged.2): the run that starts anew must not take it
+// for its own and drop it. A line in the debug log says where it went.
+// Where it cannot be moved, it stays as it is, the line says why, and
+// surface_file_left_behind is set (until the next run's call).
+void keep_surface_file_with_saved_game();
+extern bool surface_file_left_behind;
+// Whether the position on file belongs to a saved game this run does not
+// use: one it keeps where it is (saved_game_kept), or one moved aside
+// without it. This run then neither replaces nor removes it.
+bool surface_file_kept();
+
 // Writes the current position through a temporary file renamed over the old
 // one. False (and the old file intact, a line in the debug log) on failure,
-// and in a run whose saved game is kept unused (saved_game_kept): the file
-// there belongs to that game.
+// and while the file there is kept (surface_file_kept): it belongs to
+// another game.
 bool write_surface_file();

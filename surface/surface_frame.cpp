@@ -157,7 +157,7 @@ bool quit_requested_step()
         // user's file) and can be read, the next start resumes there, and
         // the line says so.
         surface_position_unsaved = 1;
-        if (!saved_game_kept) {
+        if (!surface_file_kept()) {
             const bool gone = game_file_remove(SURFACE_FILE_PATH) == 0 || errno == ENOENT ||
                               host_read_refusal(dos_host_path(SURFACE_FILE_PATH).c_str()) != 0;
             if (gone)

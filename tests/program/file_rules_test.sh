@@ -6,7 +6,8 @@
 # player's left. Root runs the game on the player's tree (sudo): it runs as
 # the player, so that the player's links to root's files change nothing of
 # root's and what the run makes is the player's; a damaged 0600 game it
-# keeps aside is followed by a 0600 game of the player's.
+# keeps aside is followed by a 0600 game of the player's, and the surface
+# position saved with it goes aside beside it.
 source "$(dirname "$0")/program_common.sh"
 if [ "$(id -u)" != 0 ]; then
   echo "skipped: files of other users are set up as root"
@@ -132,11 +133,14 @@ done
 rm -f "$data/Current.BIN" "$data/Surface.BIN" "$data/xbuff.txt"
 
 # 3. Root's run on the player's tree with a damaged 0600 game state: it is
-# kept aside, and the game saved in its place is the player's, 0600.
+# kept aside, the surface position saved with it goes aside beside it (the
+# log says where), and the game saved in its place is the player's, 0600.
 printf 'a damaged game' > "$data/Current.BIN"
-as 65534 "$data/Current.BIN"
+position=$(printf '%-45s' 'a position')
+printf '%s' "$position" > "$data/Surface.BIN"
+as 65534 "$data/Current.BIN" "$data/Surface.BIN"
 chmod 600 "$data/Current.BIN"
-rm -f "$log" "$data/Current.BIN.damaged"*
+rm -f "$log" "$data/Current.BIN.damaged"* "$data/Surface.BIN.damaged"*
 as_player=()
 start "$tree" kestro
 for _ in $(seq 150); do
@@ -148,5 +152,11 @@ end_by_sigterm "root's run over a damaged game"
 [ "$(cat "$data/Current.BIN.damaged")" = "a damaged game" ] || fail "the damaged game was not kept aside"
 [ "$(stat -c '%u:%g %a %s' "$data/Current.BIN")" = "65534:65534 600 436" ] ||
   fail "the game saved in place of the damaged one is $(stat -c '%u:%g %a %s' "$data/Current.BIN")"
-echo "a damaged 0600 game kept aside by root's run is followed by the player's 0600 game"
+[ "$(cat "$data/Surface.BIN.damaged" 2>/dev/null)" = "$position" ] ||
+  fail "the position saved with the damaged game was not kept aside beside it"
+owned "$data/Surface.BIN.damaged" 65534:65534 "root's run over a damaged game"
+[ -e "$data/Surface.BIN" ] && fail "the position kept aside is still under its name"
+[ "$(count "$log" '..\DATA\Surface.BIN was saved with the damaged game and was kept beside it as ..\DATA\Surface.BIN.damaged.')" = 1 ] ||
+  fail "the log does not say once where the position went"
+echo "a damaged 0600 game kept aside by root's run is followed by the player's 0600 game; its position is kept beside it"
 echo "file rules test passed"

@@ -61,9 +61,11 @@ struct startup_fixture : ::testing::Test {
     {
         arena_fail_allocation(arena_buffer::count);
         dos_clear_open_failures();
-        // A run that kept its saved game unused refuses every save; the
-        // scenarios that follow in this program save as a fresh run does.
+        // A run that kept its saved game unused, or a position that could
+        // not follow its game aside, refuses every save of it; the scenarios
+        // that follow in this program save as a fresh run does.
         saved_game_kept = false;
+        surface_file_left_behind = false;
         plat_tree_lock_injected_error = 0;
     }
 
@@ -591,6 +593,78 @@ TEST_F(startup_fixture, a_damaged_game_that_cannot_be_moved_aside_is_kept_and_ne
     EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
 }
 
+// A damaged saved game moved aside takes the surface position saved with
+// it along, under its own ending, and the log says where: the run that
+// starts anew has no local target and would drop the position as stale.
+// Where the position cannot be moved it stays, and no save or shut-down of
+// the run replaces or removes it.
+TEST_F(startup_fixture, a_position_saved_with_a_damaged_game_goes_aside_with_it)
+{
+    struct aside_case {
+        const char* what;
+        int earlier_games;      // Current.BIN.damaged... there before
+        int earlier_positions;  // Surface.BIN.damaged... there before
+        const char* game_kept;
+        const char* position_kept;  // null: it stays
+    };
+    const aside_case cases[] = {
+        {"first", 0, 0, "data/Current.BIN.damaged", "data/Surface.BIN.damaged"},
+        // The numbers pair the position with its game, not with the first
+        // free name.
+        {"beside an earlier game", 1, 0, "data/Current.BIN.damaged.2", "data/Surface.BIN.damaged.2"},
+        {"every name taken", 0, 99, "data/Current.BIN.damaged", nullptr},
+    };
+    const auto kept_name = [](const char* file, int n) {
+        return std::string("data/") + file + ".damaged" + (n == 1 ? "" : "." + std::to_string(n));
+    };
+    const std::string damaged = a_saved_game().substr(0, 435);
+    for (const aside_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        debug_log_reset();
+        for (const auto& entry : fs::directory_iterator(tree.path("data")))
+            if (entry.path().filename().string().find(".damaged") != std::string::npos)
+                fs::remove(entry.path());
+        tree.write("data/Current.BIN", damaged);
+        tree.write("data/Surface.BIN", a_surface_position());
+        for (int n = 1; n <= c.earlier_games; ++n)
+            tree.write(kept_name("Current.BIN", n), "an earlier game");
+        for (int n = 1; n <= c.earlier_positions; ++n)
+            tree.write(kept_name("Surface.BIN", n), "an earlier position");
+        headless_key(0, ' ');  // the damaged game's report
+        headless_key(2, KEY_ESC);
+        EXPECT_EQ(kestro_main(), 0);
+        EXPECT_EQ(tree.read(c.game_kept), damaged);
+        EXPECT_EQ(tree.read("data/Current.BIN").size(), 436u);
+        const std::string log = tree.read("ZEBdebug.log");
+        if (c.position_kept != nullptr) {
+            EXPECT_EQ(tree.read(c.position_kept), a_surface_position());
+            EXPECT_FALSE(tree.exists("data/Surface.BIN"));
+            EXPECT_EQ(log.find("cannot be landed on"), std::string::npos) << log;
+            const std::string kept = std::string("..\\DATA\\") + (c.position_kept + 5);
+            EXPECT_EQ(count_of(log, "..\\DATA\\Surface.BIN was saved with the damaged game and was kept beside it as " +
+                                        kept + "."),
+                      1u)
+                << log;
+        } else {
+            EXPECT_EQ(tree.read("data/Surface.BIN"), a_surface_position());
+            EXPECT_EQ(count_of(log, "..\\DATA\\Surface.BIN was saved with the damaged game and could not be moved "
+                                    "aside (File exists); it stays as it is."),
+                      1u)
+                << log;
+            EXPECT_EQ(count_of(log, "..\\DATA\\Surface.BIN is kept for the saved game that could not be used."), 1u)
+                << log;
+            // A landing in this run, and a quit on foot: the position is
+            // refused.
+            status_line_priority = 0;
+            EXPECT_FALSE(quit_on_foot());
+            EXPECT_EQ(tree.read("data/Surface.BIN"), a_surface_position());
+        }
+        for (int n = 1; n <= c.earlier_positions; ++n)
+            EXPECT_EQ(tree.read(kept_name("Surface.BIN", n)), "an earlier position");
+    }
+}
+
 // The start-up empties the module x's watchdog files, its own regular files
 // (through a link, the file it leads to; the link stays). What else stands
 // under their names or behind their links, or a file that cannot be read,
@@ -670,9 +744,9 @@ TEST_F(startup_fixture, the_start_removes_only_the_watchdogs_regular_files_and_l
 
 // The player's links stay links whatever the start does through them: a
 // damaged saved game behind one is kept aside beside the file it leads to
-// (the log names where it went) and the shut-down's save writes through it;
-// a stale surface position and the restart marker behind links are removed
-// where they lead.
+// (the log names where it went), and so is the surface position saved with
+// it, behind its own link; the shut-down's save writes through the game's
+// link; the restart marker behind a link is removed where it leads.
 TEST_F(startup_fixture, a_start_keeps_aside_and_removes_through_links_and_the_links_stay)
 {
     fs::create_directory(tree.path("saves"));
@@ -685,7 +759,7 @@ TEST_F(startup_fixture, a_start_keeps_aside_and_removes_through_links_and_the_li
     };
     const linked_file links[] = {
         {"data/Current.BIN", saves + "/game.bin", "saves/game.bin", a_saved_game().substr(0, 300)},
-        // Too short for a landing site: stale.
+        // Too short for a landing site, but the damaged game's all the same.
         {"data/Surface.BIN", "../saves/position.bin", "saves/position.bin", "xy"},
         {"data/restart.txt", "marker.txt", "data/marker.txt", "Y"},
     };
@@ -704,11 +778,16 @@ TEST_F(startup_fixture, a_start_keeps_aside_and_removes_through_links_and_the_li
     EXPECT_EQ(tree.read("saves/game.bin").size(), 436u);
     EXPECT_FALSE(tree.exists("data/Current.BIN.damaged"));
     EXPECT_FALSE(tree.exists("saves/position.bin"));
+    EXPECT_EQ(tree.read("saves/position.bin.damaged"), links[1].bytes);
     EXPECT_FALSE(tree.exists("data/marker.txt"));
     EXPECT_STREQ(status_line_long, "RESTARTED");
     const std::string log = tree.read("ZEBdebug.log");
     EXPECT_EQ(count_of(log, "..\\DATA\\Current.BIN is damaged (300 bytes, 436 expected) and was not used; it was kept "
                             "as " + saves + "/game.bin.damaged."),
+              1u)
+        << log;
+    EXPECT_EQ(count_of(log, "..\\DATA\\Surface.BIN was saved with the damaged game and was kept beside it as " + saves +
+                                "/position.bin.damaged."),
               1u)
         << log;
 }

@@ -13,24 +13,51 @@ x_seen=""
 x_failure=""
 x_out=""
 
-x_now_ms() {
+# On a machine busy with other work every process started costs a good part
+# of a second, and a wait that starts a few for each look has time for few
+# looks: the looks run xdotool or import and little else, and the clock, the
+# notes and the checks are kept by the shell itself.
+
+# x_clock: sets x_ms to the time now, in milliseconds.
+x_clock() {
   local t=${EPOCHREALTIME/./}
-  echo $((10#$t / 1000))
+  x_ms=$((10#$t / 1000))
 }
-# x_seconds MILLISECONDS: the same in seconds, as timeout takes them.
+# x_seconds MILLISECONDS: sets x_secs to the same in seconds, as timeout
+# takes them.
 x_seconds() {
-  if [ $(($1 % 1000)) = 0 ]; then echo $(($1 / 1000))
-  else printf '%d.%03d\n' $(($1 / 1000)) $(($1 % 1000)); fi
+  if [ $(($1 % 1000)) = 0 ]; then x_secs=$(($1 / 1000))
+  else printf -v x_secs '%d.%03d' $(($1 / 1000)) $(($1 % 1000)); fi
 }
 
 # x_begin MILLISECONDS: a wait starts, to end at the latest that much later.
+# Its time runs from when the files for its tries are made, which a busy
+# machine can be slow to do.
 x_begin() {
-  x_until=$(($(x_now_ms) + $1)) x_limit="$1"
   x_notes=() x_counts=() x_firsts=() x_lasts=() x_tries=0
   x_seen="" x_failure="" x_out=""
-  x_try_out=$(mktemp) x_try_err=$(mktemp)
+  x_try_dir=$(mktemp -d)
+  x_try_out="$x_try_dir/out" x_try_err="$x_try_dir/err"
+  x_limit="$1"
+  x_clock
+  x_until=$((x_ms + $1))
 }
-x_left() { echo $((x_until - $(x_now_ms))); }
+# x_left: sets x_left_ms to what is left of the wait's time; fails once
+# nothing is.
+x_left() {
+  x_clock
+  x_left_ms=$((x_until - x_ms))
+  [ "$x_left_ms" -gt 0 ]
+}
+
+# x_read FILE [INDENT]: sets x_text to what the file holds, its lines after
+# the first begun with INDENT.
+x_read() {
+  local lines line
+  mapfile -t lines < "$1"
+  x_text="${lines[0]-}"
+  for line in "${lines[@]:1}"; do x_text+=$'\n'"${2:-}$line"; done
+}
 
 # x_note TEXT: what one try printed. A wait of 15 seconds makes dozens of
 # tries and most print the same: each text is kept once, with the tries
@@ -51,14 +78,17 @@ x_note() {
 # waited for, the wait failed, and x_failure says so.
 x_end() {
   local i
-  rm -f "$x_try_out" "$x_try_err"
+  rm -rf "$x_try_dir"
   x_seen=""
   for i in "${!x_notes[@]}"; do
     if [ "${x_counts[i]}" = 1 ]; then x_seen+="  try ${x_firsts[i]}: "
     else x_seen+="  tries ${x_firsts[i]} to ${x_lasts[i]} (${x_counts[i]} of them): "; fi
     x_seen+="${x_notes[i]}"$'\n'
   done
-  [ -n "${1:-}" ] && x_failure="waited $(x_seconds "$x_limit") seconds for $1, and saw:"$'\n'"$x_seen"
+  if [ -n "${1:-}" ]; then
+    x_seconds "$x_limit"
+    x_failure="waited $x_secs seconds for $1, and saw:"$'\n'"$x_seen"
+  fi
   return 0
 }
 
@@ -68,21 +98,24 @@ x_end() {
 # x_try_out and x_try_err; once CHECK accepts the try, its output is in
 # x_out.
 x_try() {
-  local check="$1" left status seen
+  local check="$1" status seen
   shift
-  left=$(x_left)
-  [ "$left" -gt 0 ] || return 1
-  timeout -k 1 "$(x_seconds "$left")" "$@" >"$x_try_out" 2>"$x_try_err"
+  x_left || return 1
+  x_seconds "$x_left_ms"
+  timeout -k 1 "$x_secs" "$@" >"$x_try_out" 2>"$x_try_err"
   status=$?
   if "$check" "$status"; then
-    x_out=$(<"$x_try_out")
+    x_read "$x_try_out"
+    x_out="$x_text"
     x_note "$*: status $status, taken"
     return 0
   fi
   seen="$*: status $status"
   [ "$status" = 124 ] && seen+=" (cut off at the wait's end)"
-  [ -s "$x_try_out" ] && seen+=$'\n'"      standard output: $(sed '2,$s/^/        /' "$x_try_out")"
-  [ -s "$x_try_err" ] && seen+=$'\n'"      standard error: $(sed '2,$s/^/        /' "$x_try_err")"
+  x_read "$x_try_out" "        "
+  [ -s "$x_try_out" ] && seen+=$'\n'"      standard output: $x_text"
+  x_read "$x_try_err" "        "
+  [ -s "$x_try_err" ] && seen+=$'\n'"      standard error: $x_text"
   [ -s "$x_try_out" ] || [ -s "$x_try_err" ] || seen+=", nothing printed"
   x_note "$seen"
   return 1
@@ -94,7 +127,7 @@ x_retry() {
   local seconds="$1" what="$2"
   shift 2
   x_begin $((seconds * 1000))
-  while [ "$(x_left)" -gt 0 ]; do
+  while x_left; do
     x_try "$@" && { x_end; return 0; }
     sleep 0.2
   done
@@ -102,18 +135,30 @@ x_retry() {
   return 1
 }
 
+# x_each_line PATTERN: the try printed a line or more, and each is PATTERN (an
+# extended regular expression) whole; sets x_lines to them.
+x_each_line() {
+  local line
+  mapfile -t x_lines < "$x_try_out"
+  [ ${#x_lines[@]} -gt 0 ] || return 1
+  for line in "${x_lines[@]}"; do [[ $line =~ ^($1)$ ]] || return 1; done
+}
+
 # The checks of a try, given its exit status.
 x_ok() { [ "$1" = 0 ]; }
-# Windows found: an id a line.
-x_found() { [ "$1" = 0 ] && ! grep -qvx '[0-9]\+' "$x_try_out" && [ -s "$x_try_out" ]; }
+# Windows found: a window id a line, and nothing else. A notice or a blank
+# line on standard output is no window, and taken for a list of them it would
+# hide the windows there are or have other words queried as windows.
+x_found() { [ "$1" = 0 ] && x_each_line '[0-9]+'; }
 # A search that ended: windows found, or none (status 1 and not a word; a
 # search cut short by an error from the server says so on standard error).
 x_searched() { x_found "$1" || { [ "$1" = 1 ] && ! [ -s "$x_try_out" ] && ! [ -s "$x_try_err" ]; }; }
 # A window's geometry as getwindowgeometry --shell gives it, and only that,
 # since it is evaluated.
 x_geometry() {
-  [ "$1" = 0 ] && grep -q '^WIDTH=' "$x_try_out" && grep -q '^HEIGHT=' "$x_try_out" &&
-    ! grep -qvE '^(WINDOW|X|Y|WIDTH|HEIGHT|SCREEN)=-?[0-9]+$' "$x_try_out"
+  [ "$1" = 0 ] && x_each_line '(WINDOW|X|Y|WIDTH|HEIGHT|SCREEN)=-?[0-9]+' || return 1
+  local names=" ${x_lines[*]%%=*} "
+  [[ $names == *" WIDTH "* && $names == *" HEIGHT "* ]]
 }
 # A picture written to the file x_picture.
 x_pictured() { [ "$1" = 0 ] && [ -s "$x_picture" ]; }
@@ -134,7 +179,7 @@ await_window() {
   local other="${2:-}" ids id
   x_begin $(($1 * 1000))
   window=""
-  while [ "$(x_left)" -gt 0 ]; do
+  while x_left; do
     if x_try x_found xdotool search --onlyvisible --name '^Kestro$'; then
       ids="$x_out"
       for id in $ids; do

@@ -248,15 +248,12 @@ int host_open_regular(const char* path, int flags)
                               file_step::open, place.shown);
             return -1;
         }
-        struct stat opened;
-        if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            close(fd);
+        const file_opened opened = file_check_opened(fd, place);
+        if (opened == file_opened::replaced)
+            continue;
+        if (opened == file_opened::not_regular) {
             file_note_refusal(file_refusal::not_regular, EINVAL, file_step::open, place.shown);
             return -1;
-        }
-        if (!dos_same_file(opened, place.st)) {
-            close(fd);
-            continue;
         }
         // Reads of the file itself may wait as usual.
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -397,15 +397,12 @@ int host_open_for_change(const char* path, int flags)
                 refused(file_refusal::failed, errno, file_step::open, place.shown);
             return -1;
         }
-        struct stat opened;
-        if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            close(fd);
+        const file_opened opened = file_check_opened(fd, place);
+        if (opened == file_opened::replaced)
+            continue;
+        if (opened == file_opened::not_regular) {
             refused(file_refusal::not_regular, EINVAL, file_step::open, place.shown);
             return -1;
-        }
-        if (place.there && !dos_same_file(opened, place.st)) {
-            close(fd);
-            continue;
         }
         if (emptied && place.there && ftruncate(fd, 0) != 0) {
             const int error = errno;

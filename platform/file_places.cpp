@@ -328,3 +328,17 @@ bool file_place_unchanged(const file_place& place)
         return false;
     return place.there && dos_same_file(now, place.st);
 }
+
+file_opened file_check_opened(int fd, const file_place& place)
+{
+    struct stat opened;
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        close(fd);
+        return file_opened::not_regular;
+    }
+    if (place.there && !dos_same_file(opened, place.st)) {
+        close(fd);
+        return file_opened::replaced;
+    }
+    return file_opened::found;
+}

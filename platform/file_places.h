@@ -88,6 +88,13 @@ void file_clear_outcome();
 // Whether the file at the place is still the one the walk found.
 bool file_place_unchanged(const file_place& place);
 
+// What an open at the place gave: the very file the walk found (or, where
+// nothing stood, a regular file made there), something that is not a
+// regular file, or another file put there since. The descriptor is closed
+// unless it is the file.
+enum class file_opened : uint8_t { found, not_regular, replaced };
+file_opened file_check_opened(int fd, const file_place& place);
+
 // Tests change what stands on the path just after the walk reached it, as
 // another user would change it.
 extern void (*file_place_after_walk)(const file_place& place);

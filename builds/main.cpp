@@ -178,10 +178,8 @@ int kestro_main()
     // A data folder behind a link to what is not the link owner's: nothing
     // there is the game's to use, so nothing is changed at all.
     if (locked == plat_tree_lock_result::refused) {
-        const file_outcome& o = file_last_outcome();
-        dos_print(("\nThe data folder lies behind " + dos_printable(o.link) + ", a link to " + dos_printable(o.file) +
-                   ", which is not the link owner's: the link is left as it is, and this run ends here without "
-                   "changing anything.\n")
+        dos_print(("\nThe data folder lies " + game_file_refused_link() +
+                   ": the link is left as it is, and this run ends here without changing anything.\n")
                       .c_str());
         return failed_start();
     }

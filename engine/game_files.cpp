@@ -67,10 +67,7 @@ std::string cause_of(const file_outcome& o, int error)
     switch (o.refusal) {
     case file_refusal::not_regular: return "it is not a regular file";
     case file_refusal::another_user: return "it belongs to another user";
-    case file_refusal::link_to_another:
-    case file_refusal::link_into_folder:
-    case file_refusal::folder_link_to_another: return "it is " + refused_link(o);
-    default: return std::strerror(error);
+    default: return is_link_refusal(o.refusal) ? "it is " + refused_link(o) : std::strerror(error);
     }
 }
 
@@ -173,5 +170,7 @@ std::string game_file_cause()
 {
     return cause_of(file_last_outcome(), file_last_outcome().error);
 }
+
+std::string game_file_refused_link() { return refused_link(file_last_outcome()); }
 
 bool game_file_first_report(const std::string& key) { return !already_reported(key); }

@@ -28,6 +28,10 @@ void game_file_forget_reports();
 // belongs to another user", "it could not be written (No space left on
 // device)"), for a line of the caller's own.
 std::string game_file_cause();
+// The link the last refusal left as it is, in words ("a link to ..., a file
+// that is not the link owner's", "behind ..., a link to ..., which is not
+// the link owner's"); "" when the last refusal was not a link's.
+std::string game_file_refused_link();
 // Whether a report of the caller's own (by its key) is the first this run:
 // a failure met again and again is told once.
 bool game_file_first_report(const std::string& key);

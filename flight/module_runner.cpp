@@ -26,7 +26,6 @@
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
 #include "platform/command.h"
-#include "platform/dos_path.h"
 #include "platform/platform.h"
 
 char goes_internal_command[GOES_INTERNAL_COMMAND_BYTES];
@@ -310,8 +309,7 @@ void goes_run_module(const char* format, ...)
     const bool x_flag = (line[0] == 'x' || line[0] == 'X') && (line[1] == 0 || line[1] == ' ');
     if (run) {
         const std::string directory = program_directory();
-        const std::string output = console ? dos_host_path(OUTPUT_FILE) : std::string();
-        last_run = plat_run_command(line, directory.c_str(), console ? output.c_str() : nullptr,
+        last_run = plat_run_command(line, directory.c_str(), console ? OUTPUT_FILE : nullptr,
                                     console ? plat_command_kind::typed : plat_command_kind::internal);
         if (!last_run.started)
             write_failure_text(last_run.error);

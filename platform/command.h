@@ -31,7 +31,8 @@ extern std::string plat_command_interpreter;
 
 // Runs line through the interpreter (-c) with directory as its working
 // directory, standard input from /dev/null and standard output to
-// output_path, created or truncated (null, or a file that cannot be opened:
+// output_path (a game's name or a host path, judged as every change to a
+// file is), created or truncated (null, or a file that cannot be opened:
 // /dev/null; anything but a regular file under the name: not run, error
 // EINVAL). Standard error stays the program's own; no other descriptor of
 // the program is passed on, and every signal has its default handling in

@@ -239,24 +239,15 @@ int host_open_regular(const char* path, int flags)
         }
         if (dos_before_open != nullptr)
             dos_before_open(place.shown);
-        const int fd = openat(place.folder.fd, place.name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int fd = file_open_found(place, flags);
         if (fd < 0) {
-            if (errno == ELOOP || errno == ENOENT)
+            if (errno == ELOOP || errno == ENOENT || errno == EAGAIN)
                 continue;
             const int error = errno == EISDIR ? EINVAL : errno;
             file_note_refusal(error == EINVAL ? file_refusal::not_regular : file_refusal::unreadable, error,
                               file_step::open, place.shown);
             return -1;
         }
-        const file_opened opened = file_check_opened(fd, place);
-        if (opened == file_opened::replaced)
-            continue;
-        if (opened == file_opened::not_regular) {
-            file_note_refusal(file_refusal::not_regular, EINVAL, file_step::open, place.shown);
-            return -1;
-        }
-        // Reads of the file itself may wait as usual.
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         return fd;
     }
     // Replaced at every look: not a file to open now.

@@ -45,8 +45,6 @@ uint64_t random_number()
 
 uint64_t (*dos_temporary_number)() = random_number;
 
-uid_t file_actor() { return geteuid(); }
-
 bool file_write_all(int fd, const void* data, size_t size)
 {
     const char* bytes = static_cast<const char*>(data);
@@ -87,31 +85,13 @@ std::string shown_beside(const file_place& place, const std::string& name)
     return place.shown.substr(0, place.shown.size() - place.name.size()) + name;
 }
 
-// Opens what stands at the place without following a link, without
-// waiting on a FIFO and without becoming a terminal's; -1 unless it is the
-// very file the walk found.
-int open_found(const file_place& place, int flags)
-{
-    const int fd = openat(place.folder.fd, place.name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat opened;
-    if (fstat(fd, &opened) != 0 || !dos_same_file(opened, place.st)) {
-        close(fd);
-        errno = EAGAIN;
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
 // A file the game cannot read may hold what it has not seen: it is
 // neither emptied, replaced nor removed.
 bool readable(const file_place& place)
 {
     if (const int injected = dos_injected_error_for(place.st))
         return refused(file_refusal::unreadable, injected, file_step::open, place.shown);
-    const int fd = open_found(place, O_RDONLY);
+    const int fd = file_open_found(place, O_RDONLY);
     if (fd < 0)
         return refused(file_refusal::unreadable, errno, file_step::open, place.shown);
     close(fd);
@@ -312,7 +292,7 @@ bool replace_at(const file_place& place, const void* data, size_t size, file_des
 // Reads the whole file found.
 bool read_found(const file_place& place, std::string& bytes)
 {
-    file_descriptor fd(open_found(place, O_RDONLY));
+    file_descriptor fd(file_open_found(place, O_RDONLY));
     if (fd.fd < 0)
         return refused(file_refusal::unreadable, errno, file_step::open, place.shown);
     char buffer[65536];
@@ -387,21 +367,15 @@ int host_open_for_change(const char* path, int flags)
             open_flags |= O_CREAT | O_EXCL;
         else
             open_flags &= ~O_CREAT;
-        const int fd = openat(place.folder.fd, place.name.c_str(), open_flags, 0644);
+        const int fd = file_open_found(place, open_flags);
         if (fd < 0) {
-            if ((errno == EEXIST && !place.there) || errno == ELOOP || (errno == ENOENT && place.there))
+            if ((errno == EEXIST && !place.there) || errno == ELOOP || (errno == ENOENT && place.there) ||
+                errno == EAGAIN)
                 continue;
-            if (errno == EISDIR || errno == ENXIO)
+            if (errno == EISDIR || errno == ENXIO || errno == EINVAL)
                 refused(file_refusal::not_regular, EINVAL, file_step::open, place.shown);
             else
                 refused(file_refusal::failed, errno, file_step::open, place.shown);
-            return -1;
-        }
-        const file_opened opened = file_check_opened(fd, place);
-        if (opened == file_opened::replaced)
-            continue;
-        if (opened == file_opened::not_regular) {
-            refused(file_refusal::not_regular, EINVAL, file_step::open, place.shown);
             return -1;
         }
         if (emptied && place.there && ftruncate(fd, 0) != 0) {
@@ -410,7 +384,6 @@ int host_open_for_change(const char* path, int flags)
             refused(file_refusal::failed, error, file_step::write, place.shown);
             return -1;
         }
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         return fd;
     }
     // Replaced at every look: not a file to change now.
@@ -635,15 +608,7 @@ bool remove_abandoned_temporary(int folder, const struct stat& folder_st, const 
     struct stat named;
     if (fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    file_judge_case c{};
-    c.actor = file_actor();
-    c.change = file_change::clean_up;
-    c.there = true;
-    c.regular = S_ISREG(named.st_mode);
-    c.owner = named.st_uid;
-    c.names = named.st_nlink;
-    c.folder_owner = folder_st.st_uid;
-    if (file_judge(c) != file_refusal::none)
+    if (file_judge(file_facts(file_change::clean_up, {}, &named, folder_st)) != file_refusal::none)
         return false;
     // Opened for writing where it can be: a network drive locks a file
     // exclusively only then.

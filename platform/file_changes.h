@@ -17,9 +17,6 @@
 #include "platform/file_judge.h"
 #include "platform/file_places.h"
 
-// The user the game changes files for: the user it runs as.
-uid_t file_actor();
-
 // Writes all the bytes, through interruptions; false (errno) on a failure.
 bool file_write_all(int fd, const void* data, size_t size);
 

@@ -66,10 +66,10 @@ struct walk_step {
     bool end_of_link = false;
 };
 
-// A link whose target the walk is inside.
+// A link whose target the walk is inside, and how the walk reached it.
 struct followed_link {
     uid_t owner;
-    std::string shown, target;
+    std::string shown;
 };
 
 // The system follows 40 links in one path; so does the walk.
@@ -154,7 +154,7 @@ walked follow_link(walk_state& w, const std::string& name, const struct stat& st
     if (file_judge_link(owners_of(w.inside), st.st_uid) != file_refusal::none)
         return refuse(at_last_name ? file_refusal::link_to_another : file_refusal::folder_link_to_another,
                       EPERM, w.inside.back().shown, link);
-    w.inside.push_back({st.st_uid, link, target});
+    w.inside.push_back({st.st_uid, link});
     w.steps.push_front({"", false, true});
     put_first(w.steps, target, false);
     if (target[0] == '/') {
@@ -261,15 +261,7 @@ walked walk_once(const std::string& start, const std::string& path, file_change 
     place.folder = std::move(w.folder);
     if (how == file_walk::to_folder)
         return walked::done;
-    file_judge_case c{};
-    c.actor = geteuid();
-    c.change = change;
-    c.links = place.links;
-    c.there = place.there;
-    c.regular = place.there && S_ISREG(place.st.st_mode);
-    c.owner = place.st.st_uid;
-    c.names = place.st.st_nlink;
-    c.folder_owner = place.folder_st.st_uid;
+    const file_judge_case c = file_facts(change, place.links, place.there ? &place.st : nullptr, place.folder_st);
     const file_refusal why = file_judge(c);
     if (why != file_refusal::none)
         return refuse(why, file_refusal_error(why), w.inside.empty() ? "" : w.inside.back().shown,
@@ -311,34 +303,60 @@ int file_folder_open(const std::string& start, const std::string& path)
     return fd;
 }
 
-std::string file_place_folder_path(const file_place& place)
+std::string file_descriptor_path(int fd)
 {
     char buffer[PATH_MAX];
-    const std::string handle = "/proc/self/fd/" + std::to_string(place.folder.fd);
+    const std::string handle = "/proc/self/fd/" + std::to_string(fd);
     const ssize_t n = readlink(handle.c_str(), buffer, sizeof buffer);
     if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer)
-        return place.shown;
+        return "";
     return std::string(buffer, static_cast<size_t>(n));
+}
+
+std::string file_place_folder_path(const file_place& place)
+{
+    const std::string path = file_descriptor_path(place.folder.fd);
+    return path.empty() ? place.shown : path;
+}
+
+uid_t file_actor() { return geteuid(); }
+
+file_judge_case file_facts(file_change change, const std::vector<uid_t>& links, const struct stat* st,
+                           const struct stat& folder)
+{
+    file_judge_case c{};
+    c.actor = file_actor();
+    c.change = change;
+    c.links = links;
+    c.there = st != nullptr;
+    c.regular = st != nullptr && S_ISREG(st->st_mode);
+    c.owner = st != nullptr ? st->st_uid : 0;
+    c.names = st != nullptr ? st->st_nlink : 0;
+    c.folder_owner = folder.st_uid;
+    return c;
 }
 
 bool file_place_unchanged(const file_place& place)
 {
     struct stat now;
-    if (fstatat(place.folder.fd, place.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
-        return false;
-    return place.there && dos_same_file(now, place.st);
+    return place.there && fstatat(place.folder.fd, place.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+           dos_same_file(now, place.st);
 }
 
-file_opened file_check_opened(int fd, const file_place& place)
+int file_open_found(const file_place& place, int flags)
 {
+    const int fd = openat(place.folder.fd, place.name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                          0644);
+    if (fd < 0)
+        return -1;
     struct stat opened;
-    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    const bool regular = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+    if (!regular || (place.there && !dos_same_file(opened, place.st))) {
         close(fd);
-        return file_opened::not_regular;
+        errno = regular ? EAGAIN : EINVAL;
+        return -1;
     }
-    if (place.there && !dos_same_file(opened, place.st)) {
-        close(fd);
-        return file_opened::replaced;
-    }
-    return file_opened::found;
+    // Reads and writes of the file itself may wait as usual.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }

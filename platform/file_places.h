@@ -73,9 +73,18 @@ bool file_place_find(const std::string& start, const std::string& path, file_cha
 // it for reading; -1 (file_last_outcome and errno) when refused or failed.
 int file_folder_open(const std::string& start, const std::string& path);
 
-// The full path of the folder a place holds, as the system names it now;
-// for messages.
+// The full path of what an open descriptor stands for, as the system names
+// it now ("" where it cannot be told); for messages.
+std::string file_descriptor_path(int fd);
+// The same of the folder a place holds.
 std::string file_place_folder_path(const file_place& place);
+
+// The user the game changes files for: the user it runs as.
+uid_t file_actor();
+// The facts the judge takes of a change of what stands at a name (st, or
+// nothing when null) in a folder, reached through links of these owners.
+file_judge_case file_facts(file_change change, const std::vector<uid_t>& links, const struct stat* st,
+                           const struct stat& folder);
 
 // What became of the last walk or change that was not made, reads too.
 const file_outcome& file_last_outcome();
@@ -88,12 +97,13 @@ void file_clear_outcome();
 // Whether the file at the place is still the one the walk found.
 bool file_place_unchanged(const file_place& place);
 
-// What an open at the place gave: the very file the walk found (or, where
-// nothing stood, a regular file made there), something that is not a
-// regular file, or another file put there since. The descriptor is closed
-// unless it is the file.
-enum class file_opened : uint8_t { found, not_regular, replaced };
-file_opened file_check_opened(int fd, const file_place& place);
+// Opens what stands at the place (flags as open(2)'s; a file created is
+// 0644 less the umask) without following a link, without waiting on a FIFO
+// and without becoming a terminal's, and gives it only when it is the very
+// file the walk found (or, where nothing stood, a regular file made now).
+// -1 otherwise: errno as the open gave it, EINVAL for anything but a
+// regular file, EAGAIN for another file put there since the walk.
+int file_open_found(const file_place& place, int flags);
 
 // Tests change what stands on the path just after the walk reached it, as
 // another user would change it.

@@ -89,7 +89,9 @@ plat_tree_lock_result plat_lock_game_tree(plat_tree_lock& lock)
         const bool link = why == file_refusal::folder_link_to_another || why == file_refusal::link_to_another;
         return link ? plat_tree_lock_result::refused : plat_tree_lock_result::unavailable;
     }
-    lock.data = resolved("/proc/self/fd/" + std::to_string(fd));
+    lock.data = file_descriptor_path(fd);
+    if (lock.data.empty())
+        lock.data = resolved(lock.data_in_tree);
     const int error = lock_folder(fd);
     if (error != 0) {
         close(fd);

@@ -159,7 +159,7 @@ bool quit_requested_step()
         surface_position_unsaved = 1;
         if (!surface_file_kept()) {
             const bool gone = game_file_remove(SURFACE_FILE_PATH) == 0 || errno == ENOENT ||
-                              host_read_refusal(dos_host_path(SURFACE_FILE_PATH).c_str()) != 0;
+                              host_read_refusal(SURFACE_FILE_PATH) != 0;
             if (gone)
                 debug_log(0, "The position could not be saved, so the visit ends: the next start is aboard the ship.");
             else

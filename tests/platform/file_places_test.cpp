@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,8 +21,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/dos_path.h"
@@ -432,26 +435,39 @@ exchange_trap lay_trap(const temp_game_tree& tree, uid_t owner, uid_t runner)
     return t;
 }
 
-// Exchanges mine/d and mine/e until stopped.
+// Exchanges mine/d and mine/e until stopped, in a process of its own: a
+// thread would still run when the runner's process is forked from this one,
+// and could hold a lock the forked child then waits on for good.
 struct exchanger {
-    std::atomic<bool> stop{false};
-    std::atomic<long> exchanges{0};
-    std::thread thread;
+    pid_t pid = -1;
+    // Counted by the loop's process, in memory both share.
+    std::atomic<long>* exchanges = nullptr;
     explicit exchanger(const std::string& mine)
     {
-        thread = std::thread([this, mine] {
-            const int folder = open(mine.c_str(), O_PATH | O_DIRECTORY);
-            while (!stop) {
+        void* shared = mmap(nullptr, sizeof(std::atomic<long>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
+                            -1, 0);
+        if (shared == MAP_FAILED)
+            return;
+        exchanges = new (shared) std::atomic<long>(0);
+        const int folder = open(mine.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        std::fflush(nullptr);
+        pid = fork();
+        if (pid == 0) {
+            for (;;)
                 if (renameat2(folder, "d", folder, "e", RENAME_EXCHANGE) == 0)
-                    ++exchanges;
-            }
-            close(folder);
-        });
+                    ++*exchanges;
+        }
+        close(folder);
     }
+    long count() const { return exchanges != nullptr ? exchanges->load() : 0; }
     ~exchanger()
     {
-        stop = true;
-        thread.join();
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (exchanges != nullptr)
+            munmap(exchanges, sizeof(std::atomic<long>));
     }
 };
 
@@ -488,7 +504,7 @@ TEST_F(places_fixture, a_folder_link_exchanged_under_roots_run_changes_nothing_o
     {
         exchanger loop(t.mine);
         EXPECT_EQ(changes_under_exchange(std::chrono::seconds(3)), 0) << "too few rounds to tell";
-        exchanges = loop.exchanges;
+        exchanges = loop.count();
     }
     EXPECT_GT(exchanges, 10);
     EXPECT_EQ(differences(before, state_of(t.secret)), "");
@@ -514,7 +530,7 @@ TEST_F(places_fixture, a_folder_link_exchanged_between_two_players_changes_nothi
             before = state_of(secret);
             loop = std::make_unique<exchanger>(t.mine);
         });
-    const long exchanges = loop ? static_cast<long>(loop->exchanges) : 0;
+    const long exchanges = loop ? loop->count() : 0;
     loop.reset();
     EXPECT_EQ(result, 0);
     EXPECT_GT(exchanges, 10);

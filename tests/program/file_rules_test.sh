@@ -97,15 +97,12 @@ for mode in 600 644; do
   as_player=()
   start "$tree" kestro
   # The start refuses to remove the buffer through the player's link; the
-  # frame loop follows at once.
-  for _ in $(seq 150); do
-    grep -q 'xbuff.txt is a link to' "$log" 2>/dev/null && break
-    kill -0 "$pid" 2>/dev/null || fail "root's run, mode $mode: the program ended during its start"
-    sleep 0.1
-  done
-  sleep 1
+  # frame loop follows.
+  await_state "$START_BOUND" "$pid" has_line "$log" 'xbuff.txt is a link to' ||
+    fail "root's run, mode $mode: the start did not refuse the buffer's link, or the program ended"
+  await_frame "$tree" "$pid" "root's run, mode $mode"
   kill -TERM "$pid"
-  await_end "$pid" 10 || fail "root's run, mode $mode: the program did not end within 10 seconds of SIGTERM"
+  await_end "$pid" "$END_BOUND" || fail "root's run, mode $mode: the program did not end within $END_BOUND seconds of SIGTERM"
   [ "$exit_status" = 2 ] || fail "root's run, mode $mode: exit status $exit_status, not 2"
   [ "$(cd "$roots" && sha256sum current buffer surface)" = "$before" ] || fail "root's run, mode $mode: root's files changed"
   [ "$(ls "$roots" | wc -l)" = 3 ] || fail "root's run, mode $mode: names were added beside root's files: $(ls "$roots")"
@@ -143,10 +140,8 @@ chmod 600 "$data/Current.BIN"
 rm -f "$log" "$data/Current.BIN.damaged"* "$data/Surface.BIN.damaged"*
 as_player=()
 start "$tree" kestro
-for _ in $(seq 150); do
-  grep -q 'is damaged' "$log" 2>/dev/null && break
-  sleep 0.1
-done
+await_state "$START_BOUND" "$pid" has_line "$log" 'is damaged' ||
+  fail "root's run over a damaged game: the damage was not reported, or the program ended"
 # The shown report waits for a key; the signal ends the wait and the run.
 end_by_sigterm "root's run over a damaged game"
 [ "$(cat "$data/Current.BIN.damaged")" = "a damaged game" ] || fail "the damaged game was not kept aside"

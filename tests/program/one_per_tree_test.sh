@@ -16,8 +16,9 @@ shown_root=$(realpath "$tree")
 
 # refused WHAT FROM SHOWN WATCHED...: with a program running, a start of
 # kestro and one of kestro-oo (those in FROM/bin) each end by themselves
-# within 10 seconds, say that another program runs on the game tree SHOWN,
-# and change nothing in the WATCHED folders.
+# through their start (within START_BOUND seconds), say that another
+# program runs on the game tree SHOWN, and change nothing in the WATCHED
+# folders.
 refused() {
   local first="$pid" what="$1" from="$2" shown="$3" program before after
   shift 3
@@ -25,7 +26,7 @@ refused() {
   for program in kestro kestro-oo; do
     [ -x "$from/bin/$program" ] || continue
     start "$from" "$program"
-    await_end "$pid" 10 || fail "$program started $what did not end by itself"
+    await_end "$pid" "$START_BOUND" || fail "$program started $what did not end by itself"
     [ "$exit_status" != 0 ] || fail "$program started $what ended with status 0"
     grep -qF "already running on the game tree $shown." "$work/$runs-$program.err" ||
       fail "$program started $what did not say why it ended, naming $shown"
@@ -73,13 +74,13 @@ tree="$work/one"
 
 # Killed with SIGKILL: nothing is left that keeps the next start out.
 kill -KILL "${started[0]}"
-await_end "${started[0]}" 5 || fail "SIGKILL did not end the program"
+await_end "${started[0]}" "$END_BOUND" || fail "SIGKILL did not end the program"
 start_to_frame_loop "$tree" kestro
 echo "a start after SIGKILL runs"
 
 # A program running a module.
 kill -TERM "$pid"
-await_end "$pid" 10 || fail "SIGTERM did not end the program"
+await_end "$pid" "$END_BOUND" || fail "SIGTERM did not end the program"
 touch "$tree/data/x-stay"
 start_to_frame_loop "$tree" kestro
 module_processes "$tree"
@@ -90,12 +91,12 @@ clear_start_files
 
 # The program is gone, its module stays: the next start runs.
 kill -KILL "$pid"
-await_end "$pid" 5 || fail "SIGKILL did not end the program"
+await_end "$pid" "$END_BOUND" || fail "SIGKILL did not end the program"
 ended "$module" && fail "the module did not outlive the program"
 start_to_frame_loop "$tree" kestro
 ended "$module" && fail "the module ended before the next start had run"
 kill -TERM "$pid"
-await_end "$pid" 10 || fail "SIGTERM did not end the program"
+await_end "$pid" "$END_BOUND" || fail "SIGTERM did not end the program"
 [ "$exit_status" = 0 ] || fail "the start beside a lingering module ended with status $exit_status"
 echo "a start beside the module of a killed program runs"
 

@@ -40,10 +40,11 @@ new_tree() {
 # ../data/x.txt is not: taking the buffer away, it runs once. It takes away
 # the game state saved for it too, so that the one found later is the
 # shut-down's, and says that it ran; with ../data/x-stay there it stays,
-# with a child, until it is ended.
+# with a child, until it is ended (ten minutes, far past any bound of a
+# wait for the game's end).
 rm -f ../data/xbuff.txt ../data/Current.BIN
 if [ -e ../data/x-stay ]; then
-  sleep 60 &
+  sleep 600 &
   echo $$ $! > ../data/x-ran.tmp
 else
   echo $$ > ../data/x-ran.tmp
@@ -99,19 +100,28 @@ start() {
 # place, has reached its frame loop. Its start-up removes the buffer; laid
 # down again once, it makes the watchdog run the module x at a frame.
 await_frame_loop() {
-  for _ in $(seq 150); do
-    [ -e "$1/data/xbuff.txt" ] || break
-    kill -0 "$2" 2>/dev/null || fail "the program ended during its start"
-    sleep 0.1
-  done
-  [ -e "$1/data/xbuff.txt" ] && fail "the start-up did not remove the watchdog's buffer"
+  local waited
+  await_state "$START_BOUND" "$2" test ! -e "$1/data/xbuff.txt"
+  waited=$?
+  [ $waited = 2 ] && fail "the program ended during its start"
+  [ $waited = 1 ] && fail "the start-up did not remove the watchdog's buffer within $START_BOUND seconds"
   : > "$1/data/xbuff.txt"
-  for _ in $(seq 150); do
-    [ -e "$1/data/x-ran" ] && return 0
-    kill -0 "$2" 2>/dev/null || fail "the program ended before its frame loop"
-    sleep 0.1
-  done
-  fail "the watchdog did not run the module x"
+  await_state "$START_BOUND" "$2" test -e "$1/data/x-ran"
+  waited=$?
+  [ $waited = 2 ] && fail "the program ended before its frame loop"
+  [ $waited = 1 ] && fail "the watchdog did not run the module x within $START_BOUND seconds"
+  return 0
+}
+
+# await_frame TREE PID WHAT: the program, past its start-up, has run a frame
+# of its loop since this call (await_request_taken): unlike the module x,
+# whose run saves the game first, the request file changes nothing else.
+await_frame() {
+  await_request_taken "$1" "$2" "$START_BOUND"
+  case $? in
+    1) fail "$3: no frame of the loop took the request file within $START_BOUND seconds" ;;
+    2) fail "$3: the program ended before a frame of its loop" ;;
+  esac
 }
 
 # start_to_frame_loop TREE PROGRAM: starts the program and waits until it
@@ -127,7 +137,8 @@ start_to_frame_loop() {
 # module and module_child.
 module_processes() {
   module="" module_child=""
-  for _ in $(seq 50); do
+  local until=$((SECONDS + START_BOUND))
+  while [ $SECONDS -lt $until ]; do
     { read -r module module_child < "$1/data/x-ran"; } 2>/dev/null
     [ -n "$module_child" ] && break
     sleep 0.1
@@ -151,10 +162,10 @@ new_saves_tree() {
 }
 
 # end_by_sigterm WHAT: a SIGTERM ends the running program through its save
-# within 10 seconds, with status 0.
+# (within END_BOUND seconds), with status 0.
 end_by_sigterm() {
   kill -TERM "$pid"
-  await_end "$pid" 10 || fail "$1: the program did not end within 10 seconds of SIGTERM"
+  await_end "$pid" "$END_BOUND" || fail "$1: the program did not end within $END_BOUND seconds of SIGTERM"
   [ "$exit_status" = 0 ] || fail "$1: exit status $exit_status"
 }
 

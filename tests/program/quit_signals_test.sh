@@ -11,10 +11,10 @@ source "$(dirname "$0")/program_common.sh"
 start_blocked="${2:-}"
 [ -x "$start_blocked" ] || { echo "no start_blocked helper at $start_blocked"; exit 1; }
 
-# expect_saved_exit WHAT: the program ended within 10 seconds with status 0,
-# leaving a whole game state of its shut-down.
+# expect_saved_exit WHAT: the program ended (within END_BOUND seconds) with
+# status 0, leaving a whole game state of its shut-down.
 expect_saved_exit() {
-  await_end "$pid" 10 || fail "$1: the program did not end within 10 seconds"
+  await_end "$pid" "$END_BOUND" || fail "$1: the program did not end within $END_BOUND seconds"
   [ "$exit_status" = 0 ] || fail "$1: exit status $exit_status"
   local size
   size=$(stat -c %s "$tree/data/Current.BIN" 2>/dev/null || echo none)
@@ -35,7 +35,7 @@ start_to_frame_loop "$tree" kestro
 module_processes "$tree"
 kill -HUP "$pid"
 expect_saved_exit "SIGHUP while a module runs"
-left=$(await_ended 5 "$module" "$module_child") || fail "the module outlived the game after SIGHUP: $left"
+left=$(await_ended "$END_BOUND" "$module" "$module_child") || fail "the module outlived the game after SIGHUP: $left"
 rm -f "$tree/data/x-stay"
 
 # Started as nohup starts it: the hang-up is not for this program.
@@ -46,7 +46,12 @@ pid=$!
 started+=("$pid")
 await_frame_loop "$tree" "$pid"
 kill -HUP "$pid"
-await_end "$pid" 2 && fail "SIGHUP ended a program started with hang-ups ignored (status $exit_status)"
+# Two frames of its loop after the hang-up: one taken for a quit would
+# have ended the loop at the first.
+for _ in 1 2; do
+  await_request_taken "$tree" "$pid" "$START_BOUND" ||
+    fail "SIGHUP ended a program started with hang-ups ignored, or held its loop"
+done
 kill -TERM "$pid"
 expect_saved_exit "SIGTERM after an ignored SIGHUP"
 
@@ -90,16 +95,12 @@ printf 'short' > "$tree/data/Current.BIN"
 rm -f "$tree/ZEBdebug.log" "$tree/data/Current.BIN.damaged"
 exec 5> >(exit 0)
 reader=$!
-await_ended 5 "$reader" >/dev/null || fail "the pipe's reader did not end"
+await_ended "$END_BOUND" "$reader" >/dev/null || fail "the pipe's reader did not end"
 "$tree/bin/kestro" 2>&5 &
 pid=$!
 started+=("$pid")
 exec 5>&-
-for _ in $(seq 150); do
-  grep -q "is damaged" "$tree/ZEBdebug.log" 2>/dev/null && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
+await_state "$START_BOUND" "$pid" has_line "$tree/ZEBdebug.log" "is damaged"
 if ! kill -0 "$pid" 2>/dev/null; then
   wait "$pid"
   fail "the program ended at its first report with standard error on a closed pipe (status $?)"

@@ -30,12 +30,11 @@ every_log_line_on_stderr() {
 }
 # await_log_line LINE WHAT: the line reaches the debug log while the program runs.
 await_log_line() {
-  for _ in $(seq 150); do
-    [ "$(count "$log" "$1")" -ge 1 ] 2>/dev/null && return 0
-    kill -0 "$pid" 2>/dev/null || fail "$2: the program ended before it reported '$1'"
-    sleep 0.1
-  done
-  fail "$2: '$1' did not reach the debug log"
+  await_state "$START_BOUND" "$pid" has_line "$log" "$1"
+  case $? in
+    1) fail "$2: '$1' did not reach the debug log within $START_BOUND seconds" ;;
+    2) fail "$2: the program ended before it reported '$1'" ;;
+  esac
 }
 # await_start_up PROGRAM: started with ../data/xbuff.txt in place, the
 # program is past the start-up step that removes it; sets pid.
@@ -43,12 +42,11 @@ await_start_up() {
   rm -f "$data/x-ran" "$data/x.txt"
   : > "$data/xbuff.txt"
   start "$tree" kestro
-  for _ in $(seq 150); do
-    [ -e "$data/xbuff.txt" ] || return 0
-    kill -0 "$pid" 2>/dev/null || fail "the program ended during its start"
-    sleep 0.1
-  done
-  fail "the start-up did not remove the watchdog's buffer"
+  await_state "$START_BOUND" "$pid" test ! -e "$data/xbuff.txt"
+  case $? in
+    1) fail "the start-up did not remove the watchdog's buffer within $START_BOUND seconds" ;;
+    2) fail "the program ended during its start" ;;
+  esac
 }
 
 # 1. Reports that are only logged: a folder under the restart marker's name
@@ -111,7 +109,7 @@ set_up_unsaved() {
 # expect_unsaved_end WHAT SAVES: status 2, the report SAVES times in the log
 # and on standard error, one screen, and the saved game as it was.
 expect_unsaved_end() {
-  await_end "$pid" 10 || fail "$1: the program did not end within 10 seconds"
+  await_end "$pid" "$END_BOUND" || fail "$1: the program did not end within $END_BOUND seconds"
   [ "$exit_status" = 2 ] || fail "$1: exit status $exit_status, not 2"
   [ "$(count "$log" "$said")" = "$2" ] || fail "$1: the report is $(count "$log" "$said") times in the log, not $2"
   [ "$(count "$(err)" "$said")" = "$2" ] || fail "$1: the report is not $2 times on standard error"
@@ -139,7 +137,7 @@ for signal in INT HUP; do
   for kind in withheld failed; do
     set_up_unsaved "$kind"
     await_start_up
-    sleep 1
+    await_frame "$tree" "$pid" "$kind save, SIG$signal"
     kill -"$signal" "$pid"
     expect_unsaved_end "$kind save, SIG$signal" 1
   done
@@ -150,16 +148,16 @@ chmod 755 "$locked"
 # 4. A start that fails holds its text screen, and says that a key ends it.
 mv "$data/supports.qxt" "$work/supports.qxt"
 start "$tree" kestro
-for _ in $(seq 100); do
-  [ "$(count "$(err)" "Press any key to exit.")" = 1 ] && break
-  kill -0 "$pid" 2>/dev/null || fail "a failed start: the program ended without holding its screen"
-  sleep 0.1
-done
+await_state "$START_BOUND" "$pid" has_line "$(err)" "Press any key to exit."
+case $? in
+  1) fail "a failed start: it did not say within $START_BOUND seconds that a key ends its screen" ;;
+  2) fail "a failed start: the program ended without holding its screen" ;;
+esac
 said=$(tr -d '\r' < "$(err)" | grep -Fx -A1 "Load error.")
 [ "$said" = $'Load error.\nPress any key to exit.' ] || fail "a failed start: said '$said'"
 kill -0 "$pid" 2>/dev/null || fail "a failed start: the screen was not held"
 kill -TERM "$pid"
-await_end "$pid" 5 || fail "a failed start: SIGTERM did not end the held screen"
+await_end "$pid" "$END_BOUND" || fail "a failed start: SIGTERM did not end the held screen"
 [ "$exit_status" = 1 ] || fail "a failed start: exit status $exit_status, not 1"
 mv "$work/supports.qxt" "$data/supports.qxt"
 echo "a failed start says that a key ends its screen, and ends with status 1"

@@ -60,7 +60,8 @@ hold_lock() {
   local ready="$work/locked${1//\//.}"
   ( exec 9<"$1" && flock -x 9 && : > "$ready" && exec sleep 60 ) &
   strays+=("$!")
-  for _ in $(seq 50); do
+  local until=$((SECONDS + START_BOUND))
+  while [ $SECONDS -lt $until ]; do
     [ -e "$ready" ] && return 0
     sleep 0.1
   done

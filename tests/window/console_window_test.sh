@@ -18,8 +18,7 @@ cp "$state" "$state.away"
 stand_at_console
 
 start
-# The onboard boot countdown runs for about three seconds.
-sleep 5
+await_boot
 focus
 xdotool type --delay 120 "probe"
 sleep 0.3
@@ -27,12 +26,9 @@ xdotool key --clearmodifiers Return
 # The game marks the file "(UNKNOWN MODULE)" before the module runs and the
 # module's output then replaces it: the file is read until it holds the
 # greeting, not until it holds anything.
-output=""
-for _ in $(seq 50); do
-  output=$(cat "$tree/data/GOESfile.TXT" 2>/dev/null)
-  [ "$output" = "GREETINGS FROM THE PROBE MODULE" ] && break
-  sleep 0.1
-done
+greeted() { [ "$(cat "$tree/data/GOESfile.TXT" 2>/dev/null)" = "GREETINGS FROM THE PROBE MODULE" ]; }
+await_state "$START_BOUND" "$game_pid" greeted
+output=$(cat "$tree/data/GOESfile.TXT" 2>/dev/null)
 echo "GOESfile.TXT: ${output:-nothing}"
 [ "$output" = "GREETINGS FROM THE PROBE MODULE" ] || fail "the module typed at the console did not fill the output file"
 kill -0 "$game_pid" 2>/dev/null || fail "the program ended after the module ran"
@@ -40,32 +36,32 @@ kill -0 "$game_pid" 2>/dev/null || fail "the program ended after the module ran"
 # F1 (handed on by the console): the overlay's heading band (rows 35..43) and
 # list area (rows 45..167) are lit across, the black panel above the band
 # (rows 10..30) hides the view.
-sleep 0.5
+help_shown() {
+  band=$(lit_share 12 36 296 7)
+  list=$(lit_share 12 50 296 110)
+  above=$(lit_share 12 10 296 20)
+  [ -n "$band" ] && [ -n "$list" ] && [ -n "$above" ] &&
+    awk -v a="$band" -v b="$list" -v c="$above" 'BEGIN { exit !(a > 0.9 && b > 0.9 && c < 0.02) }'
+}
 xdotool key --clearmodifiers F1
-sleep 1
-screenshot
-band=$(lit_share 12 36 296 7)
-list=$(lit_share 12 50 296 110)
-above=$(lit_share 12 10 296 20)
+await_picture "$window" "$shot" "$START_BOUND" "the help overlay" help_shown
+shown=$?
 echo "help overlay lit shares: band ${band:-none}, list ${list:-none}, above ${above:-none}"
-if [ -z "$band" ] || [ -z "$list" ] || [ -z "$above" ] ||
-   ! awk -v a="$band" -v b="$list" -v c="$above" 'BEGIN { exit !(a > 0.9 && b > 0.9 && c < 0.02) }'; then
-  fail "F1 did not show the help overlay"
-fi
+[ $shown = 0 ] || fail "F1 did not show the help overlay" "$x_failure"
 stop
 
 # Away from the console, "b" leaves the next gallery picture.
 cp "$state.away" "$state"
 start
-sleep 5
+await_boot
 focus
 xdotool key --clearmodifiers b
-picture=""
-for _ in $(seq 50); do
+pictured() {
   picture=$(ls "$tree/GALLERY" 2>/dev/null | head -n 1)
-  [ -n "$picture" ] && [ "$(stat -c %s "$tree/GALLERY/$picture")" = 65078 ] && break
-  sleep 0.1
-done
+  [ -n "$picture" ] && [ "$(stat -c %s "$tree/GALLERY/$picture")" = 65078 ]
+}
+picture=""
+await_state "$START_BOUND" "$game_pid" pictured
 stop
 [ -n "$picture" ] || fail "b left no picture"
 size=$(stat -c %s "$tree/GALLERY/$picture")

@@ -17,7 +17,7 @@ start_x_server 141 190
 
 SDL_AUDIODRIVER=dummy "$program" >"$out" 2>/dev/null &
 echo_pid=$!
-await_window 15 || { echo "FAIL: the window did not appear"; echo "$x_failure"; exit 1; }
+await_window 120 || { echo "FAIL: the window did not appear"; echo "$x_failure"; exit 1; }
 focus_window "$window" || { echo "FAIL: the window did not take the focus"; echo "$x_failure"; exit 1; }
 sleep 0.5
 
@@ -28,7 +28,8 @@ sleep 0.6
 xdotool key --delay 20 Up F1 Delete Return BackSpace c ctrl+a alt+x shift+z
 sleep 0.6
 xdotool key Escape
-for _ in $(seq 50); do kill -0 "$echo_pid" 2>/dev/null || break; sleep 0.1; done
+until=$((SECONDS + 60))
+while kill -0 "$echo_pid" 2>/dev/null && [ $SECONDS -lt $until ]; do sleep 0.1; done
 if kill -0 "$echo_pid" 2>/dev/null; then echo "FAIL: Escape did not end the key echo"; cat "$out"; exit 1; fi
 echo_pid=""
 

@@ -10,10 +10,7 @@ labels="$tree/data/starmap3.map"
 start_x_server 141 190
 
 # A first run leaves a game state with the clock of now.
-start
-sleep 1
-stop
-[ "$(stat -c %s "$state" 2>/dev/null)" = 436 ] || fail "no game state to seed"
+seed_state
 
 # The ship at a star that is also the remote target (a star, kind 1), its
 # lattice cell known on both sides.
@@ -30,24 +27,22 @@ open(path, 'wb').write(b)
 EOF
 
 start
-# The boot countdown runs for about three seconds.
-sleep 5
+await_boot
 focus
+# Each menu key is taken before the next comes.
 for k in 2 8 6; do
   xdotool key --clearmodifiers "$k"
-  sleep 0.3
+  frames_pass "the menu key $k"
 done
 xdotool type --delay 120 "vega"
-sleep 0.3
+frames_pass "the name typed"
 xdotool key --clearmodifiers Return
 # A quit ends the game at the end of its frame, with any keys it has not
-# taken yet left unread: the game stops a second after the label file has
-# grown (time enough for a second record, which would be a fault).
-for _ in $(seq 100); do
-  [ "$(stat -c %s "$labels")" != 10 ] && break
-  sleep 0.1
-done
-sleep 1
+# taken yet left unread: the game stops some frames after the label file
+# has grown (time enough for a second record, which would be a fault).
+grown() { [ "$(stat -c %s "$labels")" != 10 ]; }
+await_state "$START_BOUND" "$game_pid" grown || fail "the label file did not grow"
+for _ in 1 2 3; do frames_pass "after the label was written"; done
 stop
 
 size=$(stat -c %s "$labels")

@@ -10,17 +10,16 @@ source "$(dirname "$0")/window_common.sh"
 start_x_server 241 290
 
 start
-# The onboard boot countdown runs for about three seconds.
-sleep 5
+await_boot
 focus
 xdotool mousemove --window "$window" $((WIDTH / 2)) $((HEIGHT / 2))
-sleep 0.3
+frames_pass "the pointer moved"
 xdotool key --clearmodifiers r
-sleep 0.5
+frames_pass "R typed"
 xdotool click --repeat 2 --delay 90 3
-sleep 1
+frames_pass "the double click"
 xdotool key --clearmodifiers Escape
-if ! await_exit 5; then
+if ! await_exit "$END_BOUND"; then
   echo "Escape did not end the program: a pick was still pending"
   stop
 fi

@@ -11,14 +11,15 @@ program="$tree/bin/kestro-nf"
 start_x_server 391 440
 
 start
-# The onboard boot countdown runs for about three seconds.
-sleep 5
+await_boot
 focus
-for key in 5 6 9; do
+# Each key is taken before the next comes; the last ends the program.
+for key in 5 6; do
   xdotool key --clearmodifiers "$key"
-  sleep 0.5
+  frames_pass "the key $key"
 done
-await_exit 10 || fail "kestro-nf did not quit after its lander was switched away"
+xdotool key --clearmodifiers 9
+await_exit "$END_BOUND" || fail "kestro-nf did not quit after its lander was switched away"
 [ "$exit_status" = 0 ] || fail "exit status $exit_status"
 [ "$(cat "$tree/data/restart.txt" 2>/dev/null)" = Y ] || fail "no restart marker"
 said=$(grep -F "The setting now asks for" "$log")

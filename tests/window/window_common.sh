@@ -10,6 +10,7 @@ tree=$(mktemp -d)
 lay_out_tree "$game" "$tree" kestro || { echo "no game tree at $tree"; exit 1; }
 program="$tree/bin/kestro"
 state="$tree/data/Current.BIN"
+plant_frame_counter "$tree"
 
 source "$(dirname "${BASH_SOURCE[0]}")/x_server.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/x_waits.sh"
@@ -35,7 +36,22 @@ fail() {
 start() {
   SDL_AUDIODRIVER=dummy "$program" 2>"$log" &
   game_pid=$!
-  await_window 15 || fail "the window did not appear" "$x_failure"
+  await_window "$START_BOUND" || fail "the window did not appear" "$x_failure"
+}
+# await_boot: the onboard boot countdown (55 frames from the first) is over:
+# the console and the menus take what is typed.
+await_boot() {
+  await_frames "$tree" "$game_pid" 60 "$START_BOUND" ||
+    fail "the program did not run 60 frames of its loop within $START_BOUND seconds, or ended"
+}
+# frames_pass WHAT: two frames of the space loop have run since this call,
+# so a key typed before it has been taken (at the end of a frame).
+frames_pass() {
+  local i
+  for i in 1 2; do
+    await_request_taken "$tree" "$game_pid" "$START_BOUND" ||
+      fail "$1: the loop ran no frame within $START_BOUND seconds, or the program ended"
+  done
 }
 # await_exit SECONDS: succeeds once the program has ended within that time,
 # leaving its exit status in exit_status.
@@ -43,15 +59,16 @@ await_exit() {
   await_end "$game_pid" "$1" || return 1
   game_pid=""
 }
-# stop: a signal ends the program through its shut-down within 5 seconds.
+# stop: a signal ends the program through its shut-down (within END_BOUND
+# seconds).
 stop() {
   kill -TERM "$game_pid"
-  await_exit 5 || fail "SIGTERM did not end the program"
+  await_exit "$END_BOUND" || fail "SIGTERM did not end the program"
 }
 # seed_state: a first run leaves a game state with the clock of now.
 seed_state() {
   start
-  sleep 1
+  frames_pass "the first run"
   stop
   [ "$(stat -c %s "$state" 2>/dev/null)" = 436 ] || fail "no game state to seed"
 }

@@ -18,6 +18,8 @@ done
 program="$tree/bin/kestro"
 state="$tree/data/Current.BIN"
 
+source "$(dirname "$0")/../support/program_run.sh"
+plant_frame_counter "$tree"
 source "$(dirname "$0")/x_server.sh"
 source "$(dirname "$0")/x_waits.sh"
 log=$(mktemp)
@@ -31,29 +33,37 @@ start_x_server 91 140
 # program said are shown.
 x_fail() { echo "FAIL: $1"; echo "$x_failure"; cat "$log"; exit 1; }
 
-# expect_clean_exit WHAT: the program ends within 5 seconds with status 0.
+# expect_clean_exit WHAT: the program ends (within END_BOUND seconds) with
+# status 0.
 expect_clean_exit() {
-  for _ in $(seq 50); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$game_pid" 2>/dev/null; then
-    echo "FAIL: $1 did not end the program within 5 seconds"; cat "$log"; exit 1
+  if ! await_end "$game_pid" "$END_BOUND"; then
+    echo "FAIL: $1 did not end the program within $END_BOUND seconds"; cat "$log"; exit 1
   fi
-  wait "$game_pid"; local status=$?
   game_pid=""
-  if [ "$status" -ne 0 ]; then
-    echo "FAIL: exit status $status after $1"; cat "$log"; exit 1
+  if [ "$exit_status" -ne 0 ]; then
+    echo "FAIL: exit status $exit_status after $1"; cat "$log"; exit 1
   fi
+}
+# await_shown WHAT CHECK...: the window shows WHAT (await_picture into shot).
+await_shown() {
+  local what="$1"
+  shift
+  await_picture "$window" "$shot" "$START_BOUND" "$what" "$@" || x_fail "the window did not show $what"
+}
+# frames_pass WHAT: two frames of the space loop have run since this call,
+# so a key typed before it has been taken (at the end of a frame).
+frames_pass() {
+  local i
+  for i in 1 2; do
+    await_request_taken "$tree" "$game_pid" "$START_BOUND" ||
+      x_fail "$1: the loop ran no frame within $START_BOUND seconds, or the program ended"
+  done
 }
 SDL_AUDIODRIVER=dummy "$program" 2>"$log" &
 game_pid=$!
 
-await_window 15 || x_fail "the window did not appear"
-sleep 1
-if ! kill -0 "$game_pid" 2>/dev/null; then
-  echo "FAIL: the program ended on its own"; cat "$log"; exit 1
-fi
+await_window "$START_BOUND" || x_fail "the window did not appear"
+frames_pass "the first start"
 
 window_geometry "$window" || x_fail "no geometry of the window"
 echo "window $window: ${WIDTH}x${HEIGHT}"
@@ -62,11 +72,9 @@ if [ $((WIDTH * 3)) -ne $((HEIGHT * 4)) ]; then
 fi
 
 # The screen is held for about three seconds after start, and the space
-# palette then fades in: a second after that, the sky shows its stars. Stars
-# count as non-black pixels in the view inside the HUD's bands (columns
-# 10..309, rows 10..181 of 320 x 200).
-sleep 4
-screenshot_of "$window" "$shot" || x_fail "no screenshot of the window"
+# palette then fades in: then the sky shows its stars. Stars count as
+# non-black pixels in the view inside the HUD's bands (columns 10..309, rows
+# 10..181 of 320 x 200).
 # lit_share X Y W H: the share of non-black pixels in a part of the picture
 # given in game pixels.
 lit_share() {
@@ -74,13 +82,17 @@ lit_share() {
   convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -colorspace Gray -threshold 4% \
     -format "%[fx:mean]" info: 2>/dev/null
 }
-lit=$(convert "$shot" -crop "$((WIDTH * 290 / 320))x$((HEIGHT * 160 / 200))+$((WIDTH * 15 / 320))+$((HEIGHT * 15 / 200))" \
-        +repage -colorspace Gray -threshold 4% -format "%[fx:mean*w*h]" info: 2>/dev/null)
-lit=${lit%.*}
+stars_shown() {
+  lit=$(convert "$shot" -crop "$((WIDTH * 290 / 320))x$((HEIGHT * 160 / 200))+$((WIDTH * 15 / 320))+$((HEIGHT * 15 / 200))" \
+          +repage -colorspace Gray -threshold 4% -format "%[fx:mean*w*h]" info: 2>/dev/null)
+  lit=${lit%.*}
+  [ -n "$lit" ] && [ "$lit" -ge 10 ]
+}
+lit=""
+await_picture "$window" "$shot" "$START_BOUND" "stars in the view" stars_shown
+shown=$?
 echo "lit pixels in the view: ${lit:-none}"
-if [ -z "$lit" ] || [ "$lit" -lt 10 ]; then
-  echo "FAIL: no stars in the view"; exit 1
-fi
+[ $shown = 0 ] || x_fail "no stars in the view"
 # The HUD frames the picture from the first frame: the top band's rows 7..9
 # and the left band's columns 7..9 (rows 20..170) are lit across it.
 top=$(lit_share 0 7 320 3)
@@ -92,21 +104,29 @@ fi
 
 focus_window "$window" || x_fail "the window did not take the focus"
 sleep 0.3
-# q opens the remote-target panel at the lower left; a second later its body
-# (colour 112 from x 11, rows 95..134) has unrolled well past x 30.
+# q opens the remote-target panel at the lower left; its body (colour 112
+# from x 11, rows 95..134) unrolls well past x 30.
 before=$(lit_share 12 96 18 38)
-xdotool key --clearmodifiers q
-sleep 1.5
-screenshot_of "$window" "$shot" || x_fail "no screenshot of the window after q"
-after=$(lit_share 12 96 18 38)
-echo "panel body lit share: before ${before:-none}, after ${after:-none}"
-if [ -z "$after" ] || ! awk -v a="$after" -v b="${before:-1}" 'BEGIN { exit !(a > 0.95 && b < 0.5) }'; then
-  echo "FAIL: q did not open the remote-target panel"; exit 1
+echo "panel body lit share before q: ${before:-none}"
+if [ -z "$before" ] || ! awk -v b="$before" 'BEGIN { exit !(b < 0.5) }'; then
+  echo "FAIL: the panel's place is lit before q"; exit 1
 fi
+# panel_lit MORE LESS: the panel's place is lit over MORE and under LESS.
+panel_lit() {
+  after=$(lit_share 12 96 18 38)
+  [ -n "$after" ] && awk -v a="$after" -v m="$1" -v l="$2" 'BEGIN { exit !(a > m && a < l) }'
+}
+xdotool key --clearmodifiers q
+after=""
+await_picture "$window" "$shot" "$START_BOUND" "the remote-target panel" panel_lit 0.95 2
+shown=$?
+echo "panel body lit share after q: ${after:-none}"
+[ $shown = 0 ] || x_fail "q did not open the remote-target panel"
 # The first Escape only closes the panel; once it has rolled up, the next
 # one ends the program.
 xdotool key --clearmodifiers Escape
-sleep 4
+await_shown "the panel rolled up" panel_lit -1 "$(awk -v b="$before" 'BEGIN { print b + 0.1 }')"
+frames_pass "the panel rolled up"
 xdotool key --clearmodifiers Escape
 expect_clean_exit Escape
 # Shut-down saved the game state whole.
@@ -118,8 +138,8 @@ fi
 # shut-down as well.
 SDL_AUDIODRIVER=dummy "$program" 2>"$log" &
 game_pid=$!
-await_window 15 || x_fail "the window did not appear for the second start"
-sleep 0.5
+await_window "$START_BOUND" || x_fail "the window did not appear for the second start"
+frames_pass "the second start"
 kill -TERM "$game_pid"
 expect_clean_exit SIGTERM
 size=$(stat -c %s "$state" 2>/dev/null || echo none)
@@ -140,18 +160,20 @@ printf '\001' | dd of="$state" bs=1 seek=23 conv=notrunc status=none
 printf '\001\000' | dd of="$state" bs=1 seek=25 conv=notrunc status=none
 SDL_AUDIODRIVER=dummy "$program" 2>"$log" &
 game_pid=$!
-await_window 15 || x_fail "the window did not appear for the third start"
-sleep 4
-screenshot_of "$window" "$shot" || x_fail "no screenshot of the window with the display"
+await_window "$START_BOUND" || x_fail "the window did not appear for the third start"
 window_geometry "$window" || x_fail "no geometry of the window with the display"
-middle=$(convert "$shot" -crop "$((WIDTH * 192 / 320))x$((HEIGHT * 90 / 200))+$((WIDTH * 64 / 320))+$((HEIGHT * 60 / 200))" \
-           +repage -colorspace Gray -threshold 4% -format "%[fx:mean*w*h]" info: 2>/dev/null)
-middle=${middle%.*}
 needed=$((600 * WIDTH * HEIGHT / 64000))
+display_shown() {
+  middle=$(convert "$shot" -crop "$((WIDTH * 192 / 320))x$((HEIGHT * 90 / 200))+$((WIDTH * 64 / 320))+$((HEIGHT * 60 / 200))" \
+             +repage -colorspace Gray -threshold 4% -format "%[fx:mean*w*h]" info: 2>/dev/null)
+  middle=${middle%.*}
+  [ -n "$middle" ] && [ "$middle" -ge "$needed" ]
+}
+middle=""
+await_picture "$window" "$shot" "$START_BOUND" "the onboard display" display_shown
+shown=$?
 echo "lit pixels in the middle of the view with the flight control page: ${middle:-none} (needed $needed)"
-if [ -z "$middle" ] || [ "$middle" -lt "$needed" ]; then
-  echo "FAIL: the onboard display does not show in the middle of the view"; exit 1
-fi
+[ $shown = 0 ] || x_fail "the onboard display does not show in the middle of the view"
 kill -TERM "$game_pid"
 expect_clean_exit "SIGTERM with the display shown"
 # A planted game: a game state (written by the game's own writer) whose
@@ -167,19 +189,11 @@ if [ -n "$plant" ]; then
   fi
   SDL_AUDIODRIVER=dummy "$program" 2>"$log" &
   game_pid=$!
-  await_window 15 || x_fail "the window did not appear for the surface visit"
-  # The space palette fades out and the surface fades in, about two seconds.
-  sleep 4
-  if ! kill -0 "$game_pid" 2>/dev/null; then
-    echo "FAIL: the program ended on its own on the surface"; cat "$log"; exit 1
-  fi
+  await_window "$START_BOUND" || x_fail "the window did not appear for the surface visit"
   window_geometry "$window" || x_fail "no geometry of the surface view's window"
-  screenshot_of "$window" "$shot" || x_fail "no screenshot of the surface"
-  colours=$(convert "$shot" -crop "${WIDTH}x$((HEIGHT / 2))+0+$((HEIGHT / 2))" +repage -format "%k" info: 2>/dev/null)
-  echo "distinct colours in the lower half of the surface view: ${colours:-none}"
-  if [ -z "$colours" ] || [ "$colours" -lt 8 ]; then
-    echo "FAIL: no ground in the lower half of the surface view"; exit 1
-  fi
+  # The space palette fades out and the surface fades in, about two seconds
+  # on a quiet machine. The lower half of the view shows the ground: many
+  # colours.
   # Sky above the horizon and ground below it are two separate groups of
   # colours: a patch of sky high on the left (clear of the pod's locator line
   # in the middle) against a patch of ground low on the left (clear of the
@@ -188,21 +202,34 @@ if [ -n "$plant" ]; then
   # the ground is in colours the sky does not have.
   patch_colours() { convert "$shot" -crop "$1" +repage -format %c histogram:info:- 2>/dev/null |
                       sed -n 's/^ *\([0-9]*\):.*\(#[0-9A-Fa-f]\{6\}\).*/\1 \2/p' | sort -rn; }
-  sky_patch=$(patch_colours "$((WIDTH * 40 / 100))x$((HEIGHT * 42 / 100))+$((WIDTH * 5 / 100))+$((HEIGHT * 8 / 100))")
-  ground_patch=$(patch_colours "$((WIDTH * 35 / 100))x$((HEIGHT * 11 / 100))+$((WIDTH * 5 / 100))+$((HEIGHT * 82 / 100))")
   # share A B: per cent of patch A's pixels whose colour is one of those of patch B.
   share() { awk 'NR == FNR { seen[$2] = 1; next } { all += $1; if ($2 in seen) both += $1 }
                  END { print (all ? int(100 * both / all) : 100) }' <(echo "$2") <(echo "$1"); }
-  sky_top=$(echo "$sky_patch" | head -n 1)
-  ground_top=$(echo "$ground_patch" | head -n 1)
-  ground_in_sky=$(share "$ground_patch" "$sky_patch")
-  sky_top_in_ground=$(share "$ground_patch" "$sky_top")
-  ground_top_in_sky=$(share "$sky_patch" "$ground_top")
-  echo "ground pixels in sky colours: ${ground_in_sky}%; the sky's commonest colour in the ground:" \
-       "${sky_top_in_ground}%, the ground's in the sky: ${ground_top_in_sky}%"
-  if [ -z "$sky_patch" ] || [ -z "$ground_patch" ] || [ "$ground_in_sky" -ge 25 ] ||
-     [ "$sky_top_in_ground" -ge 10 ] || [ "$ground_top_in_sky" -ge 10 ]; then
-    echo "FAIL: sky and ground do not show as two groups of colours"; exit 1
+  surface_shown() {
+    colours=$(convert "$shot" -crop "${WIDTH}x$((HEIGHT / 2))+0+$((HEIGHT / 2))" +repage -format "%k" info: 2>/dev/null)
+    [ -n "$colours" ] && [ "$colours" -ge 8 ] || return 1
+    sky_patch=$(patch_colours "$((WIDTH * 40 / 100))x$((HEIGHT * 42 / 100))+$((WIDTH * 5 / 100))+$((HEIGHT * 8 / 100))")
+    ground_patch=$(patch_colours "$((WIDTH * 35 / 100))x$((HEIGHT * 11 / 100))+$((WIDTH * 5 / 100))+$((HEIGHT * 82 / 100))")
+    sky_top=$(echo "$sky_patch" | head -n 1)
+    ground_top=$(echo "$ground_patch" | head -n 1)
+    ground_in_sky=$(share "$ground_patch" "$sky_patch")
+    sky_top_in_ground=$(share "$ground_patch" "$sky_top")
+    ground_top_in_sky=$(share "$sky_patch" "$ground_top")
+    [ -n "$sky_patch" ] && [ -n "$ground_patch" ] && [ "$ground_in_sky" -lt 25 ] &&
+      [ "$sky_top_in_ground" -lt 10 ] && [ "$ground_top_in_sky" -lt 10 ]
+  }
+  colours="" ground_in_sky="" sky_top_in_ground="" ground_top_in_sky=""
+  await_picture "$window" "$shot" "$START_BOUND" "ground below sky" surface_shown
+  shown=$?
+  echo "distinct colours in the lower half of the surface view: ${colours:-none}"
+  echo "ground pixels in sky colours: ${ground_in_sky:-none}%; the sky's commonest colour in the ground:" \
+       "${sky_top_in_ground:-none}%, the ground's in the sky: ${ground_top_in_sky:-none}%"
+  if [ $shown != 0 ]; then
+    if ! kill -0 "$game_pid" 2>/dev/null; then
+      echo "FAIL: the program ended on its own on the surface"; cat "$log"; exit 1
+    fi
+    if [ -z "$colours" ] || [ "$colours" -lt 8 ]; then x_fail "no ground in the lower half of the surface view"; fi
+    x_fail "sky and ground do not show as two groups of colours"
   fi
   focus_window "$window" || x_fail "the window did not take the focus"
   sleep 0.3
@@ -211,20 +238,27 @@ if [ -n "$plant" ]; then
   # parts are gone afterwards and the picture already in the gallery stays
   # as it was.
   printf 'a picture of the player' > "$tree/GALLERY/00000000.BMP"
-  xdotool key --clearmodifiers slash
-  sleep 1.5
-  xdotool key --clearmodifiers Delete
-  sleep 1.5
   # bmp_field FILE OFFSET: the little-endian 16-bit field at OFFSET.
   bmp_field() { od -An -tu2 -j"$2" -N2 "$1" | tr -d ' '; }
-  wide=""; plain=""
-  for f in "$tree"/GALLERY/*.BMP; do
-    [ "$(basename "$f")" = 00000000.BMP ] && continue
-    case "$(bmp_field "$f" 18)x$(bmp_field "$f" 22)x$(od -An -tu1 -j28 -N1 "$f" | tr -d ' ')" in
-      916x200x8) [ "$(stat -c %s "$f")" = 184278 ] && wide="$f" ;;
-      320x200x8) plain="$f" ;;
-    esac
-  done
+  # gallery_holds KIND: the gallery holds a new picture of that kind (wide,
+  # plain) and no panorama's parts; sets wide and plain.
+  gallery_holds() {
+    local f
+    wide=""; plain=""
+    for f in "$tree"/GALLERY/*.BMP; do
+      [ "$(basename "$f")" = 00000000.BMP ] && continue
+      case "$(bmp_field "$f" 18)x$(bmp_field "$f" 22)x$(od -An -tu1 -j28 -N1 "$f" | tr -d ' ')" in
+        916x200x8) [ "$(stat -c %s "$f")" = 184278 ] && wide="$f" ;;
+        320x200x8) plain="$f" ;;
+      esac
+    done
+    [ -n "${!1}" ] && ! ls "$tree"/GALLERY/WIDE* >/dev/null 2>&1
+  }
+  # Delete comes once the panorama is in the gallery.
+  xdotool key --clearmodifiers slash
+  await_state "$START_BOUND" "$game_pid" gallery_holds wide
+  xdotool key --clearmodifiers Delete
+  await_state "$START_BOUND" "$game_pid" gallery_holds plain
   echo "gallery after '/' and Delete: $(ls "$tree/GALLERY" | tr '\n' ' ')"
   if [ -z "$wide" ]; then
     echo "FAIL: '/' did not leave a 916 x 200 8-bit picture in the gallery"; cat "$log"; exit 1

@@ -215,3 +215,26 @@ screenshot_of() {
   rm -f "$2"
   x_retry "${3:-10}" "a picture of window $1" x_pictured import -window "$1" "$2"
 }
+
+# await_picture WINDOW FILE SECONDS WHAT CHECK...: pictures of the window are
+# taken into FILE until CHECK (a command that looks at FILE) accepts one,
+# within that time. What a window shows comes frames after what brought it
+# about, and a busy machine makes the frames slow: a picture is looked at
+# again and again, not once after a pause. A picture CHECK rejects is noted
+# as such.
+await_picture() {
+  local window="$1" file="$2" seconds="$3" what="$4"
+  shift 4
+  x_picture="$file"
+  x_begin $((seconds * 1000))
+  while x_left; do
+    rm -f "$file"
+    if x_try x_pictured import -window "$window" "$file"; then
+      "$@" && { x_end; return 0; }
+      x_note "a picture not showing $what"
+    fi
+    sleep 0.2
+  done
+  x_end "a picture of window $window showing $what"
+  return 1
+}

@@ -59,6 +59,8 @@ case "$step" in
   garbled) printf 'WINDOW=1\nWIDTH=640\nHEIGHT=480\necho surprise\n' ;;
   unreadable) echo "import-im6.q16: unable to read X window image \`0x400002': Success @ error/xwd.c/ReadXWDImage/256." >&2; exit 1 ;;
   write) printf 'picture' > "$last" ;;
+  # A picture that shows the word given.
+  draw\ *) printf '%s' "${step#draw }" > "$last" ;;
   *) echo "stand-in: no step $step" >&2; exit 99 ;;
 esac
 FAKE
@@ -162,6 +164,9 @@ only the first program's window|ids_100|100|100|xdotool search --onlyvisible --n
 only a notice on standard output|says_Defaulting_to_search_window_name,_class,_and_classname|||standard output: Defaulting to search window name, class, and classname
 TABLE
 
+# shows WORD: the stand-in's last picture shows the word.
+shows() { [ "$(< "$fake/shot")" = "$1" ]; }
+
 # The other waits. Table: name | subcommand | plan | wait | status wanted |
 # a line of its report when it fails.
 while IFS='|' read -r name sub steps wait want seen; do
@@ -192,6 +197,9 @@ the window list after a notice on standard output|search|says_Defaulting_to_sear
 the window list after a blank line|search|says_ ids_5_6|kestro_windows $found_within && [ "$x_out" = $'5\n6' ]|0|
 the window list after ids with a notice among them|search|says_5\nDefaulting_to_search_window_name,_class,_and_classname\n6 ids_5_6|kestro_windows $found_within && [ "$x_out" = $'5\n6' ]|0|
 the window list never made|search|xerror|kestro_windows $fail_after|1|BadWindow
+a picture showing it after failures and pictures that do not|import|unreadable draw_dark xerror draw_dim draw_ready|await_picture 42 "$fake/shot" $found_within "the word ready" shows ready && shows ready|0|
+a picture never showing it|import|draw_dark|await_picture 42 "$fake/shot" $fail_after "the word ready" shows ready|1|a picture not showing the word ready
+no picture taken, none accepted|import|unreadable|await_picture 42 "$fake/shot" $fail_after "the word ready" true|1|unable to read X window image
 TABLE
 
 [ "$failures" = 0 ] || { echo "$failures checks failed"; exit 1; }

@@ -215,7 +215,7 @@ TEST_F(tree_lock_fixture, only_another_holder_counts_as_taken)
         plat_tree_lock first, second;
         EXPECT_EQ(plat_lock_game_tree(first), c.result);
         EXPECT_EQ(first.error, c.error);
-        EXPECT_EQ(first.fd, -1);
+        EXPECT_FALSE(first.locked);
         EXPECT_EQ(plat_lock_game_tree(second), c.result);
         if (c.error == EINTR) {
             EXPECT_GT(plat_tree_lock_tries, 1);
@@ -244,9 +244,10 @@ TEST_F(tree_lock_fixture, a_process_the_game_started_does_not_hold_the_tree)
     const start_case cases[] = {
         {"a module that leaves a process behind",
          [&] {
-             const std::string bin = tree.path("bin");
+             const int bin = open(tree.path("bin").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
              plat_command_result r = plat_run_command("sleep 30 >/dev/null 2>&1 & echo $! > lingering.txt",
-                                                      bin.c_str(), nullptr, plat_command_kind::typed);
+                                                      bin, nullptr, plat_command_kind::typed);
+             close(bin);
              if (!r.started || r.status != 0)
                  return pid_t{-1};
              return static_cast<pid_t>(std::atol(tree.read("bin/lingering.txt").c_str()));

@@ -79,7 +79,7 @@ int open_data_folder(plat_tree_lock& lock)
         return -1;
     const int fd = openat(place.folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
     if (fd >= 0)
-        lock.data_links = place.links;
+        lock.data_links = place.followed;
     return fd;
 }
 

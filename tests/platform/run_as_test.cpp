@@ -232,6 +232,33 @@ TEST(run_as, the_owner_is_the_roots_and_a_third_users_data_folder_ends_the_run)
     }
 }
 
+// Every link the walk to the data folder followed counts, also one whose
+// target ended on the way: root's link that passes through a third user's
+// link to reach a folder of root's leads through what that user may change.
+TEST(run_as, a_third_users_link_on_the_way_to_the_data_folder_counts)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root changes user";
+    temp_game_tree tree;
+    ASSERT_EQ(0, chown(tree.root.c_str(), PLAYER, PLAYER));
+    ASSERT_EQ(0, rmdir(tree.path("data").c_str()));
+    ASSERT_EQ(0, mkdir(tree.path("GALLERY/thirds").c_str(), 0755));
+    ASSERT_EQ(0, chown(tree.path("GALLERY/thirds").c_str(), THIRD, THIRD));
+    ASSERT_EQ(0, mkdir(tree.path("GALLERY/kept").c_str(), 0755));
+    ASSERT_EQ(0, symlink("thirds", tree.path("GALLERY/hop").c_str()));
+    ASSERT_EQ(0, lchown(tree.path("GALLERY/hop").c_str(), THIRD, THIRD));
+    ASSERT_EQ(0, symlink("GALLERY/hop/../kept", tree.path("data").c_str()));
+    const int result = in_child([&] {
+        headless_set_program_path(tree.path("bin/kestro"));
+        plat_tree_lock lock;
+        if (plat_lock_game_tree(lock) != plat_tree_lock_result::held)
+            return 1;
+        uid_t foreign = 0, owner = 0;
+        return plat_foreign_data_owner(lock, foreign, owner) && foreign == THIRD && owner == PLAYER ? 0 : 2;
+    });
+    EXPECT_EQ(result, 0);
+}
+
 // What the start holds decides, not what stands at the paths by the time
 // the switch is made: a player who swaps the tree's data folder or the tree
 // itself after the start has opened them changes nothing of whose it is.

@@ -58,7 +58,11 @@ trigger_x() {
 
 # await_roots_x DATA PID WHAT: root's module x, run once more, has marked
 # its run in DATA.
-await_roots_x() { await "$2" "$3: root's module x runs from its held folder" test -e "$1/x-ran"; }
+await_roots_x() { await "$2" "$3: root's module x runs from its held folder" roots_x_ran "$1" "$3"; }
+roots_x_ran() {
+  no_player_run "$2"
+  [ -e "$1/x-ran" ]
+}
 
 # no_player_run WHAT: no player's program ran.
 no_player_run() {

@@ -17,6 +17,7 @@
 #include "flight/help_screen.h"
 #include "flight/module_runner.h"
 #include "flight/snapshot.h"
+#include "platform/tree_lock.h"
 #include "tests/support/space_setup.h"
 
 namespace {
@@ -24,6 +25,8 @@ namespace {
 // A throwaway game tree with a stub module and a support pack.
 struct bench_tree {
     std::string root, saved;
+    // The program's folder held, as the start holds it.
+    plat_tree_lock held;
     bench_tree()
     {
         char pattern[] = "/tmp/kestro-bench-XXXXXX";
@@ -34,6 +37,7 @@ struct bench_tree {
         prepare_space_frames();
         headless_set_program_path(root + "/bin/kestro");
         std::filesystem::current_path(root + "/bin");
+        plat_lock_game_tree(held);
         write("bin/stub", "#!/bin/sh\necho STUB MODULE OUTPUT\nprintf '\\001' > ../data/COMM.BIN\n");
         chmod((root + "/bin/stub").c_str(), 0755);
         write("data/supports.qxt", std::string(SUPPORT_PACK_BYTES, 'B'));

@@ -183,6 +183,21 @@ int kestro_main()
                       .c_str());
         return failed_start();
     }
+    // A run by root on a tree whose data folder (or the link to it) is a
+    // third user's would act for someone the tree does not name: it is that
+    // user's to run, and nothing is changed.
+    uid_t foreign = 0, owner = 0;
+    if (kestro_may_change_user && plat_foreign_data_owner(tree_lock, foreign, owner)) {
+        const std::string whose = plat_user_name(foreign);
+        const std::string told = owner == 0 ? ", not to root: " + whose + " runs the game there"
+                                            : ", not to the tree's owner " + plat_user_name(owner) +
+                                                  ": a run by root there would act for " + whose;
+        dos_print(("\nThe data folder " + dos_printable(tree_lock.data) + " of the game tree " +
+                   dos_printable(tree_lock.root) + ", or the link to it, belongs to " + whose + told +
+                   ", and this run by root ends here without changing anything.\n")
+                      .c_str());
+        return failed_start();
+    }
     // Root on a player's tree runs as the player before it changes
     // anything; the window is opened first, as whoever started the program
     // (the display may admit only them).
@@ -190,7 +205,7 @@ int kestro_main()
         plat_pump_events();
         std::string who;
         int error = 0;
-        const plat_run_as_result as = plat_run_as_tree_owner(tree_lock.data_in_tree, tree_lock.root, who, error);
+        const plat_run_as_result as = plat_run_as_tree_owner(tree_lock, who, error);
         if (as == plat_run_as_result::failed) {
             const std::string owner = dos_printable(who);
             dos_print(("\nThe game tree " + dos_printable(tree_lock.root) + " belongs to " + owner +

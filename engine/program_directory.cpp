@@ -4,6 +4,7 @@
 
 #include "engine/palette.h"
 #include "engine/video.h"
+#include "platform/command.h"
 #include "platform/dos_path.h"
 #include "platform/platform.h"
 
@@ -37,7 +38,10 @@ bool enter_program_directory()
         scratch[i] = 0; // cut the separator and the file name
     // (no separator: the path is used whole)
 
-    if (chdir(scratch) != 0) {
+    // The folder the start opened and holds, when it did: whatever stands
+    // at its path by now is not entered.
+    const int entered = plat_program_folder >= 0 ? fchdir(plat_program_folder) : chdir(scratch);
+    if (entered != 0) {
         dos_printf("\nCannot enter the program's directory %s.\n", dos_printable(scratch).c_str());
         return false;
     }

@@ -26,6 +26,8 @@
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
 #include "platform/command.h"
+#include "platform/dos_path.h"
+#include "platform/file_places.h"
 #include "platform/platform.h"
 
 char goes_internal_command[GOES_INTERNAL_COMMAND_BYTES];
@@ -60,13 +62,15 @@ bool x_failure_reported = false;
 
 plat_command_result last_run{true, 0, 0};
 
-std::string program_directory()
+// A program of the program's folder that others could have changed is not
+// run. Said for every typed line that names one; for x once, until it runs
+// again (it is tried once a game second).
+void report_refused_program(bool console)
 {
-    std::string path = plat_program_path();
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    if (last_run.refused_why.empty() || (!console && x_failure_reported))
+        return;
+    debug_log(0, "The program %s of the program's folder %s was not run: %s.", last_run.refused_program.c_str(),
+              dos_printable(file_descriptor_path(plat_program_folder)).c_str(), last_run.refused_why.c_str());
 }
 
 void write_failure_text(int error)
@@ -308,9 +312,9 @@ void goes_run_module(const char* format, ...)
 
     const bool x_flag = (line[0] == 'x' || line[0] == 'X') && (line[1] == 0 || line[1] == ' ');
     if (run) {
-        const std::string directory = program_directory();
-        last_run = plat_run_command(line, directory.c_str(), console ? OUTPUT_FILE : nullptr,
+        last_run = plat_run_command(line, plat_program_folder, console ? OUTPUT_FILE : nullptr,
                                     console ? plat_command_kind::typed : plat_command_kind::internal);
+        report_refused_program(console);
         if (!last_run.started)
             write_failure_text(last_run.error);
         else if (console && last_run.status == STATUS_NOT_FOUND && file_is_empty(OUTPUT_FILE)) {

@@ -19,22 +19,40 @@
 #include "platform/dos_path.h"
 #include "platform/file_changes.h"
 #include "platform/platform.h"
+#include "platform/run_as.h"
 
 extern char** environ;
 
 std::string plat_command_interpreter = "/bin/sh";
+int plat_program_folder = -1;
 
 namespace {
+
+// The shell's status for a command it did not find.
+constexpr int STATUS_NOT_FOUND = 127;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 // Where a command name ends: a blank or a sign that separates commands or
 // redirects them.
 bool ends_word(char c) { return is_blank(c) || std::strchr(";&|<>()", c) != nullptr; }
 
-bool is_executable_file(const std::string& path)
+bool is_executable_at(int folder, const char* name)
 {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+    return fstatat(folder, name, &st, 0) == 0 && S_ISREG(st.st_mode) && faccessat(folder, name, X_OK, AT_EACCESS) == 0;
+}
+
+// Whose a program may be: the user the game runs as, or root.
+bool owned_soundly(const struct stat& st) { return st.st_uid == geteuid() || st.st_uid == 0; }
+bool others_may_change(const struct stat& st) { return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+
+// "nobody, not root" or "nobody, neither player nor root".
+std::string owner_not_allowed(uid_t owner)
+{
+    const uid_t self = geteuid();
+    if (self == 0)
+        return plat_user_name(owner) + ", not to root";
+    return plat_user_name(owner) + ", neither to " + plat_user_name(self) + " nor to root";
 }
 
 // A program path as one shell word: './name' with any quote in the name
@@ -55,7 +73,7 @@ std::string quoted_program_path(const std::string& name)
 // The line handed to the shell: the first word replaced by the path of the
 // program it names in the directory, when it names one (always, for an
 // internal command); the rest exactly as given.
-std::string shell_line(const char* line, const char* directory, plat_command_kind kind)
+std::string shell_line(const char* line, int folder, plat_command_kind kind, plat_command_result& result)
 {
     const char* start = line;
     while (is_blank(*start))
@@ -66,11 +84,17 @@ std::string shell_line(const char* line, const char* directory, plat_command_kin
     std::string word(start, end);
     if (word.empty() || word.find('/') != std::string::npos)
         return line;
-    std::string found = plat_find_program(directory, word);
+    std::string found = plat_find_program(folder, word);
     if (found.empty()) {
         if (kind == plat_command_kind::typed)
             return line;
         found = word;
+    } else {
+        result.refused_why = plat_program_refusal(folder, found);
+        if (!result.refused_why.empty()) {
+            result.refused_program = dos_printable(found);
+            return "";
+        }
     }
     return std::string(line, start) + quoted_program_path(found) + end;
 }
@@ -158,19 +182,23 @@ int await_child(pid_t pid)
 
 } // namespace
 
-std::string plat_find_program(const char* directory, const std::string& name)
+std::string plat_find_program(int folder, const std::string& name)
 {
-    if (name.empty() || name == "." || name == "..")
+    if (folder < 0 || name.empty() || name == "." || name == "..")
         return {};
-    std::string dir = directory && *directory ? directory : ".";
-    if (is_executable_file(dir + "/" + name))
+    if (is_executable_at(folder, name.c_str()))
         return name;
-    DIR* d = opendir(dir.c_str());
-    if (!d)
+    // A folder that cannot be listed is searched for the exact name alone.
+    const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = listing >= 0 ? fdopendir(listing) : nullptr;
+    if (!d) {
+        if (listing >= 0)
+            close(listing);
         return {};
+    }
     std::string found;
     while (dirent* entry = readdir(d)) {
-        if (strcasecmp(entry->d_name, name.c_str()) == 0 && is_executable_file(dir + "/" + entry->d_name)) {
+        if (strcasecmp(entry->d_name, name.c_str()) == 0 && is_executable_at(folder, entry->d_name)) {
             found = entry->d_name;
             break;
         }
@@ -179,11 +207,41 @@ std::string plat_find_program(const char* directory, const std::string& name)
     return found;
 }
 
-plat_command_result plat_run_command(const char* line, const char* directory, const char* output_path,
+std::string plat_program_refusal(int folder, const std::string& name)
+{
+    struct stat held, entry, program;
+    if (fstat(folder, &held) != 0 || fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+        fstatat(folder, name.c_str(), &program, 0) != 0)
+        return std::string("it could not be looked at (") + std::strerror(errno) + ")";
+    // Whoever may change the folder may put any program under the name.
+    if (!owned_soundly(held))
+        return "the program's folder belongs to " + owner_not_allowed(held.st_uid);
+    if (others_may_change(held))
+        return "others than its owner may change the program's folder";
+    if (S_ISLNK(entry.st_mode) && !owned_soundly(entry))
+        return "it is a link that belongs to " + owner_not_allowed(entry.st_uid);
+    if (!owned_soundly(program))
+        return "it belongs to " + owner_not_allowed(program.st_uid);
+    if (others_may_change(program))
+        return "others than its owner may change it";
+    return "";
+}
+
+plat_command_result plat_run_command(const char* line, int folder, const char* output_path,
                                      plat_command_kind kind)
 {
     plat_command_result result{false, 0, -1};
-    const std::string command = shell_line(line ? line : "", directory, kind);
+    if (folder < 0) {
+        result.error = EBADF;
+        return result;
+    }
+    const std::string command = shell_line(line ? line : "", folder, kind, result);
+    if (!result.refused_why.empty()) {
+        // As for a missing module: nothing ran, the output is left alone.
+        result.started = true;
+        result.status = STATUS_NOT_FOUND;
+        return result;
+    }
 
     int out = open_output(output_path);
     if (out < 0) {
@@ -197,8 +255,9 @@ plat_command_result plat_run_command(const char* line, const char* directory, co
     posix_spawnattr_init(&attributes);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out, 1);
-    if (directory && *directory)
-        posix_spawn_file_actions_addchdir_np(&actions, directory);
+    // The folder held, not a path: a folder put at its name since runs
+    // nothing.
+    posix_spawn_file_actions_addfchdir_np(&actions, folder);
     // Nothing else the program holds open is the module's business.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 

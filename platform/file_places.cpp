@@ -125,6 +125,7 @@ struct walk_state {
     file_descriptor folder;
     std::string shown;
     std::vector<followed_link> inside;
+    std::vector<uid_t> followed;
     int links_followed = 0;
 };
 
@@ -155,6 +156,7 @@ walked follow_link(walk_state& w, const std::string& name, const struct stat& st
         return refuse(at_last_name ? file_refusal::link_to_another : file_refusal::folder_link_to_another,
                       EPERM, w.inside.back().shown, link);
     w.inside.push_back({st.st_uid, link});
+    w.followed.push_back(st.st_uid);
     w.steps.push_front({"", false, true});
     put_first(w.steps, target, false);
     if (target[0] == '/') {
@@ -258,6 +260,7 @@ walked walk_once(const std::string& start, const std::string& path, file_change 
         place.st = place.folder_st;
     }
     place.links = owners_of(w.inside);
+    place.followed = w.followed;
     place.folder = std::move(w.folder);
     if (how == file_walk::to_folder)
         return walked::done;

@@ -48,6 +48,10 @@ struct file_place {
     struct stat st {};
     // The owners of the links that lead to the file, outermost first.
     std::vector<uid_t> links;
+    // The owners of every link the walk followed, in the order met: those
+    // whose targets ended on the way too (for a walk to a folder, all that
+    // led to it).
+    std::vector<uid_t> followed;
 };
 
 enum class file_walk : uint8_t {

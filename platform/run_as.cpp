@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dos_path.h"
+
 extern char** environ;
 
 bool plat_account_of(uid_t user, plat_account& account)
@@ -36,18 +38,6 @@ bool plat_account_of(uid_t user, plat_account& account)
 }
 
 namespace {
-
-// The tree's owner as the tree itself says it, no link followed: a link
-// leads wherever its maker chose, and a player's link to a third user's
-// folder would make root's run that third user. A data folder of root's
-// (an earlier `sudo mkdir`) says nothing of whose tree it is; the root
-// folder then does.
-bool tree_owner(const std::string& data_path, const std::string& root_path, struct stat& owner)
-{
-    if (lstat(data_path.c_str(), &owner) == 0 && owner.st_uid != 0)
-        return true;
-    return lstat(root_path.c_str(), &owner) == 0;
-}
 
 // The group of nobody's processes where the system has no "nogroup".
 constexpr gid_t NO_GROUP = 65534;
@@ -109,17 +99,49 @@ void set_user_environment(const plat_account& account)
 
 } // namespace
 
-plat_run_as_result plat_run_as_tree_owner(const std::string& data_path, const std::string& root_path,
-                                          std::string& who, int& error)
+std::string plat_user_name(uid_t user)
+{
+    const passwd* entry = getpwuid(user);
+    return dos_printable(entry != nullptr ? entry->pw_name : std::to_string(user));
+}
+
+bool plat_foreign_data_owner(const plat_tree_lock& tree, uid_t& foreign, uid_t& owner)
+{
+    struct stat root;
+    if (geteuid() != 0 || tree.root_fd < 0 || fstat(tree.root_fd, &root) != 0)
+        return false;
+    owner = root.st_uid;
+    std::vector<uid_t> owners = tree.data_links;
+    struct stat data;
+    if (tree.fd >= 0 && fstat(tree.fd, &data) == 0)
+        owners.push_back(data.st_uid);
+    for (const uid_t user : owners)
+        if (user != owner && user != 0) {
+            foreign = user;
+            return true;
+        }
+    return false;
+}
+
+plat_run_as_result plat_run_as_tree_owner(const plat_tree_lock& tree, std::string& who, int& error)
 {
     error = 0;
     if (geteuid() != 0)
         return plat_run_as_result::unchanged;
-    struct stat folder;
-    if (!tree_owner(data_path, root_path, folder) || folder.st_uid == 0)
+    uid_t foreign = 0, owner = 0;
+    if (plat_foreign_data_owner(tree, foreign, owner)) {
+        who = plat_user_name(foreign);
+        error = EPERM;
+        return plat_run_as_result::failed;
+    }
+    // The tree's owner as the tree's root says it, from the handle the start
+    // holds: a data folder of root's (an earlier `sudo mkdir`) says nothing
+    // of whose tree it is.
+    struct stat root;
+    if (tree.root_fd < 0 || fstat(tree.root_fd, &root) != 0 || root.st_uid == 0)
         return plat_run_as_result::unchanged;
-    const uid_t owner = folder.st_uid;
-    const plat_account account = owner_account(owner, folder.st_gid, root_path);
+    owner = root.st_uid;
+    const plat_account account = owner_account(owner, root.st_gid, tree.root);
     const gid_t group = account.group;
     who = account.name;
     if (setgroups(account.groups.size(), account.groups.data()) != 0 || setresgid(group, group, group) != 0 ||

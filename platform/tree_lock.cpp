@@ -5,9 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 
+#include "platform/command.h"
 #include "platform/dos_path.h"
 #include "platform/file_places.h"
 #include "platform/platform.h"
@@ -28,12 +27,9 @@ std::string directory_of(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The path with every link and every ".." resolved where it can be.
-std::string resolved(const std::string& path)
-{
-    char buffer[PATH_MAX];
-    return realpath(path.c_str(), buffer) ? buffer : path;
-}
+// A held folder as a place to walk from: the system's name for the very
+// folder the descriptor holds, whatever stands at its path now.
+std::string held_folder(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // A lock interrupted at every try (a signal after another) is given up
 // after a few: the start goes on unguarded and can still be ended.
@@ -51,57 +47,84 @@ int lock_folder(int fd)
     }
 }
 
-} // namespace
-
-plat_tree_lock::~plat_tree_lock()
+void close_held(int& fd)
 {
     if (fd >= 0)
         close(fd);
+    fd = -1;
 }
+
+void release(plat_tree_lock& lock)
+{
+    if (lock.program_fd >= 0 && plat_program_folder == lock.program_fd)
+        plat_program_folder = -1;
+    close_held(lock.fd);
+    close_held(lock.program_fd);
+    close_held(lock.root_fd);
+    lock.locked = false;
+    lock.data_links.clear();
+    lock.root.clear();
+    lock.data.clear();
+    lock.error = 0;
+}
+
+// The data folder, walked to from the held program folder as the saves walk
+// to it (a link on the way judged); it must be read to find the saves' own
+// spellings in it, so it is opened for reading.
+int open_data_folder(plat_tree_lock& lock)
+{
+    file_place place;
+    if (!file_place_find(held_folder(lock.program_fd), "..\\DATA\\.", file_change::read, file_walk::to_folder,
+                         place))
+        return -1;
+    const int fd = openat(place.folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0)
+        lock.data_links = place.followed;
+    return fd;
+}
+
+} // namespace
+
+plat_tree_lock::~plat_tree_lock() { release(*this); }
 
 plat_tree_lock_result plat_lock_game_tree(plat_tree_lock& lock)
 {
-    if (lock.fd >= 0) {
-        close(lock.fd);
-        lock.fd = -1;
-    }
-    lock.error = 0;
+    release(lock);
     const std::string program = plat_program_path();
     if (program.empty()) {
         lock.error = ENOENT;
         return plat_tree_lock_result::unavailable;
     }
-    const std::string directory = directory_of(program);
-    // "..", not the path cut once more: the very directory that the game's
-    // relative paths go through from the program's directory.
-    lock.root = resolved(directory + "/..");
-    // The spelling the saves use, before any link is followed: whose the
-    // tree is is read from the tree itself.
-    lock.data_in_tree = dos_host_path_from(directory, "..\\DATA");
-    // The folder the saves go to, walked to as they walk to it (a link on
-    // the way judged); it must be read to find the saves' own spellings in
-    // it, so it can be opened for reading.
-    const int fd = file_folder_open(directory, "..\\DATA");
-    if (fd < 0) {
+    // The program's folder, walked to once and held: the modules are run
+    // from it, never from what stands at its name later.
+    lock.program_fd = file_folder_open("", directory_of(program));
+    if (lock.program_fd < 0) {
         lock.error = errno;
-        lock.data = resolved(lock.data_in_tree);
+        return plat_tree_lock_result::unavailable;
+    }
+    plat_program_folder = lock.program_fd;
+    // "..", not the path cut once more: the very folder that the game's
+    // relative paths go through from the program's folder.
+    lock.root_fd = openat(lock.program_fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    lock.root = lock.root_fd >= 0 ? file_descriptor_path(lock.root_fd) : directory_of(program) + "/..";
+    lock.fd = open_data_folder(lock);
+    if (lock.fd < 0) {
+        lock.error = errno;
+        lock.data = lock.root + "/data";
         const file_refusal why = file_last_outcome().refusal;
         const bool link = why == file_refusal::folder_link_to_another || why == file_refusal::link_to_another;
         return link ? plat_tree_lock_result::refused : plat_tree_lock_result::unavailable;
     }
-    lock.data = file_descriptor_path(fd);
-    if (lock.data.empty())
-        lock.data = resolved(lock.data_in_tree);
-    const int error = lock_folder(fd);
+    lock.data = file_descriptor_path(lock.fd);
+    const int error = lock_folder(lock.fd);
     if (error != 0) {
-        close(fd);
         // Only another holder is proof that a program runs there.
         if (error == EWOULDBLOCK)
             return plat_tree_lock_result::taken;
         lock.error = error;
         return plat_tree_lock_result::unavailable;
     }
-    lock.fd = fd;
+    lock.locked = true;
     return plat_tree_lock_result::held;
 }
 

@@ -1,17 +1,31 @@
-// One program at a time on a game tree. Two programs on one tree would write
-// over each other's files (the saves' temporary names, the label appends,
-// the debug log), so a start first takes the tree's lock: the system's own
-// lock on the tree's data folder, the folder every save goes to (..\DATA as
-// the game finds it from the program's directory). Two trees that share one
-// data folder through a link share its lock, and a root the player may not
-// list (mode 0711) still has its data folder locked. Nothing is created in
-// the tree; the system drops the lock with the process however it ends, a
-// crash or SIGKILL included; and no program the game starts gets it (the
-// descriptor is closed on exec).
+// The game tree, held from the start, and one program at a time on it.
+//
+// The start opens the tree once: the program's folder (found from
+// plat_program_path, walked as every game path is), the tree's root (the
+// folder above it) and the data folder (..\DATA from the program's folder,
+// every link on the way judged). Everything later is reached from these
+// handles: the program enters its folder by its handle, the console's
+// modules are looked up and run in it (plat_program_folder), and whose the
+// tree is is read from the root's and the data folder's handles. A folder
+// or the whole tree renamed or swapped afterwards changes nothing of this
+// run.
+//
+// Two programs on one tree would write over each other's files (the saves'
+// temporary names, the label appends, the debug log), so a start also takes
+// the tree's lock: the system's own lock on the tree's data folder, the
+// folder every save goes to. Two trees that share one data folder through a
+// link share its lock, and a root the player may not list (mode 0711) still
+// has its data folder locked. Nothing is created in the tree; the system
+// drops the lock with the process however it ends, a crash or SIGKILL
+// included; and no program the game starts gets it (the descriptors are
+// closed on exec).
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class plat_tree_lock_result : uint8_t {
     held,
@@ -27,33 +41,41 @@ enum class plat_tree_lock_result : uint8_t {
     refused
 };
 
-// The lock, held for as long as this lives.
+// The tree as the start opened it, and its lock, held for as long as this
+// lives.
 struct plat_tree_lock {
     plat_tree_lock() = default;
     ~plat_tree_lock();
     plat_tree_lock(const plat_tree_lock&) = delete;
     plat_tree_lock& operator=(const plat_tree_lock&) = delete;
 
+    // The data folder, opened for reading through the walk (-1 when it could
+    // not be: missing, refused, unreadable); locked when the result is held.
     int fd = -1;
-    // The tree's root as the player knows it (the directory above the
-    // program's), and the data folder with every link resolved, for a
-    // message.
+    bool locked = false;
+    // The owners of the links the walk to the data folder followed,
+    // outermost first (none: the data folder stands in the tree itself).
+    std::vector<uid_t> data_links;
+    // The program's folder, as the modules run from it, and the tree's root
+    // (the folder above it), -1 when not opened.
+    int program_fd = -1;
+    int root_fd = -1;
+    // For messages: the tree's root and the data folder as the system names
+    // them now.
     std::string root;
     std::string data;
-    // The data folder as it stands in the tree: a link there is not
-    // followed at its last step (who the tree's owner is).
-    std::string data_in_tree;
     // Why the lock is unavailable (errno); 0 otherwise.
     int error = 0;
 };
 
-// Takes the lock of the running program's game tree: its data folder, found
-// from the directory that holds the program (plat_program_path) as the
-// game's ..\DATA is once that directory is entered.
+// Opens the running program's game tree (its folder from plat_program_path)
+// and takes its lock. The program's folder held becomes plat_program_folder
+// until the lock goes.
 plat_tree_lock_result plat_lock_game_tree(plat_tree_lock& lock);
 
 // Where another program runs, for the refused start's message: the tree's
-// root, and the data folder too when it lies elsewhere (a link).
+// root, and the data folder too when it lies elsewhere (a link); escaped
+// for printing.
 std::string plat_tree_lock_place(const plat_tree_lock& lock);
 
 // Tests make the lock itself fail with this error (0: no fault), as a drive

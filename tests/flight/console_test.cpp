@@ -28,6 +28,7 @@
 #include "galaxy/targets.h"
 #include "platform/command.h"
 #include "platform/headless.h"
+#include "platform/tree_lock.h"
 #include "support/game_buffers.h"
 #include "support/game_state_records.h"
 #include "support/test_support.h"
@@ -36,6 +37,8 @@ namespace {
 
 struct console_fixture : ::testing::Test {
     temp_game_tree tree;
+    // The tree as the start holds it: the modules run from its program folder.
+    plat_tree_lock held;
 
     void SetUp() override
     {
@@ -67,6 +70,7 @@ struct console_fixture : ::testing::Test {
         invisible_stardrifter = 1;
         polarize = 0;
         headless_set_program_path(tree.path("bin/kestro"));
+        plat_lock_game_tree(held);
         hud_corner_signal = 0;
         terrain_filter = 0;
         seat_at_screen(0);

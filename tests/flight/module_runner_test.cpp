@@ -30,6 +30,7 @@
 #include "platform/dos_path.h"
 #include "platform/file_changes.h"
 #include "platform/headless.h"
+#include "platform/tree_lock.h"
 #include "support/space_setup.h"
 #include "support/test_support.h"
 
@@ -57,12 +58,15 @@ size_t count_lines(const std::string& text)
 
 struct runner_fixture : ::testing::Test {
     temp_game_tree tree;
+    // The tree as the start holds it: the modules run from its program folder.
+    plat_tree_lock held;
 
     void SetUp() override
     {
         ASSERT_EQ(0, chdir(tree.path("bin").c_str()));
         prepare_space_frames();
         headless_set_program_path(tree.path("bin/kestro"));
+        plat_lock_game_tree(held);
         debug_log_reset();
         plat_command_interpreter = "/bin/sh";
         set_line("");

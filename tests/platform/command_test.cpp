@@ -2,17 +2,21 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 
 #include "platform/command.h"
+#include "platform/file_places.h"
 #include "platform/headless.h"
 #include "support/test_support.h"
 
@@ -21,15 +25,20 @@ namespace {
 struct command_fixture : ::testing::Test {
     temp_game_tree tree;
     std::string bin, out;
+    // The program's folder as the start holds it.
+    int folder = -1;
 
     void SetUp() override
     {
         bin = tree.path("bin");
         out = tree.path("data/GOESfile.TXT");
         ASSERT_EQ(0, chdir(bin.c_str()));
+        folder = open(bin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folder, 0);
     }
     void TearDown() override
     {
+        close(folder);
         plat_command_interpreter = "/bin/sh";
         // A quit asked for by a test must not end the next one's commands.
         headless_reset();
@@ -42,7 +51,7 @@ struct command_fixture : ::testing::Test {
     }
     plat_command_result run(const char* line, plat_command_kind kind = plat_command_kind::typed)
     {
-        return plat_run_command(line, bin.c_str(), out.c_str(), kind);
+        return plat_run_command(line, folder, out.c_str(), kind);
     }
 };
 
@@ -102,8 +111,8 @@ TEST_F(command_fixture, a_module_of_the_directory_is_found_without_regard_to_cas
     EXPECT_EQ(tree.read("data/GOESfile.TXT"), "HI ONE TWO\n");
     EXPECT_EQ(run("  Hello X").status, 0);
     EXPECT_EQ(tree.read("data/GOESfile.TXT"), "HI X \n");
-    EXPECT_EQ(plat_find_program(bin.c_str(), "HELLO"), "hello");
-    EXPECT_EQ(plat_find_program(bin.c_str(), "HELL"), "");
+    EXPECT_EQ(plat_find_program(folder, "HELLO"), "hello");
+    EXPECT_EQ(plat_find_program(folder, "HELL"), "");
 }
 
 TEST_F(command_fixture, a_file_that_is_not_executable_is_no_module)
@@ -111,7 +120,7 @@ TEST_F(command_fixture, a_file_that_is_not_executable_is_no_module)
     tree.write("bin/notes", "#!/bin/sh\necho RAN\n");
     EXPECT_EQ(run("NOTES").status, 127);
     EXPECT_EQ(tree.read("data/GOESfile.TXT"), "");
-    EXPECT_EQ(plat_find_program(bin.c_str(), "notes"), "");
+    EXPECT_EQ(plat_find_program(folder, "notes"), "");
 }
 
 TEST_F(command_fixture, a_module_name_with_a_quote_runs_that_module)
@@ -143,12 +152,12 @@ TEST_F(command_fixture, an_internal_command_runs_only_the_program_of_the_directo
 
 TEST_F(command_fixture, without_an_output_file_the_command_still_runs)
 {
-    plat_command_result r = plat_run_command("echo RAN > ran.txt; echo LOST", bin.c_str(),
+    plat_command_result r = plat_run_command("echo RAN > ran.txt; echo LOST", folder,
                                               tree.path("nowhere/GOESfile.TXT").c_str(), plat_command_kind::typed);
     EXPECT_TRUE(r.started);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(tree.read("bin/ran.txt"), "RAN\n");
-    r = plat_run_command("echo DISCARDED", bin.c_str(), nullptr, plat_command_kind::typed);
+    r = plat_run_command("echo DISCARDED", folder, nullptr, plat_command_kind::typed);
     EXPECT_EQ(r.status, 0);
 }
 
@@ -285,6 +294,161 @@ TEST_F(command_fixture, a_quit_while_a_module_runs_ends_it_and_all_it_started)
         EXPECT_TRUE(process_ended(module)) << c.what;
         EXPECT_TRUE(process_ended(child)) << c.what;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The user nobody of Debian's base system, a player.
+constexpr uid_t PLAYER = 65534;
+
+// A program of the program's folder that anyone but the user the game runs
+// as (or root) could have changed would run whatever they put there as
+// this user: it is not run, and the line says why; a missing module's
+// status stands in for it. A sound one runs.
+TEST_F(command_fixture, a_program_others_could_change_is_not_run)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root hands files to another user";
+    ASSERT_EQ(0, mkdir(tree.path("elsewhere").c_str(), 0755));
+    struct program_case {
+        const char* what;
+        std::function<void()> make;
+        // Empty: the program runs.
+        const char* why;
+    };
+    const std::string x = tree.path("bin/x");
+    const program_case cases[] = {
+        {"root's program in root's folder", [] {}, ""},
+        {"root's link to root's program", [&] {
+             program("elsewhere/x", "echo RAN > ../bin/ran.txt\n");
+             ASSERT_EQ(0, unlink(x.c_str()));
+             ASSERT_EQ(0, symlink(tree.path("elsewhere/x").c_str(), x.c_str()));
+         }, ""},
+        {"the player's program", [&] { ASSERT_EQ(0, chown(x.c_str(), PLAYER, PLAYER)); },
+         "it belongs to nobody, not to root"},
+        {"a program its group may change", [&] { ASSERT_EQ(0, chmod(x.c_str(), 0775)); },
+         "others than its owner may change it"},
+        {"a program anyone may change", [&] { ASSERT_EQ(0, chmod(x.c_str(), 0757)); },
+         "others than its owner may change it"},
+        {"a folder of the player's", [&] { ASSERT_EQ(0, chown(bin.c_str(), PLAYER, PLAYER)); },
+         "the program's folder belongs to nobody, not to root"},
+        {"a folder its group may change", [&] { ASSERT_EQ(0, chmod(bin.c_str(), 02775)); },
+         "others than its owner may change the program's folder"},
+        {"the player's link to root's program", [&] {
+             program("elsewhere/x", "echo RAN > ../bin/ran.txt\n");
+             ASSERT_EQ(0, unlink(x.c_str()));
+             ASSERT_EQ(0, symlink(tree.path("elsewhere/x").c_str(), x.c_str()));
+             ASSERT_EQ(0, lchown(x.c_str(), PLAYER, PLAYER));
+         }, "it is a link that belongs to nobody, not to root"},
+        {"root's link to the player's program", [&] {
+             program("elsewhere/x", "echo RAN > ../bin/ran.txt\n");
+             ASSERT_EQ(0, chown(tree.path("elsewhere/x").c_str(), PLAYER, PLAYER));
+             ASSERT_EQ(0, unlink(x.c_str()));
+             ASSERT_EQ(0, symlink(tree.path("elsewhere/x").c_str(), x.c_str()));
+         }, "it belongs to nobody, not to root"},
+    };
+    for (const program_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(0, chown(bin.c_str(), 0, 0));
+        ASSERT_EQ(0, chmod(bin.c_str(), 0755));
+        unlink(x.c_str());
+        unlink(tree.path("bin/ran.txt").c_str());
+        program("bin/x", "echo RAN > ran.txt\n");
+        c.make();
+        for (plat_command_kind kind : {plat_command_kind::internal, plat_command_kind::typed}) {
+            tree.write("data/GOESfile.TXT", "(OLD CONTENT)");
+            const plat_command_result r = run("X", kind);
+            EXPECT_TRUE(r.started);
+            EXPECT_EQ(r.refused_why, c.why);
+            if (*c.why == 0) {
+                EXPECT_EQ(r.status, 0);
+                EXPECT_EQ(tree.read("bin/ran.txt"), "RAN\n");
+                EXPECT_EQ(tree.read("data/GOESfile.TXT"), "");
+            } else {
+                EXPECT_EQ(r.status, 127);
+                EXPECT_EQ(r.refused_program, "x");
+                EXPECT_FALSE(tree.exists("bin/ran.txt"));
+                // Nothing ran: the output is as it was.
+                EXPECT_EQ(tree.read("data/GOESfile.TXT"), "(OLD CONTENT)");
+            }
+            unlink(tree.path("bin/ran.txt").c_str());
+        }
+    }
+    ASSERT_EQ(0, chown(bin.c_str(), 0, 0));
+    ASSERT_EQ(0, chmod(bin.c_str(), 0755));
+    // A line whose first word is no program of the folder still goes to the
+    // shell as typed, from the held folder.
+    EXPECT_EQ(run("echo SHELL").status, 0);
+    EXPECT_EQ(tree.read("data/GOESfile.TXT"), "SHELL\n");
+}
+
+// The modules run from the folder held since the start: one renamed away
+// and another folder, or a link to one, put at its name runs nothing of the
+// newcomer's. The held folder's own program still runs where it went.
+TEST_F(command_fixture, a_folder_put_at_the_programs_folder_name_runs_nothing_of_its_own)
+{
+    program("bin/x", "echo RIGHT\n");
+    for (bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link at the name" : "a folder at the name");
+        ASSERT_EQ(0, rename(bin.c_str(), tree.path("bin.away").c_str()));
+        const std::string other = link ? tree.path("other") : bin;
+        ASSERT_EQ(0, mkdir(other.c_str(), 0755));
+        program(link ? "other/x" : "bin/x", "echo WRONG; touch \"$0.ran\"\n");
+        if (link) {
+            ASSERT_EQ(0, symlink(other.c_str(), bin.c_str()));
+        }
+        for (plat_command_kind kind : {plat_command_kind::internal, plat_command_kind::typed}) {
+            tree.write("data/GOESfile.TXT", "");
+            const plat_command_result r = run("x", kind);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(tree.read("data/GOESfile.TXT"), "RIGHT\n");
+            EXPECT_FALSE(tree.exists(link ? "other/x.ran" : "bin/x.ran"));
+        }
+        // The place as it was, for the next.
+        std::filesystem::remove_all(bin);
+        std::filesystem::remove_all(tree.path("other"));
+        ASSERT_EQ(0, rename(tree.path("bin.away").c_str(), bin.c_str()));
+    }
+}
+
+// The console's output goes where the walk from the game's name led, not
+// to whatever the path names when the file is opened: a data folder behind
+// a link the judge refuses gets nothing, and one swapped after the walk
+// gets nothing either.
+TEST_F(command_fixture, the_output_goes_only_where_the_walk_led)
+{
+    const char* const game_output = "..\\DATA\\GOESfile.TXT";
+    // Swapped between the walk and the open.
+    static std::string data, away;
+    data = tree.path("data");
+    away = tree.path("data.away");
+    file_place_after_walk = [](const file_place&) {
+        file_place_after_walk = nullptr;
+        rename(data.c_str(), away.c_str());
+        mkdir(data.c_str(), 0755);
+    };
+    plat_command_result r = plat_run_command("echo WALKED", folder, game_output, plat_command_kind::typed);
+    file_place_after_walk = nullptr;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(tree.exists("data/GOESfile.TXT"));
+    EXPECT_EQ(tree.read("data.away/GOESfile.TXT"), "WALKED\n");
+    std::filesystem::remove_all(data);
+    ASSERT_EQ(0, rename(away.c_str(), data.c_str()));
+
+    if (geteuid() != 0)
+        return;
+    // The player's link to a folder of root's as the data folder: refused,
+    // so the command's output goes nowhere, and the folder gets nothing.
+    ASSERT_EQ(0, rename(data.c_str(), tree.path("roots").c_str()));
+    unlink(tree.path("roots/GOESfile.TXT").c_str());
+    ASSERT_EQ(0, symlink(tree.path("roots").c_str(), data.c_str()));
+    ASSERT_EQ(0, lchown(data.c_str(), PLAYER, PLAYER));
+    r = plat_run_command("echo REFUSED; touch ran.txt", folder, game_output, plat_command_kind::typed);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(tree.exists("bin/ran.txt"));
+    EXPECT_FALSE(tree.exists("roots/GOESfile.TXT"));
 }
 
 } // namespace

@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "engine/program_directory.h"
 #include "platform/command.h"
 #include "platform/headless.h"
 #include "platform/tree_lock.h"
@@ -215,7 +217,7 @@ TEST_F(tree_lock_fixture, only_another_holder_counts_as_taken)
         plat_tree_lock first, second;
         EXPECT_EQ(plat_lock_game_tree(first), c.result);
         EXPECT_EQ(first.error, c.error);
-        EXPECT_EQ(first.fd, -1);
+        EXPECT_FALSE(first.locked);
         EXPECT_EQ(plat_lock_game_tree(second), c.result);
         if (c.error == EINTR) {
             EXPECT_GT(plat_tree_lock_tries, 1);
@@ -244,9 +246,10 @@ TEST_F(tree_lock_fixture, a_process_the_game_started_does_not_hold_the_tree)
     const start_case cases[] = {
         {"a module that leaves a process behind",
          [&] {
-             const std::string bin = tree.path("bin");
+             const int bin = open(tree.path("bin").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
              plat_command_result r = plat_run_command("sleep 30 >/dev/null 2>&1 & echo $! > lingering.txt",
-                                                      bin.c_str(), nullptr, plat_command_kind::typed);
+                                                      bin, nullptr, plat_command_kind::typed);
+             close(bin);
              if (!r.started || r.status != 0)
                  return pid_t{-1};
              return static_cast<pid_t>(std::atol(tree.read("bin/lingering.txt").c_str()));
@@ -288,6 +291,80 @@ TEST_F(tree_lock_fixture, a_process_the_game_started_does_not_hold_the_tree)
         // whoever adopts orphans.
         waitpid(lingering, nullptr, 0);
     }
+}
+
+// Whether two paths name one file now.
+bool same_file_as(int fd, const std::string& path)
+{
+    struct stat held, named;
+    return fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
+// The start opens its tree once: the program's folder (which the modules
+// run from and the program enters), the tree's root and the data folder.
+// The tree renamed away and another put at its name changes none of them.
+TEST_F(tree_lock_fixture, the_tree_is_held_as_the_start_opened_it)
+{
+    const std::string away = tree.root + ".away";
+    {
+        plat_tree_lock lock;
+        ASSERT_EQ(plat_lock_game_tree(lock), plat_tree_lock_result::held);
+        EXPECT_EQ(plat_program_folder, lock.program_fd);
+        EXPECT_TRUE(lock.data_links.empty());
+        ASSERT_EQ(0, rename(tree.root.c_str(), away.c_str()));
+        for (const char* folder : {"", "/bin", "/data"})
+            ASSERT_EQ(0, mkdir((tree.root + folder).c_str(), 0755));
+        EXPECT_TRUE(same_file_as(lock.program_fd, away + "/bin"));
+        EXPECT_TRUE(same_file_as(lock.root_fd, away));
+        EXPECT_TRUE(same_file_as(lock.fd, away + "/data"));
+        // The program enters the folder it holds, not the one at its path.
+        ASSERT_TRUE(enter_program_directory());
+        char here[PATH_MAX];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        EXPECT_EQ(std::string(here), real_path(away + "/bin"));
+    }
+    // Held no longer once the lock goes.
+    EXPECT_EQ(plat_program_folder, -1);
+    std::filesystem::remove_all(tree.root);
+    ASSERT_EQ(0, rename(away.c_str(), tree.root.c_str()));
+}
+
+// The links the walk to the data folder followed are kept with their
+// owners, for whose the tree is.
+TEST_F(tree_lock_fixture, the_links_to_the_data_folder_are_kept_with_their_owners)
+{
+    ASSERT_EQ(0, rename(tree.path("data").c_str(), tree.path("GALLERY/kept").c_str()));
+    ASSERT_EQ(0, symlink("GALLERY/hop", tree.path("data").c_str()));
+    ASSERT_EQ(0, symlink("kept", tree.path("GALLERY/hop").c_str()));
+    plat_tree_lock lock;
+    ASSERT_EQ(plat_lock_game_tree(lock), plat_tree_lock_result::held);
+    EXPECT_EQ(lock.data_links, (std::vector<uid_t>{geteuid(), geteuid()}));
+    EXPECT_TRUE(same_file_as(lock.fd, tree.path("GALLERY/kept")));
+}
+
+// A tree's name is printed escaped in the notice of another program: a
+// line break in it never starts a line of its own.
+TEST_F(tree_lock_fixture, the_place_of_another_program_prints_escaped)
+{
+    const std::string named = tree.root + "\nline";
+    const std::string escaped = real_path(tree.root) + "\\nline";
+    ASSERT_EQ(0, rename(tree.root.c_str(), named.c_str()));
+    headless_set_program_path(named + "/bin/kestro");
+    {
+        plat_tree_lock lock;
+        ASSERT_EQ(plat_lock_game_tree(lock), plat_tree_lock_result::held);
+        EXPECT_EQ(plat_tree_lock_place(lock), escaped);
+    }
+    // A data folder elsewhere is named too, escaped as well.
+    ASSERT_EQ(0, rename((named + "/data").c_str(), (named + "/GALLERY/da\nta").c_str()));
+    ASSERT_EQ(0, symlink("GALLERY/da\nta", (named + "/data").c_str()));
+    {
+        plat_tree_lock lock;
+        ASSERT_EQ(plat_lock_game_tree(lock), plat_tree_lock_result::held);
+        EXPECT_EQ(plat_tree_lock_place(lock), escaped + ": its data folder " + escaped + "/GALLERY/da\\nta is in use");
+    }
+    ASSERT_EQ(0, rename(named.c_str(), tree.root.c_str()));
 }
 
 } // namespace

@@ -2,10 +2,11 @@
 # Who a run by root becomes, as the console's modules see it. Root's run on
 # the player's tree (sudo, its variables set) gives the module the player's
 # user, group and groups and the player's own environment, nothing of
-# root's or sudo's. A data folder of root's in the player's tree (an
-# earlier `sudo mkdir`) does not make the tree root's; root's own tree,
-# whose data folder is root's link to a folder of the player's, stays
-# root's.
+# root's or sudo's, nor what would change what its shell or programs do
+# (IFS, LD_PRELOAD, BASH_ENV). A data folder of root's in the player's tree
+# (an earlier `sudo mkdir`) does not make the tree root's; root's own tree,
+# whose data folder is root's link to a folder of the player's, is the
+# player's to run: root's run there ends at once, changing nothing.
 source "$(dirname "$0")/program_common.sh"
 if [ "$(id -u)" != 0 ]; then
   echo "skipped: only root changes user"
@@ -42,11 +43,12 @@ module_says "$tree"
 chown 65534:65534 "$tree/bin/x"
 as_player=(setpriv --groups=0,6,27 -- env SUDO_USER=someone SUDO_UID=1000 SUDO_GID=1000 SUDO_COMMAND=./run XAUTHORITY=/root/.Xauthority
   MAIL=/var/mail/root XDG_RUNTIME_DIR=/run/user/0 HOME=/root USER=root LOGNAME=root SHELL=/bin/bash
-  PATH=/root/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 TERM=xterm-256color TZ=UTC)
+  PATH=/root/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 TERM=xterm-256color TZ=UTC
+  IFS=/: LD_PRELOAD=/root/lib/preload.so BASH_ENV=/root/.bashrc)
 run_and_quit "root's run on the player's tree"
 [ "$(cat "$tree/data/x-id")" = "65534:65534:65534" ] ||
   fail "the module ran as $(cat "$tree/data/x-id"), not as the player alone (65534:65534:65534)"
-for name in SUDO_USER SUDO_UID SUDO_GID SUDO_COMMAND XAUTHORITY MAIL XDG_RUNTIME_DIR; do
+for name in SUDO_USER SUDO_UID SUDO_GID SUDO_COMMAND XAUTHORITY MAIL XDG_RUNTIME_DIR IFS LD_PRELOAD BASH_ENV; do
   [ "$(variable $name)" = "(unset)" ] || fail "the module got root's $name=$(variable $name)"
 done
 for expected in "HOME=$player_home" USER=nobody LOGNAME=nobody "SHELL=$player_shell" PATH=/usr/local/bin:/usr/bin:/bin \
@@ -79,15 +81,23 @@ left=$(find "$tree" -user root ! -path "$tree/data")
 echo "a data folder of root's does not make the player's tree root's"
 
 # 3. Root's own tree whose data folder is root's link to a folder of the
-# player's: the tree is root's, and root's run stays root.
+# player's: the player's to run. Root's run ends by itself with status 1,
+# says so, and changes nothing.
 new_tree roots kestro
 module_says "$tree"
 mv "$tree/data" "$work/players-data"
 chown -R 65534:65534 "$work/players-data"
 ln -s "$work/players-data" "$tree/data"
 chmod 755 "$work"
-run_and_quit "root's run on root's tree"
+as_player=()
+before=$(fingerprint "$tree"; fingerprint "$work/players-data")
+start "$tree" kestro
+await_end "$pid" 90 || fail "root's run on root's tree with the player's data folder did not end by itself"
+[ "$exit_status" = 1 ] || fail "root's run on root's tree with the player's data folder: exit status $exit_status"
+grep -qF "belongs to nobody, not to root: nobody runs the game there" "$work/$runs-kestro.err" ||
+  fail "root's run on root's tree with the player's data folder did not say that the player runs it"
 grep -q "Kestro runs as" "$work/$runs-kestro.err" && fail "root's run on root's tree changed user"
-[ "$(cut -d: -f1 "$tree/data/x-id")" = 0 ] || fail "the module on root's tree ran as $(cat "$tree/data/x-id")"
-echo "root's tree with a link to the player's folder stays root's"
+[ "$(fingerprint "$tree"; fingerprint "$work/players-data")" = "$before" ] ||
+  fail "root's run on root's tree with the player's data folder changed a file"
+echo "root's tree with a link to the player's folder is the player's to run"
 echo "run as test passed"

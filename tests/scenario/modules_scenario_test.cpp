@@ -15,6 +15,7 @@
 #include "flight/keyboard.h"
 #include "flight/module_runner.h"
 #include "flight/snapshot.h"
+#include "platform/tree_lock.h"
 #include "support/space_fixture.h"
 #include "support/test_support.h"
 
@@ -37,11 +38,14 @@ constexpr double STAR_X = -25712, STAR_Y = -145550, STAR_Z = -279963;
 
 struct module_scenario : space_fixture {
     temp_game_tree tree;
+    // The tree as the start holds it: the modules run from its program folder.
+    plat_tree_lock held;
     void SetUp() override
     {
         space_fixture::SetUp();
         std::filesystem::current_path(tree.path("bin"));
         headless_set_program_path(tree.path("bin/kestro"));
+        plat_lock_game_tree(held);
         for (auto& w : goes_window_text)
             w.fill(0);
         std::memset(goes_command_line, 0, sizeof goes_command_line);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -61,6 +62,89 @@ bool file_write_all(int fd, const void* data, size_t size)
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+namespace {
+
+// One piece of a copy: the kernel's own copy where it has one between the
+// two files, else through a small buffer. Gives the bytes copied, 0 at the
+// end of the source, -1 (errno) on a failure.
+ssize_t copy_piece(int from, int to, off_t at, size_t most, bool& by_kernel)
+{
+    if (by_kernel) {
+        loff_t in = at, out = at;
+        const ssize_t n = copy_file_range(from, &in, to, &out, most, 0);
+        if (n >= 0 || (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+                       errno != EBADF))
+            return n;
+        by_kernel = false;
+    }
+    char buffer[65536];
+    const ssize_t n = pread(from, buffer, std::min(most, sizeof buffer), at);
+    if (n <= 0)
+        return n;
+    for (ssize_t done = 0; done < n;) {
+        const ssize_t w = pwrite(to, buffer + done, static_cast<size_t>(n - done), at + done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            if (w == 0)
+                errno = ENOSPC;
+            return -1;
+        }
+        done += w;
+    }
+    return n;
+}
+
+// Copies the bytes from offset at up to end, piece by piece.
+bool copy_span(int from, int to, off_t at, off_t end, bool& by_kernel)
+{
+    while (at < end) {
+        const ssize_t n = copy_piece(from, to, at, static_cast<size_t>(std::min<off_t>(end - at, 1 << 30)), by_kernel);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        at += n;
+    }
+    return true;
+}
+
+} // namespace
+
+bool file_copy_all(int from, int to)
+{
+    struct stat st;
+    if (fstat(from, &st) != 0)
+        return false;
+    const off_t size = st.st_size;
+    bool by_kernel = true;
+    // Only the parts that hold data are copied: a hole stays a hole, and a
+    // sparse file takes no more room as a copy than as the original.
+    off_t at = 0;
+    while (at < size) {
+        off_t data = lseek(from, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            break;
+        off_t hole = data < 0 ? size : lseek(from, data, SEEK_HOLE);
+        if (data < 0 || hole < 0) {
+            // A drive that cannot tell its holes: all of it is data.
+            data = at;
+            hole = size;
+        }
+        if (!copy_span(from, to, data, std::min(hole, size), by_kernel))
+            return false;
+        at = hole;
+    }
+    // The size of a file that ends in a hole, or that grew meanwhile up to
+    // what was copied.
+    struct stat made;
+    if (fstat(to, &made) != 0)
+        return false;
+    return made.st_size >= size || ftruncate(to, size) == 0;
 }
 
 namespace {
@@ -222,10 +306,25 @@ bool name_unnamed(const file_place& place, temporary& t)
     return false;
 }
 
-// Writes the bytes into a temporary beside the file and gives it its name;
-// the lock stays with holder until the rename (and after it, for a file
-// kept open).
-bool write_temporary(const file_place& place, const struct stat* like, const void* data, size_t size, temporary& t,
+// What a new file is filled with: the bytes given, or those of an open
+// file, copied in pieces (a file taken over may be larger than memory).
+struct new_content {
+    const void* data = nullptr;
+    size_t size = 0;
+    int copied_from = -1;
+};
+
+bool fill(int fd, const new_content& content)
+{
+    if (content.copied_from >= 0)
+        return file_copy_all(content.copied_from, fd);
+    return file_write_all(fd, content.data, content.size);
+}
+
+// Writes the content into a temporary beside the file and gives it its
+// name; the lock stays with holder until the rename (and after it, for a
+// file kept open).
+bool write_temporary(const file_place& place, const struct stat* like, const new_content& content, temporary& t,
                      file_descriptor& holder)
 {
     for (bool unnamed : {true, false}) {
@@ -238,7 +337,7 @@ bool write_temporary(const file_place& place, const struct stat* like, const voi
         }
         give_attributes(t.fd.fd, like);
         const bool full = dos_replace_injected_fault == dos_replace_fault::write;
-        if (full || !file_write_all(t.fd.fd, data, size) || fsync(t.fd.fd) != 0) {
+        if (full || !fill(t.fd.fd, content) || fsync(t.fd.fd) != 0) {
             const int error = full ? ENOSPC : errno;
             if (!t.unnamed)
                 unlinkat(place.folder.fd, t.name.c_str(), 0);
@@ -265,7 +364,7 @@ bool write_temporary(const file_place& place, const struct stat* like, const voi
 // Puts a new file with the bytes in the place of the file found (or where
 // nothing stands yet), whole or not at all. holder keeps the new file open
 // for reading and writing.
-bool replace_at(const file_place& place, const void* data, size_t size, file_descriptor& holder)
+bool replace_at(const file_place& place, const new_content& content, file_descriptor& holder)
 {
     struct stat like = place.st;
     const auto kept = place.there ? kept_aside.end() : kept_aside.find(kept_key(place));
@@ -273,7 +372,7 @@ bool replace_at(const file_place& place, const void* data, size_t size, file_des
         like = kept->second;
     const bool alike = place.there || kept != kept_aside.end();
     temporary made;
-    if (!write_temporary(place, alike ? &like : nullptr, data, size, made, holder))
+    if (!write_temporary(place, alike ? &like : nullptr, content, made, holder))
         return false;
     if (dos_replace_before_rename != nullptr)
         dos_replace_before_rename(shown_beside(place, made.name));
@@ -289,35 +388,21 @@ bool replace_at(const file_place& place, const void* data, size_t size, file_des
     return true;
 }
 
-// Reads the whole file found.
-bool read_found(const file_place& place, std::string& bytes)
-{
-    file_descriptor fd(file_open_found(place, O_RDONLY));
-    if (fd.fd < 0)
-        return refused(file_refusal::unreadable, errno, file_step::open, place.shown);
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd.fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return refused(file_refusal::failed, errno, file_step::open, place.shown);
-        if (n == 0)
-            return true;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-}
-
 // A file of root's in the user's folder that is written in place (appended
-// to, updated) is taken over first: its bytes go into a file of the user's
-// put in its place, which is then opened.
+// to, updated) is taken over first: its bytes are copied into a file of the
+// user's put in its place, which is then opened. Where the copy cannot be
+// made (a full drive), the file stays as it was and nothing is opened.
 int take_over(const file_place& place, int flags)
 {
-    std::string bytes;
-    if (!read_found(place, bytes))
+    file_descriptor original(file_open_found(place, O_RDONLY));
+    if (original.fd < 0) {
+        refused(file_refusal::unreadable, errno, file_step::open, place.shown);
         return -1;
+    }
+    new_content content;
+    content.copied_from = original.fd;
     file_descriptor holder;
-    if (!replace_at(place, bytes.data(), bytes.size(), holder))
+    if (!replace_at(place, content, holder))
         return -1;
     if ((flags & O_APPEND) != 0)
         fcntl(holder.fd, F_SETFL, fcntl(holder.fd, F_GETFL) | O_APPEND);
@@ -440,8 +525,11 @@ bool dos_replace_file(const char* dos_path, const void* data, size_t size)
     // cannot read.
     if (place.there && !readable(place))
         return false;
+    new_content content;
+    content.data = data;
+    content.size = size;
     file_descriptor holder;
-    return replace_at(place, data, size, holder);
+    return replace_at(place, content, holder);
 }
 
 // ---------------------------------------------------------------------------

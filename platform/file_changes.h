@@ -19,6 +19,10 @@
 
 // Writes all the bytes, through interruptions; false (errno) on a failure.
 bool file_write_all(int fd, const void* data, size_t size);
+// Copies the whole of an open file into another from its start, in pieces
+// (never the whole in memory), holes kept as holes where the drive tells
+// them; false (errno) on a failure, the target then holding part of it.
+bool file_copy_all(int from, int to);
 
 // The C library's file calls over game paths, every mode judged: "rb"
 // reads, "r+b" updates, "wb" creates or empties, "ab" appends (the same

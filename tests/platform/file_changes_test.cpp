@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_path.h"
@@ -454,6 +458,136 @@ TEST_F(change_fixture, a_file_of_roots_started_afresh_becomes_the_players_and_an
         struct stat st {};
         ASSERT_EQ(0, stat(log.c_str(), &st));
         EXPECT_EQ(st.st_uid, c.written ? 65534u : c.owner);
+    }
+}
+
+// Bytes that repeat nowhere within a buffer's length: a piece copied to
+// the wrong place, twice or not at all shows.
+std::string numbered_bytes(size_t size, uint32_t seed)
+{
+    std::string bytes(size, '\0');
+    uint32_t x = seed;
+    for (char& c : bytes) {
+        x = x * 1664525u + 1013904223u;
+        c = static_cast<char>(x >> 24);
+    }
+    return bytes;
+}
+
+// Writes the pieces at their offsets into a new file of the given size,
+// the rest left as holes.
+void write_sparse(const std::string& path, const std::vector<std::pair<off_t, std::string>>& pieces, off_t size)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    for (const auto& [at, bytes] : pieces)
+        ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(0, ftruncate(fd, size));
+    close(fd);
+}
+
+// A file far larger than any buffer of the copy, with holes before, between
+// and after its data, is copied byte for byte, within the same drive (the
+// kernel's copy) and from another drive, whatever kind the kernel copies
+// between; a hole takes no room in the copy.
+TEST(file_copy, a_copy_is_exact_for_a_file_larger_than_any_buffer_and_keeps_its_holes)
+{
+    temp_game_tree tree;
+    const off_t MIB = 1 << 20;
+    const std::vector<std::pair<off_t, std::string>> pieces = {
+        {3 * MIB, numbered_bytes(static_cast<size_t>(3 * MIB + 12345), 1)},
+        {20 * MIB, numbered_bytes(100000, 2)},
+    };
+    const off_t size = 32 * MIB;
+    std::vector<std::string> sources = {tree.path("data/source.bin")};
+    char shm[] = "/dev/shm/kestro-copy-XXXXXX";
+    const bool other_drive = mkdtemp(shm) != nullptr;
+    if (other_drive)
+        sources.push_back(std::string(shm) + "/source.bin");
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source);
+        write_sparse(source, pieces, size);
+        const std::string copy = tree.path("data/copy.bin");
+        const int from = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+        const int to = open(copy.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(from, 0);
+        ASSERT_GE(to, 0);
+        EXPECT_TRUE(file_copy_all(from, to));
+        close(from);
+        close(to);
+        std::string expected(static_cast<size_t>(size), '\0');
+        for (const auto& [at, bytes] : pieces)
+            expected.replace(static_cast<size_t>(at), bytes.size(), bytes);
+        const std::string copied = tree.read("data/copy.bin");
+        EXPECT_EQ(copied.size(), expected.size());
+        EXPECT_TRUE(copied == expected) << "the copy differs from the original";
+        struct stat st {};
+        ASSERT_EQ(0, stat(copy.c_str(), &st));
+        // The data is some 3.2 MiB; the holes (28.8 MiB) are not filled.
+        EXPECT_LT(st.st_blocks * 512, 8 * MIB) << "the holes were written out";
+        fs::remove(copy);
+        fs::remove(source);
+    }
+    if (other_drive)
+        fs::remove_all(shm);
+}
+
+// A take-over whose copy cannot be made (the drive is full, or a fault is
+// injected) leaves root's file byte for byte where it was, opens nothing
+// and says why; the run goes on and saves as usual. The small drive is a
+// tmpfs mounted over the data folder; where none can be mounted, only the
+// injected fault is met.
+TEST_F(change_fixture, a_take_over_that_cannot_be_copied_leaves_the_file_as_it_was)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a file of root's is set up as root";
+    const std::string data = tree.path("data");
+    const std::string file = tree.path("data/errors.txt");
+    const std::string original = numbered_bytes(700 * 1024, 3);
+    struct failing_case {
+        const char* what;
+        bool small_drive;
+    };
+    for (const failing_case& c : {failing_case{"an injected fault", false}, failing_case{"a full drive", true}}) {
+        SCOPED_TRACE(c.what);
+        if (c.small_drive && mount("kestro-test", data.c_str(), "tmpfs", 0, "size=1m") != 0) {
+            std::printf("no tmpfs could be mounted (%s): the full drive is not met\n", std::strerror(errno));
+            continue;
+        }
+        dos_replace_injected_fault = c.small_drive ? dos_replace_fault::none : dos_replace_fault::write;
+        const int result = run_as_ordinary_user(
+            tree,
+            [] {
+                FILE* f = dos_fopen_regular("..\\DATA\\errors.txt", "ab");
+                if (f != nullptr) {
+                    std::fclose(f);
+                    return 1;
+                }
+                const file_outcome& o = file_last_outcome();
+                if (o.refusal != file_refusal::failed || o.step != file_step::write || o.error != ENOSPC)
+                    return 2;
+                // The run goes on: its save is made.
+                dos_replace_injected_fault = dos_replace_fault::none;
+                return dos_replace_file(NAME, "saved", 5) ? 0 : 3;
+            },
+            [&] {
+                tree.write("data/errors.txt", original);
+                ASSERT_EQ(0, chown(file.c_str(), 0, 0));
+                ASSERT_EQ(0, chmod(file.c_str(), 0644));
+            });
+        dos_replace_injected_fault = dos_replace_fault::none;
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(tree.read("data/errors.txt") == original) << "root's file was changed";
+        struct stat st {};
+        ASSERT_EQ(0, stat(file.c_str(), &st));
+        EXPECT_EQ(st.st_uid, 0u);
+        EXPECT_EQ(tree.read("data/Current.BIN"), "saved");
+        EXPECT_TRUE(save_leftovers(data).empty());
+        fs::remove(file);
+        fs::remove(tree.path("data/Current.BIN"));
+        if (c.small_drive) {
+            ASSERT_EQ(0, umount(data.c_str()));
+        }
     }
 }
 

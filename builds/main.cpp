@@ -136,7 +136,7 @@ void name_program_for_new_setting()
     const char* own_path = plat_program_path();
     const char* name = std::strrchr(own_path, '/');
     const std::string folder = name ? std::string(own_path, name) : "";
-    std::fprintf(stderr, "The setting now asks for %s: start %s%s%s.\n", program, dos_printable(folder).c_str(),
+    std::fprintf(stderr, "The setting now asks for %s: start %s%s%s.\n", program, host_printable(folder).c_str(),
                  name ? "/" : "", program);
     std::fflush(stderr);
 }
@@ -192,16 +192,16 @@ int kestro_main()
         int error = 0;
         const plat_run_as_result as = plat_run_as_tree_owner(tree_lock.data_in_tree, tree_lock.root, who, error);
         if (as == plat_run_as_result::failed) {
-            const std::string owner = dos_printable(who);
-            dos_print(("\nThe game tree " + dos_printable(tree_lock.root) + " belongs to " + owner +
+            const std::string owner = host_printable(who);
+            dos_print(("\nThe game tree " + host_printable(tree_lock.root) + " belongs to " + owner +
                        ", and this run by root could not run as " + owner + " (" + std::strerror(error) +
                        "): it ends here, so that nothing in the tree becomes root's.\n")
                           .c_str());
             return failed_start();
         }
         if (as == plat_run_as_result::tree_owner)
-            std::fprintf(stderr, "Kestro runs as %s, the owner of the game tree %s.\n", dos_printable(who).c_str(),
-                         dos_printable(tree_lock.root).c_str());
+            std::fprintf(stderr, "Kestro runs as %s, the owner of the game tree %s.\n", host_printable(who).c_str(),
+                         host_printable(tree_lock.root).c_str());
     }
     // Of this run alone (tests run the game more than once in a process):
     // its own log, its own reports told once.
@@ -230,7 +230,7 @@ int kestro_main()
     // A missing data folder has just been reported.
     if (locked == plat_tree_lock_result::unavailable && tree_lock.error != ENOENT)
         debug_log(0, "The data folder %s could not be locked (%s): a second program on this tree is not kept out.",
-                  dos_printable(tree_lock.data).c_str(), std::strerror(tree_lock.error));
+                  host_printable(tree_lock.data).c_str(), std::strerror(tree_lock.error));
     // Saves killed before their end left their temporaries behind, and so
     // did wide pictures. Those that a running program (of another tree,
     // through a link) still writes are held locked by it and stay; without

@@ -44,12 +44,12 @@ bool already_reported(const std::string& key)
 // is not the link owner's"; "" for any other refusal.
 std::string refused_link(const file_outcome& o)
 {
-    const std::string file = dos_printable(o.file);
+    const std::string file = host_printable(o.file);
     switch (o.refusal) {
     case file_refusal::link_to_another: return "a link to " + file + ", a file that is not the link owner's";
     case file_refusal::link_into_folder: return "a link into " + file + ", a folder that is not the link owner's";
     case file_refusal::folder_link_to_another:
-        return "behind " + dos_printable(o.link) + ", a link to " + file + ", which is not the link owner's";
+        return "behind " + host_printable(o.link) + ", a link to " + file + ", which is not the link owner's";
     default: return "";
     }
 }
@@ -109,6 +109,9 @@ void report_refused(const char* given_path, file_use use, int error)
         debug_log(0, "%s could not be written (%s): the file there is as it was.", dos_path, reason);
     else if (o.refusal == file_refusal::failed && o.step == file_step::rename)
         debug_log(0, "%s could not be replaced (%s): the file there is as it was.", dos_path, reason);
+    else if (o.refusal == file_refusal::none)
+        // Made, but the caller's own writing into it failed.
+        debug_log(0, "%s could not be written (%s): %s.", dos_path, reason, outcome);
     else
         debug_log(0, "%s cannot be opened (%s): %s.", dos_path, reason, outcome);
 }
@@ -157,6 +160,13 @@ int game_file_remove(const char* dos_path)
     report_refused(dos_path, file_use::remove, error);
     errno = error;
     return -1;
+}
+
+void game_file_report_not_written(const char* dos_path)
+{
+    const int error = errno;
+    report_refused(dos_path, file_use::write, error);
+    errno = error;
 }
 
 void game_file_forget_reports()

@@ -22,6 +22,11 @@ bool game_file_replace(const char* dos_path, const void* data, size_t size);
 // (errno ENOENT when there was nothing to remove). Through a link, the file
 // it leads to is removed and the link stays.
 int game_file_remove(const char* dos_path);
+// Reports why the last change of the file was not made (errno, and what
+// file_last_outcome tells), in the words and by the rule of the reports
+// above (once per name): for a file the caller changes through a call of
+// its own (an exclusive create, the parts of a picture).
+void game_file_report_not_written(const char* dos_path);
 // The reports start afresh with a new debug log.
 void game_file_forget_reports();
 // Why the last change refused or failed was not made, in words ("it

@@ -586,7 +586,7 @@ void load_game_state()
         saved_game_kept_as = kept;
         const std::string what =
             kept.empty() ? "it could not be moved aside (" + game_file_cause() + ") and stays, so this run does not save"
-                         : "it was kept as " + dos_printable(kept);
+                         : "it was kept as " + kept;
         debug_log(1, "%s is damaged (%s%zu bytes, %u expected) and was not used; %s.", GAME_STATE_FILE,
                   read_failed ? "unreadable after " : "", got, static_cast<unsigned>(game_state_size), what.c_str());
         return;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/frame.h"
+#include "engine/game_files.h"
 #include "engine/palette.h"
 #include "engine/saved_state.h"
 #include "engine/small_text.h"
@@ -177,9 +178,12 @@ void compose_picture(const uint8_t* header)
         std::memcpy(row, frame + y * FRAME_WIDTH, FRAME_WIDTH);
 }
 
-// The failure ends a recording: one report, not one per frame.
+// The failure ends a recording: one report, not one per frame. The game's
+// own line names the picture; the line before it says why, as for every
+// other file refused.
 void report_not_created(const char* name)
 {
+    game_file_report_not_written(name);
     debug_log(1, "Error. ih (%i) isn't valid. sn %s", -1, name);
     movie_recording = 0;
 }
@@ -233,7 +237,7 @@ void save_snapshot(int16_t wide_index, uint8_t caption)
     }
     const bool written = file_write_all(fd, picture.data(), picture.size());
     if (::close(fd) != 0 || !written) {
-        dos_remove_regular(name);
         report_not_created(name);
+        dos_remove_regular(name);
     }
 }

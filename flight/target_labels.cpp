@@ -196,7 +196,7 @@ bool cut_partial_record(FILE* f, long whole_end, long end)
         }
         const bool written = std::fwrite(tail, 1, size, aside) == size;
         if (std::fclose(aside) == 0 && written) {
-            kept = dos_printable(dos_host_path(name.c_str()));
+            kept = host_printable(dos_host_path(name.c_str()));
             kept_name = name;
         } else {
             dos_remove_regular(name.c_str());

@@ -109,13 +109,18 @@ size_t printable_character(const std::string& text, size_t i)
     return length;
 }
 
-} // namespace
-
-std::string dos_printable(const std::string& name)
+// Escapes what may not reach a line of text as it is; a backslash too where
+// it is not the game's own separator.
+std::string printable(const std::string& name, bool escape_backslash)
 {
     std::string shown;
     for (size_t i = 0; i < name.size();) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == '\\' && escape_backslash) {
+            shown += "\\\\";
+            ++i;
+            continue;
+        }
         if (c >= 0x20 && c < 0x7F) {
             shown += static_cast<char>(c);
             ++i;
@@ -142,6 +147,12 @@ std::string dos_printable(const std::string& name)
     }
     return shown;
 }
+
+} // namespace
+
+std::string dos_printable(const std::string& name) { return printable(name, false); }
+
+std::string host_printable(const std::string& name) { return printable(name, true); }
 
 std::string dos_host_path(const char* dos_path) { return dos_host_path_from("", dos_path); }
 

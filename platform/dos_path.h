@@ -10,13 +10,18 @@
 
 #include <string>
 
-// A name as the game prints it (log, standard error, the text screen): a
-// line feed, a carriage return, a tab, an escape or any other control
-// byte, and a byte that is not part of a character, is shown escaped
-// (\n, \r, \t, \xHH), so that a name can never start a line of its own
-// or move the terminal's cursor. A backslash stays: the game's names are
-// full of them.
+// A game's own name as the game prints it (log, standard error, the text
+// screen): a line feed, a carriage return, a tab, an escape or any other
+// control byte, and a byte that is not part of a character, is shown
+// escaped (\n, \r, \t, \xHH), so that a name can never start a line of its
+// own or move the terminal's cursor. A backslash stays: it is the game's
+// separator, and its names are full of them.
 std::string dos_printable(const std::string& name);
+// A name from the system (a host path, a link's target, a user's name, a
+// file's name read from a folder) as printed: escaped as above, and a
+// backslash shown as \\, so that a name holding a backslash and an n never
+// prints as one holding a line break.
+std::string host_printable(const std::string& name);
 
 // A directory that cannot be listed (mode 0711 for whoever is not its
 // owner) cannot be searched for a name in another case: there the name is

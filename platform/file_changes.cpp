@@ -543,6 +543,8 @@ int dos_remove_regular(const char* dos_path)
             return -1;
         // What the player's link leads to goes; the link stays, for the
         // next file the game writes there.
+        if (file_place_before_act != nullptr)
+            file_place_before_act(place);
         if (!file_place_unchanged(place))
             continue;
         if (unlinkat(place.folder.fd, place.name.c_str(), 0) == 0)
@@ -641,6 +643,8 @@ std::string dos_keep_aside(const char* dos_path, const char* suffix)
         std::string used = suffix;
         if (n > 1)
             used += "." + std::to_string(n);
+        if (file_place_before_act != nullptr)
+            file_place_before_act(place);
         if (!file_place_unchanged(place)) {
             refused(file_refusal::missing, ENOENT, file_step::rename, place.shown);
             return "";
@@ -649,10 +653,11 @@ std::string dos_keep_aside(const char* dos_path, const char* suffix)
         if (result == aside_result::moved) {
             kept_aside[kept_key(place)] = place.st;
             // Named in the game's own form beside the name, or by its full
-            // path where a link at the name led elsewhere.
+            // path (the system's, escaped as such) where a link at the name
+            // led elsewhere.
             if (place.links.empty())
-                return dos_path + used;
-            return file_place_folder_path(place) + "/" + place.name + used;
+                return dos_printable(dos_path + used);
+            return host_printable(file_place_folder_path(place) + "/" + place.name + used);
         }
         if (result != aside_result::name_taken) {
             refused(file_refusal::failed, errno, file_step::rename, place.shown);
@@ -755,8 +760,11 @@ int dos_create_exclusive_handle(const char* dos_path)
     file_place place;
     if (!file_place_find("", dos_path, file_change::write, file_walk::to_folder, place))
         return -1;
-    return openat(place.folder.fd, place.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                  0644);
+    const int fd = openat(place.folder.fd, place.name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0)
+        refused(file_refusal::failed, errno, file_step::open, place.shown);
+    return fd;
 }
 
 FILE* dos_create_exclusive(const char* dos_path)

@@ -75,9 +75,10 @@ int dos_remove_regular(const char* dos_path);
 // path + suffix + ".2" ... ".99", so that nothing kept aside before is
 // replaced, and nothing is left behind where the move cannot be made.
 // Through the player's link, the file it leads to is moved beside itself
-// and the link stays. Gives the name it was kept under: dos_path with the
-// suffix used, or the full host path where a link led; "" when it was not
-// moved (file_last_outcome says why).
+// and the link stays. Gives the name it was kept under, as it is printed:
+// dos_path with the suffix used, or the full host path where a link led
+// (escaped as a name of the system's); "" when it was not moved
+// (file_last_outcome says why).
 std::string dos_keep_aside(const char* dos_path, const char* suffix);
 
 // Tests make dos_keep_aside meet a kernel or drive that cannot rename

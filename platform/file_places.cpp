@@ -11,6 +11,7 @@
 #include "platform/file_judge.h"
 
 void (*file_place_after_walk)(const file_place& place) = nullptr;
+void (*file_place_before_act)(const file_place& place) = nullptr;
 
 namespace {
 file_outcome last_outcome;

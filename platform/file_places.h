@@ -108,3 +108,6 @@ int file_open_found(const file_place& place, int flags);
 // Tests change what stands on the path just after the walk reached it, as
 // another user would change it.
 extern void (*file_place_after_walk)(const file_place& place);
+// Tests change what stands at the name just before a removal or a
+// keep-aside acts on it, after everything else was looked at.
+extern void (*file_place_before_act)(const file_place& place);

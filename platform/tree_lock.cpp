@@ -108,6 +108,6 @@ plat_tree_lock_result plat_lock_game_tree(plat_tree_lock& lock)
 std::string plat_tree_lock_place(const plat_tree_lock& lock)
 {
     if (directory_of(lock.data) == lock.root)
-        return dos_printable(lock.root);
-    return dos_printable(lock.root) + ": its data folder " + dos_printable(lock.data) + " is in use";
+        return host_printable(lock.root);
+    return host_printable(lock.root) + ": its data folder " + host_printable(lock.data) + " is in use";
 }

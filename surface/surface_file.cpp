@@ -226,7 +226,7 @@ void keep_surface_file_with_saved_game()
     const std::string kept = dos_keep_aside(SURFACE_FILE_PATH, suffix.c_str());
     if (!kept.empty()) {
         debug_log(0, "%s was saved with the damaged game and was kept beside it as %s.", SURFACE_FILE_PATH,
-                  dos_printable(kept).c_str());
+                  kept.c_str());
         return;
     }
     if (file_last_outcome().refusal == file_refusal::missing)

@@ -468,6 +468,39 @@ TEST_F(game_state_file, a_damaged_file_outlives_the_next_save_on_drives_without_
     }
 }
 
+// A damaged game behind the player's link is kept beside the file the link
+// leads to, and that name (the system's) is printed escaped: a folder named
+// with a backslash and an n prints apart from one named with a line break,
+// and neither starts a line of its own.
+TEST_F(game_state_file, a_damaged_game_kept_through_a_link_is_named_escaped)
+{
+    struct kept_case {
+        std::string folder, shown;
+    };
+    const kept_case cases[] = {
+        {"back\\nslash", "back\\\\nslash"},
+        {"line\nbreak", "line\\nbreak"},
+        {"escape\x1b[2J", "escape\\x1b[2J"},
+    };
+    const std::string root = std::filesystem::canonical(tree.root).string();
+    for (const kept_case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        debug_log_reset();
+        std::filesystem::remove(tree.path("ZEBdebug.log"));
+        std::filesystem::remove(tree.path("data/Current.BIN"));
+        ASSERT_TRUE(std::filesystem::create_directory(tree.path(c.folder)));
+        tree.write(c.folder + "/real.bin", "half a record");
+        ASSERT_EQ(0, symlink(tree.path(c.folder + "/real.bin").c_str(), tree.path("data/Current.BIN").c_str()));
+        headless_key(0, ' ');
+        load_game_state();
+        EXPECT_EQ(tree.read(c.folder + "/real.bin.damaged"), "half a record");
+        const std::string log = tree.read("ZEBdebug.log");
+        EXPECT_NE(log.find("it was kept as " + root + "/" + c.shown + "/real.bin.damaged.\r\n"), std::string::npos)
+            << log;
+        EXPECT_EQ(count_of(log, "\n"), 1u) << log;
+    }
+}
+
 TEST_F(game_state_file, a_link_planted_at_the_temporary_name_does_not_take_the_save)
 {
     tree.write("victim.txt", "precious");

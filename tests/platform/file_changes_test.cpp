@@ -148,6 +148,7 @@ struct change_fixture : ::testing::Test {
         dos_replace_without_unnamed_files = false;
         dos_before_open = nullptr;
         dos_temporary_before_lock = nullptr;
+        file_place_before_act = nullptr;
     }
 };
 
@@ -646,6 +647,83 @@ TEST_F(change_fixture, a_file_swapped_in_before_the_open_is_judged_afresh)
     if (f)
         std::fclose(f);
     EXPECT_EQ(tree.read("data/Current.BIN"), "another user's");
+}
+
+// Another user's file swapped in at the name after everything about the
+// judged one was looked at, just before the removal or the keep-aside acts:
+// the act looks once more and leaves it, under its name, as root too.
+TEST_F(change_fixture, a_file_swapped_in_just_before_a_removal_or_keep_aside_is_left)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's file is set up as root";
+    static std::string target;
+    target = tree.path("data/Current.BIN");
+    struct act_case {
+        const char* what;
+        std::function<bool()> act;
+    };
+    const act_case acts[] = {
+        {"a removal", [] { return dos_remove_regular(NAME) == 0; }},
+        {"a keep-aside", [] { return !dos_keep_aside(NAME, ".damaged").empty(); }},
+    };
+    for (const act_case& c : acts) {
+        SCOPED_TRACE(c.what);
+        tree.write("data/Current.BIN", "judged");
+        tree.write("data/other.bin", "another user's");
+        ASSERT_EQ(0, chown(tree.path("data/other.bin").c_str(), 1, 1));
+        // At every try: each walk finds the judged file again.
+        file_place_before_act = [](const file_place&) {
+            const std::string other = (fs::path(target).parent_path() / "other.bin").string();
+            if (fs::exists(other)) {
+                std::rename(target.c_str(), (fs::path(target).parent_path() / "judged.bin").c_str());
+                std::rename(other.c_str(), target.c_str());
+            }
+        };
+        EXPECT_FALSE(c.act());
+        file_place_before_act = nullptr;
+        EXPECT_EQ(tree.read("data/Current.BIN"), "another user's");
+        EXPECT_EQ(tree.read("data/judged.bin"), "judged");
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(tree.path("data")))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"Current.BIN", "judged.bin"}));
+        fs::remove(tree.path("data/Current.BIN"));
+        fs::remove(tree.path("data/judged.bin"));
+    }
+}
+
+// Where nothing stood at the walk, the open creates the file only if
+// nothing stands there still: another user's file made there meanwhile is
+// neither opened, emptied nor written, in any mode that creates.
+TEST_F(change_fixture, a_file_appearing_before_a_create_is_neither_opened_nor_emptied)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's file is set up as root";
+    static std::string target;
+    target = tree.path("data/Current.BIN");
+    for (const char* mode : {"wb", "ab", "w+b"}) {
+        SCOPED_TRACE(mode);
+        fs::remove(target);
+        dos_before_open = [](const std::string&) {
+            if (fs::exists(target))
+                return;
+            std::FILE* f = std::fopen(target.c_str(), "wb");
+            std::fputs("another user's", f);
+            std::fclose(f);
+            ASSERT_EQ(0, chown(target.c_str(), 1, 1));
+        };
+        FILE* f = dos_fopen_regular(NAME, mode);
+        dos_before_open = nullptr;
+        if (f != nullptr) {
+            std::fputs("new", f);
+            std::fclose(f);
+        }
+        EXPECT_EQ(f, nullptr);
+        EXPECT_EQ(tree.read("data/Current.BIN"), "another user's");
+        struct stat st {};
+        ASSERT_EQ(0, stat(target.c_str(), &st));
+        EXPECT_EQ(st.st_uid, 1u);
+    }
 }
 
 // Between the creation of a save's named temporary and its lock, another

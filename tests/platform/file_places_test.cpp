@@ -699,4 +699,35 @@ TEST(dos_printable, control_bytes_and_broken_characters_are_shown_escaped)
         EXPECT_EQ(dos_printable(c.name), c.shown);
 }
 
+// A name from the system shows its backslashes doubled, so that every
+// name prints differently: a backslash and an n is not a line break, and a
+// backslash and x41 is not the escaped byte 0x41. The game's own names keep
+// their separators as the game spells them.
+TEST(host_printable, a_backslash_is_escaped_so_that_no_two_names_print_alike)
+{
+    struct shown_case {
+        std::string name, host, game;
+    };
+    const shown_case cases[] = {
+        {"a\\nb", "a\\\\nb", "a\\nb"},
+        {"a\nb", "a\\nb", "a\\nb"},
+        {"\\x41", "\\\\x41", "\\x41"},
+        {"\x41", "A", "A"},
+        {"..\\DATA\\Current.BIN", "..\\\\DATA\\\\Current.BIN", "..\\DATA\\Current.BIN"},
+        {"/home/pilot/kestro/data", "/home/pilot/kestro/data", "/home/pilot/kestro/data"},
+        {"tab\there", "tab\\there", "tab\\there"},
+        {"\\\\", "\\\\\\\\", "\\\\"},
+        {"Gr\xc3\xbc\x1b", "Gr\xc3\xbc\\x1b", "Gr\xc3\xbc\\x1b"},
+    };
+    for (const shown_case& c : cases) {
+        SCOPED_TRACE(c.host);
+        EXPECT_EQ(host_printable(c.name), c.host);
+        EXPECT_EQ(dos_printable(c.name), c.game);
+    }
+    // The two names that print alike as the game's own print apart as the
+    // system's.
+    EXPECT_EQ(dos_printable("a\\nb"), dos_printable("a\nb"));
+    EXPECT_NE(host_printable("a\\nb"), host_printable("a\nb"));
+}
+
 } // namespace

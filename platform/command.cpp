@@ -16,7 +16,6 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/dos_path.h"
 #include "platform/file_changes.h"
 #include "platform/platform.h"
 
@@ -83,7 +82,7 @@ int open_output(const char* output_path)
 {
     int fd = -1;
     if (output_path) {
-        fd = host_open_for_change(output_path, O_WRONLY | O_CREAT | O_TRUNC);
+        fd = file_change_open(output_path, O_WRONLY | O_CREAT | O_TRUNC);
         if (fd < 0 && errno == EINVAL)
             return -1;
     }

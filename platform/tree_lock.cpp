@@ -8,8 +8,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/dos_path.h"
-#include "platform/file_places.h"
+#include "platform/file_names.h"
+#include "platform/file_walk.h"
 #include "platform/platform.h"
 
 int plat_tree_lock_injected_error = 0;
@@ -77,19 +77,19 @@ plat_tree_lock_result plat_lock_game_tree(plat_tree_lock& lock)
     lock.root = resolved(directory + "/..");
     // The spelling the saves use, before any link is followed: whose the
     // tree is is read from the tree itself.
-    lock.data_in_tree = dos_host_path_from(directory, "..\\DATA");
+    lock.data_in_tree = file_name_host_path_from(directory, "..\\DATA");
     // The folder the saves go to, walked to as they walk to it (a link on
     // the way judged); it must be read to find the saves' own spellings in
     // it, so it can be opened for reading.
-    const int fd = file_folder_open(directory, "..\\DATA");
+    const int fd = file_walk_open_folder(directory, "..\\DATA");
     if (fd < 0) {
         lock.error = errno;
         lock.data = resolved(lock.data_in_tree);
-        const file_refusal why = file_last_outcome().refusal;
-        const bool link = why == file_refusal::folder_link_to_another || why == file_refusal::link_to_another;
+        const file_judge_refusal why = file_walk_last_outcome().refusal;
+        const bool link = why == file_judge_refusal::folder_link_to_another || why == file_judge_refusal::link_to_another;
         return link ? plat_tree_lock_result::refused : plat_tree_lock_result::unavailable;
     }
-    lock.data = file_descriptor_path(fd);
+    lock.data = file_walk_descriptor_path(fd);
     if (lock.data.empty())
         lock.data = resolved(lock.data_in_tree);
     const int error = lock_folder(fd);
@@ -108,6 +108,6 @@ plat_tree_lock_result plat_lock_game_tree(plat_tree_lock& lock)
 std::string plat_tree_lock_place(const plat_tree_lock& lock)
 {
     if (directory_of(lock.data) == lock.root)
-        return host_printable(lock.root);
-    return host_printable(lock.root) + ": its data folder " + host_printable(lock.data) + " is in use";
+        return file_name_printable_host(lock.root);
+    return file_name_printable_host(lock.root) + ": its data folder " + file_name_printable_host(lock.data) + " is in use";
 }

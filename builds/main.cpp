@@ -34,9 +34,9 @@
 #include "galaxy/star_physics.h"
 #include "galaxy/surface_map.h"
 #include "galaxy/targets.h"
-#include "platform/dos_path.h"
 #include "platform/file_changes.h"
-#include "platform/file_places.h"
+#include "platform/file_names.h"
+#include "platform/file_reads.h"
 #include "platform/platform.h"
 #include "platform/run_as.h"
 #include "platform/tree_lock.h"
@@ -66,7 +66,7 @@ void check_game_tree()
 {
     // Not one of the start-up steps proper: a player who starts
     // the program outside its tree is told why nothing loads.
-    if (!dos_file_exists("..\\data"))
+    if (!file_read_exists("..\\data"))
         dos_print("\nThe data directory ..\\data next to the program's directory is missing.\n");
 }
 
@@ -136,7 +136,7 @@ void name_program_for_new_setting()
     const char* own_path = plat_program_path();
     const char* name = std::strrchr(own_path, '/');
     const std::string folder = name ? std::string(own_path, name) : "";
-    std::fprintf(stderr, "The setting now asks for %s: start %s%s%s.\n", program, dos_printable(folder).c_str(),
+    std::fprintf(stderr, "The setting now asks for %s: start %s%s%s.\n", program, file_name_printable_host(folder).c_str(),
                  name ? "/" : "", program);
     std::fflush(stderr);
 }
@@ -192,8 +192,8 @@ int kestro_main()
         const std::string told = owner == 0 ? ", not to root: " + whose + " runs the game there"
                                             : ", not to the tree's owner " + plat_user_name(owner) +
                                                   ": a run by root there would act for " + whose;
-        dos_print(("\nThe data folder " + dos_printable(tree_lock.data) + " of the game tree " +
-                   dos_printable(tree_lock.root) + ", or the link to it, belongs to " + whose + told +
+        dos_print(("\nThe data folder " + file_name_printable_host(tree_lock.data) + " of the game tree " +
+                   file_name_printable_host(tree_lock.root) + ", or the link to it, belongs to " + whose + told +
                    ", and this run by root ends here without changing anything.\n")
                       .c_str());
         return failed_start();
@@ -207,16 +207,16 @@ int kestro_main()
         int error = 0;
         const plat_run_as_result as = plat_run_as_tree_owner(tree_lock, who, error);
         if (as == plat_run_as_result::failed) {
-            const std::string owner = dos_printable(who);
-            dos_print(("\nThe game tree " + dos_printable(tree_lock.root) + " belongs to " + owner +
+            const std::string owner = file_name_printable_host(who);
+            dos_print(("\nThe game tree " + file_name_printable_host(tree_lock.root) + " belongs to " + owner +
                        ", and this run by root could not run as " + owner + " (" + std::strerror(error) +
                        "): it ends here, so that nothing in the tree becomes root's.\n")
                           .c_str());
             return failed_start();
         }
         if (as == plat_run_as_result::tree_owner)
-            std::fprintf(stderr, "Kestro runs as %s, the owner of the game tree %s.\n", dos_printable(who).c_str(),
-                         dos_printable(tree_lock.root).c_str());
+            std::fprintf(stderr, "Kestro runs as %s, the owner of the game tree %s.\n", file_name_printable_host(who).c_str(),
+                         file_name_printable_host(tree_lock.root).c_str());
     }
     // Of this run alone (tests run the game more than once in a process):
     // its own log, its own reports told once.
@@ -245,7 +245,7 @@ int kestro_main()
     // A missing data folder has just been reported.
     if (locked == plat_tree_lock_result::unavailable && tree_lock.error != ENOENT)
         debug_log(0, "The data folder %s could not be locked (%s): a second program on this tree is not kept out.",
-                  dos_printable(tree_lock.data).c_str(), std::strerror(tree_lock.error));
+                  file_name_printable_host(tree_lock.data).c_str(), std::strerror(tree_lock.error));
     // Saves killed before their end left their temporaries behind, and so
     // did wide pictures. Those that a running program (of another tree,
     // through a link) still writes are held locked by it and stay; without
@@ -254,7 +254,7 @@ int kestro_main()
     if (locked == plat_tree_lock_result::held)
         for (const char* saved : {GAME_STATE_FILE, SURFACE_FILE_PATH, WIDE_PART_NAMES[0], WIDE_PART_NAMES[1],
                                   WIDE_PART_NAMES[2]})
-            dos_remove_abandoned_temporaries(saved);
+            file_change_remove_abandoned_temporaries(saved);
     // 7. The module's own files only: what else stands under their names
     // is the player's.
     game_file_remove(X_BUFFER_FILE);

@@ -46,7 +46,7 @@ int16_t debug_log(int16_t show, const char* format, ...)
     const char* mode = debug_log_first_call ? "w" : "a";
     debug_log_first_call = 0;
     // A FIFO or a folder under the log's name is never waited on nor written.
-    FILE* log = dos_fopen_regular(debug_log_file, mode);
+    FILE* log = file_change_fopen(debug_log_file, mode);
     bool written = false;
     if (log) {
         // Written as a text-mode file was under DOS: every line feed, those

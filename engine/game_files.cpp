@@ -8,8 +8,9 @@
 #include <string>
 
 #include "engine/status_line.h"
-#include "platform/dos_path.h"
 #include "platform/file_changes.h"
+#include "platform/file_names.h"
+#include "platform/file_reads.h"
 
 namespace {
 
@@ -42,31 +43,31 @@ bool already_reported(const std::string& key)
 
 // A link the game does not follow, in words: "a link to ..., a file that
 // is not the link owner's"; "" for any other refusal.
-std::string refused_link(const file_outcome& o)
+std::string refused_link(const file_walk_outcome& o)
 {
-    const std::string file = dos_printable(o.file);
+    const std::string file = file_name_printable_host(o.file);
     switch (o.refusal) {
-    case file_refusal::link_to_another: return "a link to " + file + ", a file that is not the link owner's";
-    case file_refusal::link_into_folder: return "a link into " + file + ", a folder that is not the link owner's";
-    case file_refusal::folder_link_to_another:
-        return "behind " + dos_printable(o.link) + ", a link to " + file + ", which is not the link owner's";
+    case file_judge_refusal::link_to_another: return "a link to " + file + ", a file that is not the link owner's";
+    case file_judge_refusal::link_into_folder: return "a link into " + file + ", a folder that is not the link owner's";
+    case file_judge_refusal::folder_link_to_another:
+        return "behind " + file_name_printable_host(o.link) + ", a link to " + file + ", which is not the link owner's";
     default: return "";
     }
 }
 
-bool is_link_refusal(file_refusal why)
+bool is_link_refusal(file_judge_refusal why)
 {
-    return why == file_refusal::link_to_another || why == file_refusal::link_into_folder ||
-           why == file_refusal::folder_link_to_another;
+    return why == file_judge_refusal::link_to_another || why == file_judge_refusal::link_into_folder ||
+           why == file_judge_refusal::folder_link_to_another;
 }
 
 // Why a change was not made, in a few words: the judge's reason, or the
 // system's error.
-std::string cause_of(const file_outcome& o, int error)
+std::string cause_of(const file_walk_outcome& o, int error)
 {
     switch (o.refusal) {
-    case file_refusal::not_regular: return "it is not a regular file";
-    case file_refusal::another_user: return "it belongs to another user";
+    case file_judge_refusal::not_regular: return "it is not a regular file";
+    case file_judge_refusal::another_user: return "it belongs to another user";
     default: return is_link_refusal(o.refusal) ? "it is " + refused_link(o) : std::strerror(error);
     }
 }
@@ -79,9 +80,9 @@ void report_refused(const char* given_path, file_use use, int error)
         return;
     if (already_reported(std::string(1, static_cast<char>(use)) + " " + given_path))
         return;
-    const std::string shown = dos_printable(given_path);
+    const std::string shown = file_name_printable_game(given_path);
     const char* dos_path = shown.c_str();
-    const file_outcome& o = file_last_outcome();
+    const file_walk_outcome& o = file_walk_last_outcome();
     if (is_link_refusal(o.refusal)) {
         const char* outcome = use == file_use::read ? "treated as missing"
                               : use == file_use::write ? "not written"
@@ -99,16 +100,19 @@ void report_refused(const char* given_path, file_use use, int error)
     const char* outcome = use == file_use::write ? "not written" : "not removed";
     const char* reason = std::strerror(error);
     switch (o.refusal) {
-    case file_refusal::not_regular: debug_log(0, "%s is not a regular file: %s.", dos_path, outcome); return;
-    case file_refusal::another_user: debug_log(0, "%s belongs to another user: %s.", dos_path, outcome); return;
+    case file_judge_refusal::not_regular: debug_log(0, "%s is not a regular file: %s.", dos_path, outcome); return;
+    case file_judge_refusal::another_user: debug_log(0, "%s belongs to another user: %s.", dos_path, outcome); return;
     default: break;
     }
-    if (o.refusal == file_refusal::failed && o.step == file_step::remove)
+    if (o.refusal == file_judge_refusal::failed && o.step == file_walk_step::remove)
         debug_log(0, "%s cannot be removed (%s): it stays.", dos_path, reason);
-    else if (o.refusal == file_refusal::failed && o.step == file_step::write)
+    else if (o.refusal == file_judge_refusal::failed && o.step == file_walk_step::write)
         debug_log(0, "%s could not be written (%s): the file there is as it was.", dos_path, reason);
-    else if (o.refusal == file_refusal::failed && o.step == file_step::rename)
+    else if (o.refusal == file_judge_refusal::failed && o.step == file_walk_step::rename)
         debug_log(0, "%s could not be replaced (%s): the file there is as it was.", dos_path, reason);
+    else if (o.refusal == file_judge_refusal::none)
+        // Made, but the caller's own writing into it failed.
+        debug_log(0, "%s could not be written (%s): %s.", dos_path, reason, outcome);
     else
         debug_log(0, "%s cannot be opened (%s): %s.", dos_path, reason, outcome);
 }
@@ -117,7 +121,7 @@ void report_refused(const char* given_path, file_use use, int error)
 
 FILE* game_file_open(const char* dos_path, const char* mode)
 {
-    FILE* f = dos_fopen_regular(dos_path, mode);
+    FILE* f = file_change_fopen(dos_path, mode);
     if (f == nullptr) {
         const int error = errno;
         const bool changes = mode != nullptr && (mode[0] != 'r' || std::strchr(mode, '+') != nullptr);
@@ -129,7 +133,7 @@ FILE* game_file_open(const char* dos_path, const char* mode)
 
 int game_file_open_handle(const char* dos_path)
 {
-    int fd = dos_open_regular(dos_path);
+    int fd = file_read_open_game(dos_path);
     if (fd < 0) {
         const int error = errno;
         report_refused(dos_path, file_use::read, error);
@@ -140,7 +144,7 @@ int game_file_open_handle(const char* dos_path)
 
 bool game_file_replace(const char* dos_path, const void* data, size_t size)
 {
-    if (dos_replace_file(dos_path, data, size))
+    if (file_change_replace(dos_path, data, size))
         return true;
     const int error = errno;
     report_refused(dos_path, file_use::write, error);
@@ -150,13 +154,20 @@ bool game_file_replace(const char* dos_path, const void* data, size_t size)
 
 int game_file_remove(const char* dos_path)
 {
-    const int result = dos_remove_regular(dos_path);
+    const int result = file_change_remove(dos_path);
     if (result == 0)
         return 0;
     const int error = errno;
     report_refused(dos_path, file_use::remove, error);
     errno = error;
     return -1;
+}
+
+void game_file_report_not_written(const char* dos_path)
+{
+    const int error = errno;
+    report_refused(dos_path, file_use::write, error);
+    errno = error;
 }
 
 void game_file_forget_reports()
@@ -168,9 +179,9 @@ void game_file_forget_reports()
 
 std::string game_file_cause()
 {
-    return cause_of(file_last_outcome(), file_last_outcome().error);
+    return cause_of(file_walk_last_outcome(), file_walk_last_outcome().error);
 }
 
-std::string game_file_refused_link() { return refused_link(file_last_outcome()); }
+std::string game_file_refused_link() { return refused_link(file_walk_last_outcome()); }
 
 bool game_file_first_report(const std::string& key) { return !already_reported(key); }

@@ -12,16 +12,21 @@
 #include <cstdio>
 #include <string>
 
-// dos_fopen_regular with the report (modes as there).
+// file_change_fopen with the report (modes as there).
 FILE* game_file_open(const char* dos_path, const char* mode = "rb");
 // A raw handle for reading only; -1 when missing or not a regular file.
 int game_file_open_handle(const char* dos_path);
-// dos_replace_file with the report (a file of another user among them).
+// file_change_replace with the report (a file of another user among them).
 bool game_file_replace(const char* dos_path, const void* data, size_t size);
-// dos_remove_regular with the report: 0 when removed, -1 when it was not
+// file_change_remove with the report: 0 when removed, -1 when it was not
 // (errno ENOENT when there was nothing to remove). Through a link, the file
 // it leads to is removed and the link stays.
 int game_file_remove(const char* dos_path);
+// Reports why the last change of the file was not made (errno, and what
+// file_walk_last_outcome tells), in the words and by the rule of the reports
+// above (once per name): for a file the caller changes through a call of
+// its own (an exclusive create, the parts of a picture).
+void game_file_report_not_written(const char* dos_path);
 // The reports start afresh with a new debug log.
 void game_file_forget_reports();
 // Why the last change refused or failed was not made, in words ("it

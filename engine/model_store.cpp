@@ -12,10 +12,9 @@
 #include "engine/game_files.h"
 #include "engine/lines.h"
 #include "engine/polygon.h"
-#include "engine/texture_mapper.h"
 #include "engine/status_line.h"
 #include "engine/support_pack.h"
-#include "platform/dos_path.h"
+#include "engine/texture_mapper.h"
 
 std::array<pv_slot, PV_SLOTS> pv_slots;
 uint32_t pv_used;

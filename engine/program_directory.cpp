@@ -5,7 +5,7 @@
 #include "engine/palette.h"
 #include "engine/video.h"
 #include "platform/command.h"
-#include "platform/dos_path.h"
+#include "platform/file_names.h"
 #include "platform/platform.h"
 
 uint16_t copy_path_to_scratch(const char* text)
@@ -26,7 +26,7 @@ bool enter_program_directory()
     uint16_t length = copy_path_to_scratch(own_path);
     if (length == 0) {
         // A path that does not fit the scratch would be used unterminated.
-        dos_printf("\nThe program's path is too long to use: %.60s...\n", dos_printable(own_path).c_str());
+        dos_printf("\nThe program's path is too long to use: %.60s...\n", file_name_printable_host(own_path).c_str());
         return false;
     }
     int i = length - 1;
@@ -42,7 +42,7 @@ bool enter_program_directory()
     // at its path by now is not entered.
     const int entered = plat_program_folder >= 0 ? fchdir(plat_program_folder) : chdir(scratch);
     if (entered != 0) {
-        dos_printf("\nCannot enter the program's directory %s.\n", dos_printable(scratch).c_str());
+        dos_printf("\nCannot enter the program's directory %s.\n", file_name_printable_host(scratch).c_str());
         return false;
     }
     return true;

@@ -9,7 +9,6 @@
 #include "engine/arena.h"
 #include "engine/game_files.h"
 #include "engine/status_line.h"
-#include "platform/dos_path.h"
 
 uint8_t* font_masks;
 

@@ -6,25 +6,24 @@
 #include <cstring>
 
 #include "engine/arena.h"
-#include "engine/game_files.h"
-#include "engine/saved_state.h"
 #include "engine/camera.h"
+#include "engine/game_files.h"
 #include "engine/input.h"
 #include "engine/lines.h"
 #include "engine/model_store.h"
 #include "engine/polygon.h"
+#include "engine/saved_state.h"
 #include "engine/status_line.h"
 #include "engine/texture_mapper.h"
+#include "flight/cockpit_hud.h"
 #include "flight/dome.h"
 #include "flight/main_loop.h"
-#include "flight/planets_view.h"
 #include "flight/module_runner.h"
 #include "flight/onboard_display.h"
-#include "flight/cockpit_hud.h"
+#include "flight/planets_view.h"
 #include "galaxy/biomes.h"
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
-#include "platform/dos_path.h"
 
 std::array<std::array<char, GOES_WINDOW_CELLS + 1>, 2> goes_window_text{};
 std::array<int16_t, 2> goes_cursor_x{}, goes_cursor_y{};

@@ -21,7 +21,6 @@
 #include "galaxy/game_clock.h"
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
-#include "platform/dos_path.h"
 #include "platform/file_changes.h"
 
 const char* const GAME_STATE_FILE = "..\\DATA\\Current.BIN";
@@ -550,7 +549,7 @@ bool save_game_state()
     uint8_t record[game_state_size];
     encode_game_state(record);
     // The saved game this run could not use stays the player's.
-    if (!saved_game_kept && dos_replace_file(GAME_STATE_FILE, record, sizeof record))
+    if (!saved_game_kept && file_change_replace(GAME_STATE_FILE, record, sizeof record))
         return true;
     // The game saves before every module run and every landing: a screen
     // each time would stop the game and take a key again and again. The
@@ -581,12 +580,12 @@ void load_game_state()
         // Not used, but kept for the player before the next save replaces it
         // (behind a link, beside the file the link leads to). Where it cannot
         // be moved aside, no save replaces it.
-        const std::string kept = dos_keep_aside(GAME_STATE_FILE, DAMAGED_SUFFIX);
+        const std::string kept = file_change_keep_aside(GAME_STATE_FILE, DAMAGED_SUFFIX);
         saved_game_kept = kept.empty();
         saved_game_kept_as = kept;
         const std::string what =
             kept.empty() ? "it could not be moved aside (" + game_file_cause() + ") and stays, so this run does not save"
-                         : "it was kept as " + dos_printable(kept);
+                         : "it was kept as " + kept;
         debug_log(1, "%s is damaged (%s%zu bytes, %u expected) and was not used; %s.", GAME_STATE_FILE,
                   read_failed ? "unreadable after " : "", got, static_cast<unsigned>(game_state_size), what.c_str());
         return;

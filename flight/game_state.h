@@ -18,7 +18,7 @@ void load_game_state();
 // it beside earlier ones).
 extern const char* const DAMAGED_SUFFIX;
 // The name load_game_state moved this run's damaged saved game to (as
-// dos_keep_aside gives it); empty when it moved none.
+// file_change_keep_aside gives it); empty when it moved none.
 extern std::string saved_game_kept_as;
 // Set by load_game_state when the file is there but this run neither uses
 // it nor moves it aside: it could not be read (no permission, ...), or it

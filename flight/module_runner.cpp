@@ -26,8 +26,8 @@
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
 #include "platform/command.h"
-#include "platform/dos_path.h"
-#include "platform/file_places.h"
+#include "platform/file_names.h"
+#include "platform/file_walk.h"
 #include "platform/platform.h"
 
 char goes_internal_command[GOES_INTERNAL_COMMAND_BYTES];
@@ -70,7 +70,7 @@ void report_refused_program(bool console)
     if (last_run.refused_why.empty() || (!console && x_failure_reported))
         return;
     debug_log(0, "The program %s of the program's folder %s was not run: %s.", last_run.refused_program.c_str(),
-              dos_printable(file_descriptor_path(plat_program_folder)).c_str(), last_run.refused_why.c_str());
+              file_name_printable_host(file_walk_descriptor_path(plat_program_folder)).c_str(), last_run.refused_why.c_str());
 }
 
 void write_failure_text(int error)

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/frame.h"
+#include "engine/game_files.h"
 #include "engine/palette.h"
 #include "engine/saved_state.h"
 #include "engine/small_text.h"
@@ -21,7 +22,6 @@
 #include "flight/target_labels.h"
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
-#include "platform/dos_path.h"
 #include "platform/file_changes.h"
 
 uint8_t movie_recording = 0;
@@ -33,7 +33,7 @@ int32_t movie_frame_count = 0;
 
 namespace {
 
-int create_new_file(const char* dos_path) { return dos_create_exclusive_handle(dos_path); }
+int create_new_file(const char* dos_path) { return file_change_create_new_handle(dos_path); }
 
 constexpr int SCREEN_MARK_ROW = 198;
 // Undeletable entries (folders) in a deck are stepped over this many times
@@ -72,7 +72,7 @@ void movie_step()
         char folder[32];
         std::snprintf(folder, sizeof folder, "..\\MOVIES\\%03i", movie_deck);
         // An existing folder is left as it is.
-        dos_make_folder(folder);
+        file_change_make_folder(folder);
     }
     if (movie_no_flash == 1)
         std::memset(video_memory + SCREEN_MARK_ROW * FRAME_WIDTH + 1, brightness > 38 ? 1 : 127, 318);
@@ -91,7 +91,7 @@ int claim_movie_frame(char (&name)[48])
         }
         ++movie_frame_number;
         std::snprintf(name, sizeof name, "..\\MOVIES\\%03i\\%08d.BMP", movie_deck, movie_frame_number);
-        dos_remove_regular(name);
+        file_change_remove(name);
         int fd = snapshot_create_new(name);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -177,9 +177,12 @@ void compose_picture(const uint8_t* header)
         std::memcpy(row, frame + y * FRAME_WIDTH, FRAME_WIDTH);
 }
 
-// The failure ends a recording: one report, not one per frame.
+// The failure ends a recording: one report, not one per frame. The game's
+// own line names the picture; the line before it says why, as for every
+// other file refused.
 void report_not_created(const char* name)
 {
+    game_file_report_not_written(name);
     debug_log(1, "Error. ih (%i) isn't valid. sn %s", -1, name);
     movie_recording = 0;
 }
@@ -223,7 +226,7 @@ void save_snapshot(int16_t wide_index, uint8_t caption)
     compose_picture(header);
     if (wide_index != 0) {
         // A wide part is replaced whole.
-        if (!dos_replace_file(name, picture.data(), picture.size()))
+        if (!file_change_replace(name, picture.data(), picture.size()))
             report_not_created(name);
         return;
     }
@@ -231,9 +234,9 @@ void save_snapshot(int16_t wide_index, uint8_t caption)
         report_not_created(name);
         return;
     }
-    const bool written = file_write_all(fd, picture.data(), picture.size());
+    const bool written = file_change_write_all(fd, picture.data(), picture.size());
     if (::close(fd) != 0 || !written) {
-        dos_remove_regular(name);
         report_not_created(name);
+        file_change_remove(name);
     }
 }

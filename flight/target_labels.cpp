@@ -7,15 +7,16 @@
 
 #include "engine/game_files.h"
 #include "engine/numbers.h"
-#include "engine/saved_state.h"
 #include "engine/random.h"
+#include "engine/saved_state.h"
 #include "engine/status_line.h"
 #include "galaxy/star_labels.h"
 #include "galaxy/star_lattice.h"
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
-#include "platform/dos_path.h"
 #include "platform/file_changes.h"
+#include "platform/file_names.h"
+#include "platform/file_reads.h"
 
 std::array<char, TARGET_LABEL_LENGTH + 1> remote_label_text{}, local_label_text{};
 int32_t remote_label_record = -1, local_label_record = -1;
@@ -188,18 +189,19 @@ bool cut_partial_record(FILE* f, long whole_end, long end)
         std::string name = std::string(STAR_LABELS_FILE) + ".partial";
         if (n > 1)
             name += "." + std::to_string(n);
-        FILE* aside = dos_create_exclusive(name.c_str());
+        std::string walked;
+        FILE* aside = file_change_create_new(name.c_str(), &walked);
         if (aside == nullptr) {
-            if (!dos_file_exists(name.c_str()))
+            if (!file_read_exists(name.c_str()))
                 break;
             continue;
         }
         const bool written = std::fwrite(tail, 1, size, aside) == size;
         if (std::fclose(aside) == 0 && written) {
-            kept = dos_printable(dos_host_path(name.c_str()));
+            kept = file_name_printable_host(walked);
             kept_name = name;
         } else {
-            dos_remove_regular(name.c_str());
+            file_change_remove(name.c_str());
         }
     }
     char bytes[3 * sizeof tail] = {};
@@ -217,9 +219,9 @@ bool cut_partial_record(FILE* f, long whole_end, long end)
         if (!debug_log_written)
             return false;
     }
-    if (!dos_truncate_open_file(f, whole_end)) {
+    if (!file_change_truncate_open_file(f, whole_end)) {
         if (!kept.empty())
-            dos_remove_regular(kept_name.c_str());
+            file_change_remove(kept_name.c_str());
         debug_log(0, "%s could not be cut back to offset %ld; no label was appended.", STAR_LABELS_FILE, whole_end);
         return false;
     }
@@ -249,7 +251,7 @@ change_result append_record(const uint8_t* record, size_t size, int32_t& offset)
     }
     const bool written = std::fwrite(record, 1, size, f) == size && std::fflush(f) == 0;
     if (!written)
-        dos_truncate_open_file(f, start);
+        file_change_truncate_open_file(f, start);
     const bool closed = std::fclose(f) == 0;
     if (!(written && closed))
         return change_result::failed;

@@ -14,10 +14,10 @@
 #include "engine/status_line.h"
 #include "flight/cockpit_hud.h"
 #include "flight/cockpit_readings.h"
-#include "flight/main_loop.h"
-#include "flight/planets_view.h"
-#include "flight/onboard_display.h"
 #include "flight/console.h"
+#include "flight/main_loop.h"
+#include "flight/onboard_display.h"
+#include "flight/planets_view.h"
 #include "flight/space_view.h"
 #include "flight/target_labels.h"
 #include "galaxy/orbits.h"
@@ -25,7 +25,6 @@
 #include "galaxy/star_physics.h"
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
-#include "platform/dos_path.h"
 
 const char* const PLANET_TYPE_NAMES[11] = {
     "INTERNALLY HOT", "CRATERIZED NO ATMOSPHERE", "THICK ATMOSPHERE", "FELISIAN",

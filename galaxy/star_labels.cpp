@@ -9,7 +9,6 @@
 #include "engine/saved_state.h"
 #include "engine/video.h"
 #include "galaxy/star_lattice.h"
-#include "platform/dos_path.h"
 
 uint32_t labels_reader_position;
 uint32_t labels_reader_fill;

@@ -16,8 +16,8 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/dos_path.h"
 #include "platform/file_changes.h"
+#include "platform/file_names.h"
 #include "platform/platform.h"
 #include "platform/run_as.h"
 
@@ -92,7 +92,7 @@ std::string shell_line(const char* line, int folder, plat_command_kind kind, pla
     } else {
         result.refused_why = plat_program_refusal(folder, found);
         if (!result.refused_why.empty()) {
-            result.refused_program = dos_printable(found);
+            result.refused_program = file_name_printable_host(found);
             return "";
         }
     }
@@ -107,7 +107,7 @@ int open_output(const char* output_path)
 {
     int fd = -1;
     if (output_path) {
-        fd = host_open_for_change(output_path, O_WRONLY | O_CREAT | O_TRUNC);
+        fd = file_change_open(output_path, O_WRONLY | O_CREAT | O_TRUNC);
         if (fd < 0 && errno == EINVAL)
             return -1;
     }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -16,14 +17,16 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos_path.h"
+#include "platform/file_names.h"
+#include "platform/file_reads.h"
+#include "platform/file_test_hooks.h"
 
-dos_replace_fault dos_replace_injected_fault = dos_replace_fault::none;
-bool dos_replace_without_unnamed_files = false;
-dos_aside_fault dos_aside_injected_fault = dos_aside_fault::none;
-bool dos_aside_last_step_fails = false;
-void (*dos_replace_before_rename)(const std::string& temporary) = nullptr;
-void (*dos_temporary_before_lock)(const std::string& temporary) = nullptr;
+file_hook_replace_fault file_hook_replace_injected_fault = file_hook_replace_fault::none;
+bool file_hook_without_unnamed_files = false;
+file_hook_aside_fault file_hook_aside_injected_fault = file_hook_aside_fault::none;
+bool file_hook_aside_last_step_fails = false;
+void (*file_hook_before_rename)(const std::string& temporary) = nullptr;
+void (*file_hook_temporary_before_lock)(const std::string& temporary) = nullptr;
 
 namespace {
 
@@ -43,9 +46,9 @@ uint64_t random_number()
 
 } // namespace
 
-uint64_t (*dos_temporary_number)() = random_number;
+uint64_t (*file_hook_temporary_number)() = random_number;
 
-bool file_write_all(int fd, const void* data, size_t size)
+bool file_change_write_all(int fd, const void* data, size_t size)
 {
     const char* bytes = static_cast<const char*>(data);
     size_t done = 0;
@@ -65,35 +68,118 @@ bool file_write_all(int fd, const void* data, size_t size)
 
 namespace {
 
-// Notes why a change was not made; false, for the caller to return.
-bool refused(file_refusal why, int error, file_step step, const std::string& file)
+// One piece of a copy: the kernel's own copy where it has one between the
+// two files, else through a small buffer. Gives the bytes copied, 0 at the
+// end of the source, -1 (errno) on a failure.
+ssize_t copy_piece(int from, int to, off_t at, size_t most, bool& by_kernel)
 {
-    return file_note_refusal(why, error, step, file);
+    if (by_kernel) {
+        loff_t in = at, out = at;
+        const ssize_t n = copy_file_range(from, &in, to, &out, most, 0);
+        if (n >= 0 || (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+                       errno != EBADF))
+            return n;
+        by_kernel = false;
+    }
+    char buffer[65536];
+    const ssize_t n = pread(from, buffer, std::min(most, sizeof buffer), at);
+    if (n <= 0)
+        return n;
+    for (ssize_t done = 0; done < n;) {
+        const ssize_t w = pwrite(to, buffer + done, static_cast<size_t>(n - done), at + done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            if (w == 0)
+                errno = ENOSPC;
+            return -1;
+        }
+        done += w;
+    }
+    return n;
+}
+
+// Copies the bytes from offset at up to end, piece by piece.
+bool copy_span(int from, int to, off_t at, off_t end, bool& by_kernel)
+{
+    while (at < end) {
+        const ssize_t n = copy_piece(from, to, at, static_cast<size_t>(std::min<off_t>(end - at, 1 << 30)), by_kernel);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        at += n;
+    }
+    return true;
+}
+
+} // namespace
+
+bool file_change_copy_all(int from, int to)
+{
+    struct stat st;
+    if (fstat(from, &st) != 0)
+        return false;
+    const off_t size = st.st_size;
+    bool by_kernel = true;
+    // Only the parts that hold data are copied: a hole stays a hole, and a
+    // sparse file takes no more room as a copy than as the original.
+    off_t at = 0;
+    while (at < size) {
+        off_t data = lseek(from, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            break;
+        off_t hole = data < 0 ? size : lseek(from, data, SEEK_HOLE);
+        if (data < 0 || hole < 0) {
+            // A drive that cannot tell its holes: all of it is data.
+            data = at;
+            hole = size;
+        }
+        if (!copy_span(from, to, data, std::min(hole, size), by_kernel))
+            return false;
+        at = hole;
+    }
+    // The size of a file that ends in a hole, or that grew meanwhile up to
+    // what was copied.
+    struct stat made;
+    if (fstat(to, &made) != 0)
+        return false;
+    return made.st_size >= size || ftruncate(to, size) == 0;
+}
+
+namespace {
+
+// Notes why a change was not made; false, for the caller to return.
+bool refused(file_judge_refusal why, int error, file_walk_step step, const std::string& file)
+{
+    return file_walk_note_refusal(why, error, step, file);
 }
 
 // Walks to the file a change is about, every link judged, and the change
 // judged at the end.
-bool find(const char* path, file_change change, file_place& place)
+bool find(const char* path, file_judge_change change, file_walk_place& place)
 {
-    return file_place_find("", path ? path : "", change, file_walk::follow, place);
+    return file_walk_find("", path ? path : "", change, file_walk_last_name::follow, place);
 }
 
 // How another name in the place's folder is shown: beside the file, as the
 // walk reached it.
-std::string shown_beside(const file_place& place, const std::string& name)
+std::string shown_beside(const file_walk_place& place, const std::string& name)
 {
     return place.shown.substr(0, place.shown.size() - place.name.size()) + name;
 }
 
 // A file the game cannot read may hold what it has not seen: it is
 // neither emptied, replaced nor removed.
-bool readable(const file_place& place)
+bool readable(const file_walk_place& place)
 {
-    if (const int injected = dos_injected_error_for(place.st))
-        return refused(file_refusal::unreadable, injected, file_step::open, place.shown);
-    const int fd = file_open_found(place, O_RDONLY);
+    if (const int injected = file_hook_injected_error_for(place.st))
+        return refused(file_judge_refusal::unreadable, injected, file_walk_step::open, place.shown);
+    const int fd = file_walk_open_found(place, O_RDONLY);
     if (fd < 0)
-        return refused(file_refusal::unreadable, errno, file_step::open, place.shown);
+        return refused(file_judge_refusal::unreadable, errno, file_walk_step::open, place.shown);
     close(fd);
     return true;
 }
@@ -106,7 +192,7 @@ bool readable(const file_place& place)
 // file stands there again.
 std::map<std::string, struct stat> kept_aside;
 
-std::string kept_key(const file_place& place)
+std::string kept_key(const file_walk_place& place)
 {
     return std::to_string(place.folder_st.st_dev) + ":" + std::to_string(place.folder_st.st_ino) + "/" + place.name;
 }
@@ -138,7 +224,7 @@ void give_attributes(int fd, const struct stat* like)
             mode = (mode & 0700) | (others & group);
         }
     }
-    if (dos_replace_injected_fault == dos_replace_fault::mode)
+    if (file_hook_replace_injected_fault == file_hook_replace_fault::mode)
         return;
     // A drive without permissions refuses the change; the file stays 0600.
     fchmod(fd, mode);
@@ -146,14 +232,14 @@ void give_attributes(int fd, const struct stat* like)
 
 std::string temporary_name(const std::string& name)
 {
-    return name + ".tmp." + std::to_string(static_cast<unsigned long long>(dos_temporary_number()));
+    return name + ".tmp." + std::to_string(static_cast<unsigned long long>(file_hook_temporary_number()));
 }
 
 // The temporary a save writes: held locked from before it has a name until
 // its rename, so that no clean-up ever takes it, and named with a number no
 // other program takes (not even one in another process-number space).
 struct temporary {
-    file_descriptor fd;
+    file_walk_descriptor fd;
     std::string name;
     bool unnamed = false;
 };
@@ -162,13 +248,13 @@ constexpr int NAME_TRIES = 100;
 
 // A file without a name where the drive has them: nothing is left of it if
 // the program is killed, and it is locked before anyone can see it.
-bool create_unnamed(const file_place& place, temporary& t)
+bool create_unnamed(const file_walk_place& place, temporary& t)
 {
-    if (dos_replace_without_unnamed_files) {
+    if (file_hook_without_unnamed_files) {
         errno = EOPNOTSUPP;
         return false;
     }
-    t.fd = file_descriptor(openat(place.folder.fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC | O_NOCTTY, 0600));
+    t.fd = file_walk_descriptor(openat(place.folder.fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC | O_NOCTTY, 0600));
     if (t.fd.fd < 0)
         return false;
     flock(t.fd.fd, LOCK_EX | LOCK_NB);
@@ -180,24 +266,25 @@ bool create_unnamed(const file_place& place, temporary& t)
 // taken, by whatever, is left to what stands there. A clean-up of another
 // program may take the file in the moment before the lock: it is then made
 // again under another name.
-bool create_named(const file_place& place, temporary& t)
+bool create_named(const file_walk_place& place, temporary& t)
 {
     for (int tries = 0; tries < NAME_TRIES; ++tries) {
         t.name = temporary_name(place.name);
-        file_descriptor fd(openat(place.folder.fd, t.name.c_str(),
-                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+        file_walk_descriptor fd(openat(place.folder.fd, t.name.c_str(),
+                                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
         if (fd.fd < 0) {
             if (errno == EEXIST)
                 continue;
             return false;
         }
-        if (dos_temporary_before_lock != nullptr)
-            dos_temporary_before_lock(shown_beside(place, t.name));
+        if (file_hook_temporary_before_lock != nullptr)
+            file_hook_temporary_before_lock(shown_beside(place, t.name));
         // A drive without locks has no clean-up either.
         const bool locked = flock(fd.fd, LOCK_EX | LOCK_NB) == 0;
         struct stat made, named;
         if ((locked || errno != EWOULDBLOCK) && fstat(fd.fd, &made) == 0 && made.st_nlink > 0 &&
-            fstatat(place.folder.fd, t.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && dos_same_file(made, named)) {
+            fstatat(place.folder.fd, t.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            file_walk_same_file(made, named)) {
             t.fd = std::move(fd);
             t.unnamed = false;
             return true;
@@ -208,7 +295,7 @@ bool create_named(const file_place& place, temporary& t)
 }
 
 // Gives the unnamed file a name of its own, beside the file it replaces.
-bool name_unnamed(const file_place& place, temporary& t)
+bool name_unnamed(const file_walk_place& place, temporary& t)
 {
     const std::string handle = "/proc/self/fd/" + std::to_string(t.fd.fd);
     for (int tries = 0; tries < NAME_TRIES; ++tries) {
@@ -222,11 +309,26 @@ bool name_unnamed(const file_place& place, temporary& t)
     return false;
 }
 
-// Writes the bytes into a temporary beside the file and gives it its name;
-// the lock stays with holder until the rename (and after it, for a file
-// kept open).
-bool write_temporary(const file_place& place, const struct stat* like, const void* data, size_t size, temporary& t,
-                     file_descriptor& holder)
+// What a new file is filled with: the bytes given, or those of an open
+// file, copied in pieces (a file taken over may be larger than memory).
+struct new_content {
+    const void* data = nullptr;
+    size_t size = 0;
+    int copied_from = -1;
+};
+
+bool fill(int fd, const new_content& content)
+{
+    if (content.copied_from >= 0)
+        return file_change_copy_all(content.copied_from, fd);
+    return file_change_write_all(fd, content.data, content.size);
+}
+
+// Writes the content into a temporary beside the file and gives it its
+// name; the lock stays with holder until the rename (and after it, for a
+// file kept open).
+bool write_temporary(const file_walk_place& place, const struct stat* like, const new_content& content, temporary& t,
+                     file_walk_descriptor& holder)
 {
     for (bool unnamed : {true, false}) {
         t = {};
@@ -234,15 +336,15 @@ bool write_temporary(const file_place& place, const struct stat* like, const voi
             // Only a drive or kernel without such files tries the other way.
             if (unnamed && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
                 continue;
-            return refused(file_refusal::failed, errno, file_step::open, place.shown);
+            return refused(file_judge_refusal::failed, errno, file_walk_step::open, place.shown);
         }
         give_attributes(t.fd.fd, like);
-        const bool full = dos_replace_injected_fault == dos_replace_fault::write;
-        if (full || !file_write_all(t.fd.fd, data, size) || fsync(t.fd.fd) != 0) {
+        const bool full = file_hook_replace_injected_fault == file_hook_replace_fault::write;
+        if (full || !fill(t.fd.fd, content) || fsync(t.fd.fd) != 0) {
             const int error = full ? ENOSPC : errno;
             if (!t.unnamed)
                 unlinkat(place.folder.fd, t.name.c_str(), 0);
-            return refused(file_refusal::failed, error, file_step::write, place.shown);
+            return refused(file_judge_refusal::failed, error, file_walk_step::write, place.shown);
         }
         if (t.unnamed && !name_unnamed(place, t)) {
             // No way to name it here (no /proc): written again with a name.
@@ -250,22 +352,22 @@ bool write_temporary(const file_place& place, const struct stat* like, const voi
         }
         // The lock stays with a second handle while the first one's close
         // reports what a network drive failed to write.
-        holder = file_descriptor(fcntl(t.fd.fd, F_DUPFD_CLOEXEC, 0));
+        holder = file_walk_descriptor(fcntl(t.fd.fd, F_DUPFD_CLOEXEC, 0));
         if (close(t.fd.release()) != 0 || holder.fd < 0) {
             const int error = errno;
             holder = {};
             unlinkat(place.folder.fd, t.name.c_str(), 0);
-            return refused(file_refusal::failed, error, file_step::write, place.shown);
+            return refused(file_judge_refusal::failed, error, file_walk_step::write, place.shown);
         }
         return true;
     }
-    return refused(file_refusal::failed, EOPNOTSUPP, file_step::open, place.shown);
+    return refused(file_judge_refusal::failed, EOPNOTSUPP, file_walk_step::open, place.shown);
 }
 
 // Puts a new file with the bytes in the place of the file found (or where
 // nothing stands yet), whole or not at all. holder keeps the new file open
 // for reading and writing.
-bool replace_at(const file_place& place, const void* data, size_t size, file_descriptor& holder)
+bool replace_at(const file_walk_place& place, const new_content& content, file_walk_descriptor& holder)
 {
     struct stat like = place.st;
     const auto kept = place.there ? kept_aside.end() : kept_aside.find(kept_key(place));
@@ -273,51 +375,37 @@ bool replace_at(const file_place& place, const void* data, size_t size, file_des
         like = kept->second;
     const bool alike = place.there || kept != kept_aside.end();
     temporary made;
-    if (!write_temporary(place, alike ? &like : nullptr, data, size, made, holder))
+    if (!write_temporary(place, alike ? &like : nullptr, content, made, holder))
         return false;
-    if (dos_replace_before_rename != nullptr)
-        dos_replace_before_rename(shown_beside(place, made.name));
-    const bool failing = dos_replace_injected_fault == dos_replace_fault::rename;
+    if (file_hook_before_rename != nullptr)
+        file_hook_before_rename(shown_beside(place, made.name));
+    const bool failing = file_hook_replace_injected_fault == file_hook_replace_fault::rename;
     if (failing || renameat(place.folder.fd, made.name.c_str(), place.folder.fd, place.name.c_str()) != 0) {
         const int error = failing ? EIO : errno;
         unlinkat(place.folder.fd, made.name.c_str(), 0);
         holder = {};
-        return refused(file_refusal::failed, error, file_step::rename, place.shown);
+        return refused(file_judge_refusal::failed, error, file_walk_step::rename, place.shown);
     }
     if (kept != kept_aside.end())
         kept_aside.erase(kept);
     return true;
 }
 
-// Reads the whole file found.
-bool read_found(const file_place& place, std::string& bytes)
-{
-    file_descriptor fd(file_open_found(place, O_RDONLY));
-    if (fd.fd < 0)
-        return refused(file_refusal::unreadable, errno, file_step::open, place.shown);
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd.fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return refused(file_refusal::failed, errno, file_step::open, place.shown);
-        if (n == 0)
-            return true;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-}
-
 // A file of root's in the user's folder that is written in place (appended
-// to, updated) is taken over first: its bytes go into a file of the user's
-// put in its place, which is then opened.
-int take_over(const file_place& place, int flags)
+// to, updated) is taken over first: its bytes are copied into a file of the
+// user's put in its place, which is then opened. Where the copy cannot be
+// made (a full drive), the file stays as it was and nothing is opened.
+int take_over(const file_walk_place& place, int flags)
 {
-    std::string bytes;
-    if (!read_found(place, bytes))
+    file_walk_descriptor original(file_walk_open_found(place, O_RDONLY));
+    if (original.fd < 0) {
+        refused(file_judge_refusal::unreadable, errno, file_walk_step::open, place.shown);
         return -1;
-    file_descriptor holder;
-    if (!replace_at(place, bytes.data(), bytes.size(), holder))
+    }
+    new_content content;
+    content.copied_from = original.fd;
+    file_walk_descriptor holder;
+    if (!replace_at(place, content, holder))
         return -1;
     if ((flags & O_APPEND) != 0)
         fcntl(holder.fd, F_SETFL, fcntl(holder.fd, F_GETFL) | O_APPEND);
@@ -330,35 +418,36 @@ int take_over(const file_place& place, int flags)
 // ---------------------------------------------------------------------------
 // Writing in place
 
-int host_open_for_change(const char* path, int flags)
+int file_change_open(const char* path, int flags)
 {
     const bool emptied = (flags & O_TRUNC) != 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        file_place place;
-        if (!find(path, file_change::write, place))
+        file_walk_place place;
+        if (!find(path, file_judge_change::write, place))
             return -1;
         if (!place.there && (flags & O_CREAT) == 0) {
-            refused(file_refusal::missing, ENOENT, file_step::open, place.shown);
+            refused(file_judge_refusal::missing, ENOENT, file_walk_step::open, place.shown);
             return -1;
         }
-        if (const int injected = place.there ? dos_injected_error_for(place.st) : 0) {
-            refused(file_refusal::unreadable, injected, file_step::open, place.shown);
+        if (const int injected = place.there ? file_hook_injected_error_for(place.st) : 0) {
+            refused(file_judge_refusal::unreadable, injected, file_walk_step::open, place.shown);
             return -1;
         }
         if (place.there && emptied && !readable(place))
             return -1;
-        if (place.there && place.st.st_uid != file_actor()) {
+        if (place.there && place.st.st_uid != file_walk_actor()) {
             // A file of root's in the user's folder, which the user could
             // not write: one that would be emptied is made anew, the user's;
             // one written in place is taken over with what it holds.
             if (!emptied)
                 return take_over(place, flags);
-            if (!file_place_unchanged(place) || (unlinkat(place.folder.fd, place.name.c_str(), 0) != 0 && errno != ENOENT))
+            if (!file_walk_place_unchanged(place) ||
+                (unlinkat(place.folder.fd, place.name.c_str(), 0) != 0 && errno != ENOENT))
                 continue;
             place.there = false;
         }
-        if (dos_before_open != nullptr)
-            dos_before_open(place.shown);
+        if (file_hook_before_open != nullptr)
+            file_hook_before_open(place.shown);
         // Never through a link put at the name since it was judged, never
         // into a file made there meanwhile, never waiting on a FIFO; and
         // emptied only once it is known to be the file judged.
@@ -367,31 +456,31 @@ int host_open_for_change(const char* path, int flags)
             open_flags |= O_CREAT | O_EXCL;
         else
             open_flags &= ~O_CREAT;
-        const int fd = file_open_found(place, open_flags);
+        const int fd = file_walk_open_found(place, open_flags);
         if (fd < 0) {
             if ((errno == EEXIST && !place.there) || errno == ELOOP || (errno == ENOENT && place.there) ||
                 errno == EAGAIN)
                 continue;
             if (errno == EISDIR || errno == ENXIO || errno == EINVAL)
-                refused(file_refusal::not_regular, EINVAL, file_step::open, place.shown);
+                refused(file_judge_refusal::not_regular, EINVAL, file_walk_step::open, place.shown);
             else
-                refused(file_refusal::failed, errno, file_step::open, place.shown);
+                refused(file_judge_refusal::failed, errno, file_walk_step::open, place.shown);
             return -1;
         }
         if (emptied && place.there && ftruncate(fd, 0) != 0) {
             const int error = errno;
             close(fd);
-            refused(file_refusal::failed, error, file_step::write, place.shown);
+            refused(file_judge_refusal::failed, error, file_walk_step::write, place.shown);
             return -1;
         }
         return fd;
     }
     // Replaced at every look: not a file to change now.
-    refused(file_refusal::failed, EAGAIN, file_step::open, path);
+    refused(file_judge_refusal::failed, EAGAIN, file_walk_step::open, path);
     return -1;
 }
 
-FILE* dos_fopen_regular(const char* dos_path, const char* mode)
+FILE* file_change_fopen(const char* dos_path, const char* mode)
 {
     const std::string m = mode ? mode : "";
     const bool update = m.find('+') != std::string::npos;
@@ -400,19 +489,19 @@ FILE* dos_fopen_regular(const char* dos_path, const char* mode)
     switch (m.empty() ? 0 : m[0]) {
     case 'r':
         if (update) {
-            fd = host_open_for_change(dos_path, O_RDWR);
+            fd = file_change_open(dos_path, O_RDWR);
             stdio_mode = "r+b";
         } else {
-            fd = dos_open_regular(dos_path);
+            fd = file_read_open_game(dos_path);
             stdio_mode = "rb";
         }
         break;
     case 'w':
-        fd = host_open_for_change(dos_path, (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC);
+        fd = file_change_open(dos_path, (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC);
         stdio_mode = update ? "r+b" : "wb";
         break;
     case 'a':
-        fd = host_open_for_change(dos_path, (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND);
+        fd = file_change_open(dos_path, (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND);
         stdio_mode = update ? "a+b" : "ab";
         break;
     default:
@@ -430,41 +519,46 @@ FILE* dos_fopen_regular(const char* dos_path, const char* mode)
 // ---------------------------------------------------------------------------
 // Replacing whole
 
-bool dos_replace_file(const char* dos_path, const void* data, size_t size)
+bool file_change_replace(const char* dos_path, const void* data, size_t size)
 {
-    file_place place;
-    if (!find(dos_path, file_change::replace, place))
+    file_walk_place place;
+    if (!find(dos_path, file_judge_change::replace, place))
         return false;
     // The rename would put the file in place of a FIFO and fail only at the
     // end on a folder: neither is the game's to replace, nor a file it
     // cannot read.
     if (place.there && !readable(place))
         return false;
-    file_descriptor holder;
-    return replace_at(place, data, size, holder);
+    new_content content;
+    content.data = data;
+    content.size = size;
+    file_walk_descriptor holder;
+    return replace_at(place, content, holder);
 }
 
 // ---------------------------------------------------------------------------
 // Removing and keeping aside
 
-int dos_remove_regular(const char* dos_path)
+int file_change_remove(const char* dos_path)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        file_place place;
-        if (!find(dos_path, file_change::remove, place) || !readable(place))
+        file_walk_place place;
+        if (!find(dos_path, file_judge_change::remove, place) || !readable(place))
             return -1;
         // What the player's link leads to goes; the link stays, for the
         // next file the game writes there.
-        if (!file_place_unchanged(place))
+        if (file_hook_before_act != nullptr)
+            file_hook_before_act(place);
+        if (!file_walk_place_unchanged(place))
             continue;
         if (unlinkat(place.folder.fd, place.name.c_str(), 0) == 0)
             return 0;
         if (errno == ENOENT)
             continue;
-        refused(file_refusal::failed, errno, file_step::remove, place.shown);
+        refused(file_judge_refusal::failed, errno, file_walk_step::remove, place.shown);
         return -2;
     }
-    refused(file_refusal::missing, ENOENT, file_step::judge, dos_path);
+    refused(file_judge_refusal::missing, ENOENT, file_walk_step::judge, dos_path);
     return -1;
 }
 
@@ -474,7 +568,7 @@ enum class aside_result : uint8_t { moved, name_taken, unsupported, failed };
 
 aside_result aside_by_exclusive_rename(int folder, const std::string& source, const std::string& aside)
 {
-    if (dos_aside_injected_fault != dos_aside_fault::none)
+    if (file_hook_aside_injected_fault != file_hook_aside_fault::none)
         return aside_result::unsupported;
     if (renameat2(folder, source.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) == 0)
         return aside_result::moved;
@@ -505,7 +599,7 @@ int failed_last_step()
 // one goes again.
 aside_result aside_by_link(int folder, const std::string& source, const std::string& aside)
 {
-    if (dos_aside_injected_fault == dos_aside_fault::no_exclusive_rename_no_links)
+    if (file_hook_aside_injected_fault == file_hook_aside_fault::no_exclusive_rename_no_links)
         return aside_result::unsupported;
     if (linkat(folder, source.c_str(), folder, aside.c_str(), 0) != 0) {
         if (errno == EEXIST)
@@ -513,7 +607,7 @@ aside_result aside_by_link(int folder, const std::string& source, const std::str
         return errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP ? aside_result::unsupported
                                                                           : aside_result::failed;
     }
-    if ((dos_aside_last_step_fails ? failed_last_step() : unlinkat(folder, source.c_str(), 0)) == 0)
+    if ((file_hook_aside_last_step_fails ? failed_last_step() : unlinkat(folder, source.c_str(), 0)) == 0)
         return aside_result::moved;
     return undo_aside(folder, aside);
 }
@@ -527,7 +621,9 @@ aside_result aside_by_claimed_rename(int folder, const std::string& source, cons
     if (fd < 0)
         return errno == EEXIST ? aside_result::name_taken : aside_result::failed;
     close(fd);
-    if ((dos_aside_last_step_fails ? failed_last_step() : renameat(folder, source.c_str(), folder, aside.c_str())) == 0)
+    const int last_step =
+        file_hook_aside_last_step_fails ? failed_last_step() : renameat(folder, source.c_str(), folder, aside.c_str());
+    if (last_step == 0)
         return aside_result::moved;
     return undo_aside(folder, aside);
 }
@@ -544,34 +640,37 @@ aside_result move_aside(int folder, const std::string& source, const std::string
 
 } // namespace
 
-std::string dos_keep_aside(const char* dos_path, const char* suffix)
+std::string file_change_keep_aside(const char* dos_path, const char* suffix)
 {
-    file_place place;
-    if (!find(dos_path, file_change::keep_aside, place))
+    file_walk_place place;
+    if (!find(dos_path, file_judge_change::keep_aside, place))
         return "";
     for (int n = 1; n < 100; ++n) {
         std::string used = suffix;
         if (n > 1)
             used += "." + std::to_string(n);
-        if (!file_place_unchanged(place)) {
-            refused(file_refusal::missing, ENOENT, file_step::rename, place.shown);
+        if (file_hook_before_act != nullptr)
+            file_hook_before_act(place);
+        if (!file_walk_place_unchanged(place)) {
+            refused(file_judge_refusal::missing, ENOENT, file_walk_step::rename, place.shown);
             return "";
         }
         const aside_result result = move_aside(place.folder.fd, place.name, place.name + used);
         if (result == aside_result::moved) {
             kept_aside[kept_key(place)] = place.st;
             // Named in the game's own form beside the name, or by its full
-            // path where a link at the name led elsewhere.
+            // path (the system's, escaped as such) where a link at the name
+            // led elsewhere.
             if (place.links.empty())
-                return dos_path + used;
-            return file_place_folder_path(place) + "/" + place.name + used;
+                return file_name_printable_game(dos_path + used);
+            return file_name_printable_host(file_walk_folder_path(place) + "/" + place.name + used);
         }
         if (result != aside_result::name_taken) {
-            refused(file_refusal::failed, errno, file_step::rename, place.shown);
+            refused(file_judge_refusal::failed, errno, file_walk_step::rename, place.shown);
             return "";
         }
     }
-    refused(file_refusal::failed, EEXIST, file_step::rename, place.shown);
+    refused(file_judge_refusal::failed, EEXIST, file_walk_step::rename, place.shown);
     return "";
 }
 
@@ -608,24 +707,25 @@ bool remove_abandoned_temporary(int folder, const struct stat& folder_st, const 
     struct stat named;
     if (fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    if (file_judge(file_facts(file_change::clean_up, {}, &named, folder_st)) != file_refusal::none)
+    const file_judge_facts facts = file_walk_facts(file_judge_change::clean_up, {}, &named, folder_st);
+    if (file_judge_decide(facts) != file_judge_refusal::none)
         return false;
     // Opened for writing where it can be: a network drive locks a file
     // exclusively only then.
     const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    file_descriptor fd(openat(folder, name.c_str(), O_RDWR | flags));
+    file_walk_descriptor fd(openat(folder, name.c_str(), O_RDWR | flags));
     if (fd.fd < 0)
-        fd = file_descriptor(openat(folder, name.c_str(), O_RDONLY | flags));
+        fd = file_walk_descriptor(openat(folder, name.c_str(), O_RDONLY | flags));
     if (fd.fd < 0)
         return false;
     struct stat opened, again;
-    if (fstat(fd.fd, &opened) != 0 || !dos_same_file(opened, named) || flock(fd.fd, LOCK_EX | LOCK_NB) != 0)
+    if (fstat(fd.fd, &opened) != 0 || !file_walk_same_file(opened, named) || flock(fd.fd, LOCK_EX | LOCK_NB) != 0)
         return false;
-    return fstatat(folder, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 && dos_same_file(again, opened) &&
+    return fstatat(folder, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 && file_walk_same_file(again, opened) &&
            again.st_nlink == 1 && unlinkat(folder, name.c_str(), 0) == 0;
 }
 
-void remove_abandoned_beside(const file_place& place, bool any_case)
+void remove_abandoned_beside(const file_walk_place& place, bool any_case)
 {
     std::vector<std::string> found;
     const int listed = openat(place.folder.fd, ".", O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
@@ -643,37 +743,42 @@ void remove_abandoned_beside(const file_place& place, bool any_case)
 
 } // namespace
 
-void dos_remove_abandoned_temporaries(const char* dos_path)
+void file_change_remove_abandoned_temporaries(const char* dos_path)
 {
     // Nothing the clean-up meets is the caller's outcome.
-    const file_outcome before = file_last_outcome();
+    const file_walk_outcome before = file_walk_last_outcome();
     const int error = errno;
-    file_place named;
-    if (file_place_find("", dos_path, file_change::replace, file_walk::to_folder, named))
+    file_walk_place named;
+    if (file_walk_find("", dos_path, file_judge_change::replace, file_walk_last_name::new_name, named))
         remove_abandoned_beside(named, true);
     // Beside the file a link leads to only where a save would follow it.
-    file_place followed;
-    if (find(dos_path, file_change::replace, followed) && !followed.links.empty())
+    file_walk_place followed;
+    if (find(dos_path, file_judge_change::replace, followed) && !followed.links.empty())
         remove_abandoned_beside(followed, false);
-    file_note_refusal(before.refusal, before.error, before.step, before.file, before.link);
+    file_walk_note_refusal(before.refusal, before.error, before.step, before.file, before.link);
     errno = error;
 }
 
 // ---------------------------------------------------------------------------
 // New files and folders
 
-int dos_create_exclusive_handle(const char* dos_path)
+int file_change_create_new_handle(const char* dos_path, std::string* walked)
 {
-    file_place place;
-    if (!file_place_find("", dos_path, file_change::write, file_walk::to_folder, place))
+    file_walk_place place;
+    if (!file_walk_find("", dos_path, file_judge_change::write, file_walk_last_name::new_name, place))
         return -1;
-    return openat(place.folder.fd, place.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                  0644);
+    if (walked != nullptr)
+        *walked = place.shown;
+    const int fd = openat(place.folder.fd, place.name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0)
+        refused(file_judge_refusal::failed, errno, file_walk_step::open, place.shown);
+    return fd;
 }
 
-FILE* dos_create_exclusive(const char* dos_path)
+FILE* file_change_create_new(const char* dos_path, std::string* walked)
 {
-    const int fd = dos_create_exclusive_handle(dos_path);
+    const int fd = file_change_create_new_handle(dos_path, walked);
     if (fd < 0)
         return nullptr;
     FILE* f = fdopen(fd, "wb");
@@ -682,15 +787,15 @@ FILE* dos_create_exclusive(const char* dos_path)
     return f;
 }
 
-bool dos_make_folder(const char* dos_path)
+bool file_change_make_folder(const char* dos_path)
 {
-    file_place place;
-    if (!file_place_find("", dos_path, file_change::write, file_walk::to_folder, place))
+    file_walk_place place;
+    if (!file_walk_find("", dos_path, file_judge_change::write, file_walk_last_name::new_name, place))
         return false;
     return mkdirat(place.folder.fd, place.name.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
-bool dos_truncate_open_file(FILE* file, long size)
+bool file_change_truncate_open_file(FILE* file, long size)
 {
     if (file == nullptr || size < 0)
         return false;

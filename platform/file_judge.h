@@ -1,6 +1,6 @@
 // The one judge of every change the game makes to a file, and of every
 // read of a game file, as pure decisions over the facts a walk of the path
-// met (platform/file_places.h gathers them, one folder at a time):
+// met (platform/file_walk.h gathers them, one folder at a time):
 //
 // - The game changes only files of the user it runs as, and a file of
 //   root's that stands in a folder of that user (an older run by root left
@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-enum class file_change : uint8_t {
+enum class file_judge_change : uint8_t {
     // Opened to be read: the links are judged, not the file's owner.
     read,
     // Opened to be written in place, emptied or appended to; or created.
@@ -40,7 +40,7 @@ enum class file_change : uint8_t {
 };
 
 // Why a change was not made.
-enum class file_refusal : uint8_t {
+enum class file_judge_refusal : uint8_t {
     none,
     // Nothing there to change (errno ENOENT).
     missing,
@@ -68,17 +68,17 @@ enum class file_refusal : uint8_t {
 // is inside, outermost first. A link met there is followed only when it is
 // the innermost one's owner's, or the innermost is root's (root's links lead
 // anywhere). none, or folder_link_to_another.
-file_refusal file_judge_link(const std::vector<uid_t>& inside, uid_t link_owner);
+file_judge_refusal file_judge_link(const std::vector<uid_t>& inside, uid_t link_owner);
 
 // The folder a chain of links (owners, outermost first) ends at: the last
 // link's owner's, unless that link is root's.
-file_refusal file_judge_folder(const std::vector<uid_t>& links, uid_t folder_owner);
+file_judge_refusal file_judge_folder(const std::vector<uid_t>& links, uid_t folder_owner);
 
 // The facts a change of the file at the end of the walk is judged on.
-struct file_judge_case {
+struct file_judge_facts {
     // The user the game runs as.
     uid_t actor;
-    file_change change;
+    file_judge_change change;
     // The owners of the links that lead to the file, outermost first: each
     // leads to the next, the last to the file.
     std::vector<uid_t> links;
@@ -90,20 +90,7 @@ struct file_judge_case {
     // The owner of the folder that holds the file, or would hold it.
     uid_t folder_owner;
 };
-file_refusal file_judge(const file_judge_case& c);
+file_judge_refusal file_judge_decide(const file_judge_facts& c);
 
 // The errno a refusal gives.
-int file_refusal_error(file_refusal why);
-
-// The step a change failed at.
-enum class file_step : uint8_t { judge, open, write, rename, remove };
-// What became of the last change that was not made: why, at which step,
-// with which error; the link refused (as the walk reached it) and what it
-// leads to, or the file a step failed on.
-struct file_outcome {
-    file_refusal refusal = file_refusal::none;
-    file_step step = file_step::judge;
-    int error = 0;
-    std::string link;
-    std::string file;
-};
+int file_judge_error(file_judge_refusal why);

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/dos_path.h"
+#include "platform/file_names.h"
 
 extern char** environ;
 
@@ -99,11 +99,18 @@ void set_user_environment(const plat_account& account)
 
 } // namespace
 
-std::string plat_user_name(uid_t user)
+namespace {
+
+// A user's login name, or their number, as the system gives it.
+std::string account_name(uid_t user)
 {
     const passwd* entry = getpwuid(user);
-    return dos_printable(entry != nullptr ? entry->pw_name : std::to_string(user));
+    return entry != nullptr ? entry->pw_name : std::to_string(user);
 }
+
+} // namespace
+
+std::string plat_user_name(uid_t user) { return file_name_printable_host(account_name(user)); }
 
 bool plat_foreign_data_owner(const plat_tree_lock& tree, uid_t& foreign, uid_t& owner)
 {
@@ -130,7 +137,8 @@ plat_run_as_result plat_run_as_tree_owner(const plat_tree_lock& tree, std::strin
         return plat_run_as_result::unchanged;
     uid_t foreign = 0, owner = 0;
     if (plat_foreign_data_owner(tree, foreign, owner)) {
-        who = plat_user_name(foreign);
+        // Escaped where it is printed, as the account's name is.
+        who = account_name(foreign);
         error = EPERM;
         return plat_run_as_result::failed;
     }

@@ -7,8 +7,8 @@
 #include <cerrno>
 
 #include "platform/command.h"
-#include "platform/dos_path.h"
-#include "platform/file_places.h"
+#include "platform/file_names.h"
+#include "platform/file_walk.h"
 #include "platform/platform.h"
 
 int plat_tree_lock_injected_error = 0;
@@ -73,8 +73,8 @@ void release(plat_tree_lock& lock)
 // spellings in it, so it is opened for reading.
 int open_data_folder(plat_tree_lock& lock)
 {
-    file_place place;
-    if (!file_place_find(held_folder(lock.program_fd), "..\\DATA\\.", file_change::read, file_walk::to_folder,
+    file_walk_place place;
+    if (!file_walk_find(held_folder(lock.program_fd), "..\\DATA\\.", file_judge_change::read, file_walk_last_name::new_name,
                          place))
         return -1;
     const int fd = openat(place.folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
@@ -97,7 +97,7 @@ plat_tree_lock_result plat_lock_game_tree(plat_tree_lock& lock)
     }
     // The program's folder, walked to once and held: the modules are run
     // from it, never from what stands at its name later.
-    lock.program_fd = file_folder_open("", directory_of(program));
+    lock.program_fd = file_walk_open_folder("", directory_of(program));
     if (lock.program_fd < 0) {
         lock.error = errno;
         return plat_tree_lock_result::unavailable;
@@ -106,16 +106,16 @@ plat_tree_lock_result plat_lock_game_tree(plat_tree_lock& lock)
     // "..", not the path cut once more: the very folder that the game's
     // relative paths go through from the program's folder.
     lock.root_fd = openat(lock.program_fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    lock.root = lock.root_fd >= 0 ? file_descriptor_path(lock.root_fd) : directory_of(program) + "/..";
+    lock.root = lock.root_fd >= 0 ? file_walk_descriptor_path(lock.root_fd) : directory_of(program) + "/..";
     lock.fd = open_data_folder(lock);
     if (lock.fd < 0) {
         lock.error = errno;
         lock.data = lock.root + "/data";
-        const file_refusal why = file_last_outcome().refusal;
-        const bool link = why == file_refusal::folder_link_to_another || why == file_refusal::link_to_another;
+        const file_judge_refusal why = file_walk_last_outcome().refusal;
+        const bool link = why == file_judge_refusal::folder_link_to_another || why == file_judge_refusal::link_to_another;
         return link ? plat_tree_lock_result::refused : plat_tree_lock_result::unavailable;
     }
-    lock.data = file_descriptor_path(lock.fd);
+    lock.data = file_walk_descriptor_path(lock.fd);
     const int error = lock_folder(lock.fd);
     if (error != 0) {
         // Only another holder is proof that a program runs there.
@@ -131,6 +131,6 @@ plat_tree_lock_result plat_lock_game_tree(plat_tree_lock& lock)
 std::string plat_tree_lock_place(const plat_tree_lock& lock)
 {
     if (directory_of(lock.data) == lock.root)
-        return dos_printable(lock.root);
-    return dos_printable(lock.root) + ": its data folder " + dos_printable(lock.data) + " is in use";
+        return file_name_printable_host(lock.root);
+    return file_name_printable_host(lock.root) + ": its data folder " + file_name_printable_host(lock.data) + " is in use";
 }

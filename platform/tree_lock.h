@@ -37,7 +37,7 @@ enum class plat_tree_lock_result : uint8_t {
     unavailable,
     // The data folder lies behind a link that leads to what is not the
     // link's owner's: the game uses nothing there, and the run ends before
-    // it changes anything (file_last_outcome says which link).
+    // it changes anything (file_walk_last_outcome says which link).
     refused
 };
 

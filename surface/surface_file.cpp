@@ -6,12 +6,11 @@
 #include <string>
 
 #include "engine/game_files.h"
-#include "engine/status_line.h"
 #include "engine/saved_state.h"
+#include "engine/status_line.h"
 #include "flight/game_state.h"
 #include "flight/planets_view.h"
 #include "galaxy/star_system.h"
-#include "platform/dos_path.h"
 #include "platform/file_changes.h"
 #include "surface/surface_state.h"
 
@@ -223,13 +222,13 @@ void keep_surface_file_with_saved_game()
         return;
     const size_t ending = game.rfind(DAMAGED_SUFFIX);
     const std::string suffix = ending == std::string::npos ? DAMAGED_SUFFIX : game.substr(ending);
-    const std::string kept = dos_keep_aside(SURFACE_FILE_PATH, suffix.c_str());
+    const std::string kept = file_change_keep_aside(SURFACE_FILE_PATH, suffix.c_str());
     if (!kept.empty()) {
         debug_log(0, "%s was saved with the damaged game and was kept beside it as %s.", SURFACE_FILE_PATH,
-                  dos_printable(kept).c_str());
+                  kept.c_str());
         return;
     }
-    if (file_last_outcome().refusal == file_refusal::missing)
+    if (file_walk_last_outcome().refusal == file_judge_refusal::missing)
         return;
     surface_file_left_behind = true;
     debug_log(0, "%s was saved with the damaged game and could not be moved aside (%s); it stays as it is.",

@@ -11,35 +11,35 @@
 #include "engine/numbers.h"
 #include "engine/palette.h"
 #include "engine/random.h"
+#include "engine/saved_state.h"
 #include "engine/small_text.h"
 #include "engine/status_line.h"
 #include "engine/video.h"
-#include "engine/saved_state.h"
-#include "flight/observer.h"
 #include "flight/cockpit_hud.h"
 #include "flight/cockpit_readings.h"
 #include "flight/game_state.h"
+#include "flight/observer.h"
 #include "galaxy/biomes.h"
 #include "galaxy/game_clock.h"
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
-#include "platform/dos_path.h"
+#include "platform/file_reads.h"
 #include "platform/platform.h"
 #include "surface/area_maps.h"
 #include "surface/earthquake.h"
 #include "surface/landing_pod.h"
+#include "surface/surface_file.h"
+#include "surface/surface_generator.h"
 #include "surface/surface_keys.h"
 #include "surface/surface_mode.h"
 #include "surface/surface_palette.h"
 #include "surface/surface_panels.h"
 #include "surface/surface_pictures.h"
-#include "surface/surface_file.h"
-#include "surface/surface_generator.h"
-#include "surface/terrain_renderer.h"
 #include "surface/surface_sky.h"
 #include "surface/surface_state.h"
 #include "surface/surface_water.h"
 #include "surface/surface_weather.h"
+#include "surface/terrain_renderer.h"
 
 namespace {
 
@@ -159,7 +159,7 @@ bool quit_requested_step()
         surface_position_unsaved = 1;
         if (!surface_file_kept()) {
             const bool gone = game_file_remove(SURFACE_FILE_PATH) == 0 || errno == ENOENT ||
-                              host_read_refusal(SURFACE_FILE_PATH) != 0;
+                              file_read_refusal(SURFACE_FILE_PATH) != 0;
             if (gone)
                 debug_log(0, "The position could not be saved, so the visit ends: the next start is aboard the ship.");
             else

@@ -11,11 +11,10 @@
 #include "flight/observer.h"
 #include "flight/snapshot.h"
 #include "galaxy/biomes.h"
-#include "platform/dos_path.h"
 #include "surface/surface_keys.h"
-#include "surface/terrain_renderer.h"
-#include "surface/surface_weather.h"
 #include "surface/surface_state.h"
+#include "surface/surface_weather.h"
+#include "surface/terrain_renderer.h"
 
 namespace {
 

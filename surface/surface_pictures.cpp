@@ -113,9 +113,9 @@ bool stitch_parts()
     int fd = create_gallery_picture(name);
     if (fd < 0)
         return false;
-    const bool written = file_write_all(fd, out, WIDE_PICTURE_BYTES);
+    const bool written = file_change_write_all(fd, out, WIDE_PICTURE_BYTES);
     if (::close(fd) != 0 || !written) {
-        dos_remove_regular(name);
+        file_change_remove(name);
         debug_log(0, "Wide picture: %s could not be written and was removed.", name);
         return false;
     }
@@ -128,7 +128,7 @@ bool stitch_wide_panorama()
 {
     bool done = stitch_parts();
     for (const char* name : WIDE_PART_NAMES)
-        dos_remove_regular(name);
+        file_change_remove(name);
     return done;
 }
 

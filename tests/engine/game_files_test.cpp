@@ -10,8 +10,8 @@
 
 #include "engine/game_files.h"
 #include "engine/status_line.h"
-#include "platform/dos_path.h"
 #include "platform/file_changes.h"
+#include "platform/file_test_hooks.h"
 #include "platform/headless.h"
 #include "support/test_support.h"
 
@@ -126,10 +126,10 @@ TEST_F(game_files_fixture, a_change_not_made_says_its_cause)
     const char* const name = "..\\DATA\\Current.BIN";
     const std::string real = tree.path("data/real.bin");
     const cause_case cases[] = {
-        {"a full drive", [] { dos_replace_injected_fault = dos_replace_fault::write; }, false,
+        {"a full drive", [] { file_hook_replace_injected_fault = file_hook_replace_fault::write; }, false,
          "..\\DATA\\Current.BIN could not be written (No space left on device): the file there is as it was.",
          false},
-        {"a failing rename", [] { dos_replace_injected_fault = dos_replace_fault::rename; }, false,
+        {"a failing rename", [] { file_hook_replace_injected_fault = file_hook_replace_fault::rename; }, false,
          "..\\DATA\\Current.BIN could not be replaced (Input/output error): the file there is as it was.", false},
         {"a folder at the name", [this] {
              fs::remove(tree.path("data/Current.BIN"));
@@ -137,7 +137,7 @@ TEST_F(game_files_fixture, a_change_not_made_says_its_cause)
          }, false,
          "..\\DATA\\Current.BIN is not a regular file: not written.", false},
         {"a file that cannot be read",
-         [this] { dos_inject_open_failure(tree.path("data/Current.BIN").c_str(), EACCES); }, true,
+         [this] { file_hook_inject_open_failure(tree.path("data/Current.BIN").c_str(), EACCES); }, true,
          "..\\DATA\\Current.BIN cannot be opened (Permission denied): not removed.", false},
         {"another user's file", [this] { ASSERT_EQ(0, chown(tree.path("data/Current.BIN").c_str(), 1, 1)); }, true,
          "..\\DATA\\Current.BIN belongs to another user: not removed.", true},
@@ -170,8 +170,8 @@ TEST_F(game_files_fixture, a_change_not_made_says_its_cause)
         } else {
             EXPECT_FALSE(game_file_replace(name, "new", 3));
         }
-        dos_replace_injected_fault = dos_replace_fault::none;
-        dos_clear_open_failures();
+        file_hook_replace_injected_fault = file_hook_replace_fault::none;
+        file_hook_clear_open_failures();
         EXPECT_EQ(log(), c.line + "\r\n");
     }
 }

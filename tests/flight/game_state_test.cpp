@@ -18,8 +18,8 @@
 #include "flight/planets_view.h"
 #include "galaxy/game_clock.h"
 #include "galaxy/star_system.h"
-#include "platform/dos_path.h"
 #include "platform/file_changes.h"
+#include "platform/file_test_hooks.h"
 #include "platform/headless.h"
 #include "support/game_state_records.h"
 #include "support/test_support.h"
@@ -45,8 +45,8 @@ struct game_state_file : ::testing::Test {
         debug_log_reset();
         saved_game_kept = false;
         save_report_shown = false;
-        dos_replace_injected_fault = dos_replace_fault::none;
-        dos_aside_injected_fault = dos_aside_fault::none;
+        file_hook_replace_injected_fault = file_hook_replace_fault::none;
+        file_hook_aside_injected_fault = file_hook_aside_fault::none;
         // 1984-01-02 00:15:00 is 87300 seconds; every reading starts a new
         // second, so the clock gives whole seconds.
         headless_set_clock({1984, 1, 2, 0, 15, 0});
@@ -55,8 +55,8 @@ struct game_state_file : ::testing::Test {
     void TearDown() override
     {
         saved_game_kept = false;
-        dos_replace_injected_fault = dos_replace_fault::none;
-        dos_aside_injected_fault = dos_aside_fault::none;
+        file_hook_replace_injected_fault = file_hook_replace_fault::none;
+        file_hook_aside_injected_fault = file_hook_aside_fault::none;
         decode_game_state(pristine.data());
     }
 
@@ -453,10 +453,10 @@ TEST_F(game_state_file, a_file_of_the_wrong_size_is_kept_aside_and_not_used)
 
 TEST_F(game_state_file, a_damaged_file_outlives_the_next_save_on_drives_without_links)
 {
-    for (dos_aside_fault fault : {dos_aside_fault::no_exclusive_rename, dos_aside_fault::no_exclusive_rename_no_links}) {
+    for (file_hook_aside_fault fault : {file_hook_aside_fault::no_exclusive_rename, file_hook_aside_fault::no_exclusive_rename_no_links}) {
         SCOPED_TRACE(static_cast<int>(fault));
         std::filesystem::remove(tree.path("data/Current.BIN.damaged"));
-        dos_aside_injected_fault = fault;
+        file_hook_aside_injected_fault = fault;
         write_state("half a record");
         headless_key(0, ' ');
         load_game_state();
@@ -465,6 +465,39 @@ TEST_F(game_state_file, a_damaged_file_outlives_the_next_save_on_drives_without_
         EXPECT_EQ(state_file(), std::string(pristine.begin(), pristine.end()));
         const std::string log = tree.read("ZEBdebug.log");
         EXPECT_NE(log.find("kept as ..\\DATA\\Current.BIN.damaged."), std::string::npos) << log;
+    }
+}
+
+// A damaged game behind the player's link is kept beside the file the link
+// leads to, and that name (the system's) is printed escaped: a folder named
+// with a backslash and an n prints apart from one named with a line break,
+// and neither starts a line of its own.
+TEST_F(game_state_file, a_damaged_game_kept_through_a_link_is_named_escaped)
+{
+    struct kept_case {
+        std::string folder, shown;
+    };
+    const kept_case cases[] = {
+        {"back\\nslash", "back\\\\nslash"},
+        {"line\nbreak", "line\\nbreak"},
+        {"escape\x1b[2J", "escape\\x1b[2J"},
+    };
+    const std::string root = std::filesystem::canonical(tree.root).string();
+    for (const kept_case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        debug_log_reset();
+        std::filesystem::remove(tree.path("ZEBdebug.log"));
+        std::filesystem::remove(tree.path("data/Current.BIN"));
+        ASSERT_TRUE(std::filesystem::create_directory(tree.path(c.folder)));
+        tree.write(c.folder + "/real.bin", "half a record");
+        ASSERT_EQ(0, symlink(tree.path(c.folder + "/real.bin").c_str(), tree.path("data/Current.BIN").c_str()));
+        headless_key(0, ' ');
+        load_game_state();
+        EXPECT_EQ(tree.read(c.folder + "/real.bin.damaged"), "half a record");
+        const std::string log = tree.read("ZEBdebug.log");
+        EXPECT_NE(log.find("it was kept as " + root + "/" + c.shown + "/real.bin.damaged.\r\n"), std::string::npos)
+            << log;
+        EXPECT_EQ(count_of(log, "\n"), 1u) << log;
     }
 }
 
@@ -714,14 +747,14 @@ TEST_F(game_state_file, values_with_a_display_of_their_own_stay_as_stored)
 TEST_F(game_state_file, a_failed_save_leaves_the_old_file_and_is_reported)
 {
     const std::string old = record_bytes(DISTINCT_RECORD_HEX);
-    for (dos_replace_fault fault : {dos_replace_fault::write, dos_replace_fault::rename}) {
+    for (file_hook_replace_fault fault : {file_hook_replace_fault::write, file_hook_replace_fault::rename}) {
         SCOPED_TRACE(static_cast<int>(fault));
         debug_log_reset();
         write_state(old);
-        dos_replace_injected_fault = fault;
+        file_hook_replace_injected_fault = fault;
         headless_key(0, ' ');
         EXPECT_FALSE(save_game_state());
-        dos_replace_injected_fault = dos_replace_fault::none;
+        file_hook_replace_injected_fault = file_hook_replace_fault::none;
         EXPECT_EQ(state_file(), old);
         EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
         EXPECT_EQ(reports(), 1);
@@ -757,7 +790,7 @@ TEST_F(game_state_file, only_a_runs_first_unsaved_game_is_shown_and_every_one_is
         write_state(old);
         saved_game_kept = c.withheld;
         if (!c.withheld)
-            dos_replace_injected_fault = dos_replace_fault::write;
+            file_hook_replace_injected_fault = file_hook_replace_fault::write;
         headless_key(0, 'a');  // for the one screen
         headless_key(0, 'b');  // the player's next key
         testing::internal::CaptureStderr();
@@ -765,7 +798,7 @@ TEST_F(game_state_file, only_a_runs_first_unsaved_game_is_shown_and_every_one_is
             EXPECT_FALSE(save_game_state());
         const std::string standard_error = testing::internal::GetCapturedStderr();
         saved_game_kept = false;
-        dos_replace_injected_fault = dos_replace_fault::none;
+        file_hook_replace_injected_fault = file_hook_replace_fault::none;
         EXPECT_EQ(state_file(), old);
         const std::string& screen = headless_text_output();
         EXPECT_EQ(count_of(screen, c.said + "\nPress any key to continue.\n"), 1u) << screen;

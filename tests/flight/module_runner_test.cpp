@@ -17,18 +17,18 @@
 #include "engine/saved_state.h"
 #include "engine/status_line.h"
 #include "engine/video.h"
-#include "flight/module_runner.h"
-#include "flight/keyboard.h"
-#include "flight/vimana_flight.h"
 #include "flight/cockpit_hud.h"
 #include "flight/console.h"
+#include "flight/keyboard.h"
+#include "flight/module_runner.h"
+#include "flight/vimana_flight.h"
 #include "galaxy/game_clock.h"
 #include "galaxy/star_lattice.h"
 #include "galaxy/star_system.h"
 #include "galaxy/targets.h"
 #include "platform/command.h"
-#include "platform/dos_path.h"
 #include "platform/file_changes.h"
+#include "platform/file_test_hooks.h"
 #include "platform/headless.h"
 #include "platform/tree_lock.h"
 #include "support/space_setup.h"
@@ -87,7 +87,7 @@ struct runner_fixture : ::testing::Test {
     void TearDown() override
     {
         plat_command_interpreter = "/bin/sh";
-        dos_clear_open_failures();
+        file_hook_clear_open_failures();
     }
 
     // The console's line as typed, with its cursor.
@@ -214,7 +214,7 @@ TEST_F(runner_fixture, an_output_file_or_request_that_cannot_be_read_is_kept)
 {
     program("bin/mark", "echo MARK; touch ../data/ran.txt\n");
     tree.write("data/GOESfile.TXT", "OLD OUTPUT");
-    dos_inject_open_failure(tree.path("data/GOESfile.TXT").c_str(), EACCES);
+    file_hook_inject_open_failure(tree.path("data/GOESfile.TXT").c_str(), EACCES);
     for (const char* typed : {"CLR", "MARK", "CLR", "MARK"}) {
         set_line(typed);
         goes_redraw = 0;
@@ -223,12 +223,12 @@ TEST_F(runner_fixture, an_output_file_or_request_that_cannot_be_read_is_kept)
     }
     EXPECT_TRUE(tree.exists("data/ran.txt"));
     tree.write("data/COMM.BIN", std::string(1, '\0'));
-    dos_inject_open_failure(tree.path("data/COMM.BIN").c_str(), EACCES);
+    file_hook_inject_open_failure(tree.path("data/COMM.BIN").c_str(), EACCES);
     goes_redraw = 0;
     read_comm_file(1);
     read_comm_file(1);
     EXPECT_EQ(goes_redraw, 0);
-    dos_clear_open_failures();
+    file_hook_clear_open_failures();
     EXPECT_EQ(output(), "OLD OUTPUT");
     EXPECT_EQ(tree.read("data/COMM.BIN"), std::string(1, '\0'));
     const std::string log = tree.read("ZEBdebug.log");
@@ -687,7 +687,7 @@ TEST_F(runner_fixture, x_files_that_are_not_readable_regular_files_count_as_miss
         const std::string path = tree.path(c.file);
         if (c.k == kind::unreadable) {
             tree.write(c.file, "PENDING");
-            dos_inject_open_failure(path.c_str(), EACCES);
+            file_hook_inject_open_failure(path.c_str(), EACCES);
         } else {
             ASSERT_TRUE(make_fifo_or_folder(path, c.k == kind::fifo));
         }
@@ -713,7 +713,7 @@ TEST_F(runner_fixture, x_files_that_are_not_readable_regular_files_count_as_miss
         const std::string log = tree.read("ZEBdebug.log");
         EXPECT_EQ(log.find(c.logged), log.rfind(c.logged)) << log;
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-        dos_clear_open_failures();
+        file_hook_clear_open_failures();
         if (c.k == kind::unreadable) {
             EXPECT_EQ(tree.read(c.file), "PENDING");
             std::filesystem::remove(path);

@@ -238,6 +238,27 @@ TEST_F(snapshot_fixture, a_picture_that_cannot_be_created_is_logged)
     EXPECT_EQ(tree.read("ZEBdebug.log"), "Error. ih (-1) isn't valid. sn ..\\GALLERY\\00000000.BMP\r\n");
 }
 
+// A gallery the player's link refuses (another user's link, as root sees
+// it, to root's folder) takes no picture, and a line says why, worded as
+// every other refused file; the game's own line follows it unchanged.
+TEST_F(snapshot_fixture, a_picture_refused_by_the_link_rule_says_why)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a link of another user's is set up as root";
+    const std::string elsewhere = tree.path("elsewhere");
+    ASSERT_EQ(0, mkdir(elsewhere.c_str(), 0755));
+    ASSERT_EQ(0, rmdir(tree.path("GALLERY").c_str()));
+    ASSERT_EQ(0, symlink(elsewhere.c_str(), tree.path("GALLERY").c_str()));
+    ASSERT_EQ(0, lchown(tree.path("GALLERY").c_str(), 1, 1));
+    headless_key(0, ' ');
+    save_snapshot(0, 0);
+    EXPECT_FALSE(tree.exists("elsewhere/00000000.BMP"));
+    EXPECT_EQ(tree.read("ZEBdebug.log"),
+              "..\\GALLERY\\00000000.BMP is behind ../GALLERY, a link to " + elsewhere +
+                  ", which is not the link owner's: the link is left as it is, not written.\r\n"
+                  "Error. ih (-1) isn't valid. sn ..\\GALLERY\\00000000.BMP\r\n");
+}
+
 TEST_F(snapshot_fixture, movie_frames_replace_their_number_and_mark_the_screen)
 {
     movie_recording = 1;

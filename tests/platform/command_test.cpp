@@ -16,7 +16,7 @@
 #include <string>
 
 #include "platform/command.h"
-#include "platform/file_places.h"
+#include "platform/file_test_hooks.h"
 #include "platform/headless.h"
 #include "support/test_support.h"
 
@@ -424,13 +424,13 @@ TEST_F(command_fixture, the_output_goes_only_where_the_walk_led)
     static std::string data, away;
     data = tree.path("data");
     away = tree.path("data.away");
-    file_place_after_walk = [](const file_place&) {
-        file_place_after_walk = nullptr;
+    file_hook_after_walk = [](const file_walk_place&) {
+        file_hook_after_walk = nullptr;
         rename(data.c_str(), away.c_str());
         mkdir(data.c_str(), 0755);
     };
     plat_command_result r = plat_run_command("echo WALKED", folder, game_output, plat_command_kind::typed);
-    file_place_after_walk = nullptr;
+    file_hook_after_walk = nullptr;
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(tree.exists("data/GOESfile.TXT"));
     EXPECT_EQ(tree.read("data.away/GOESfile.TXT"), "WALKED\n");

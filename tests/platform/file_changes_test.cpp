@@ -6,19 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/dos_path.h"
 #include "platform/file_changes.h"
+#include "platform/file_reads.h"
+#include "platform/file_test_hooks.h"
 #include "support/test_support.h"
 
 namespace {
@@ -29,13 +34,13 @@ constexpr uid_t ROOT = 0;
 constexpr uid_t PLAYER = 1000;
 constexpr uid_t OTHER = 2000;
 
-using change = file_change;
-using why = file_refusal;
+using change = file_judge_change;
+using why = file_judge_refusal;
 
 // The facts of a case, written out: a file there, regular unless said,
 // with one name unless said.
-file_judge_case facts(uid_t actor, change c, std::vector<uid_t> links, uid_t owner, uid_t folder_owner,
-                      bool regular = true, nlink_t names = 1)
+file_judge_facts facts(uid_t actor, change c, std::vector<uid_t> links, uid_t owner, uid_t folder_owner,
+                       bool regular = true, nlink_t names = 1)
 {
     return {actor, c, std::move(links), true, regular, owner, names, folder_owner};
 }
@@ -48,8 +53,8 @@ TEST(file_judge, each_change_is_judged_by_the_file_the_links_and_the_runner)
 {
     struct judge_case {
         const char* what;
-        file_judge_case facts;
-        file_refusal expected;
+        file_judge_facts facts;
+        file_judge_refusal expected;
     };
     std::vector<judge_case> cases = {
         {"the player's own file", facts(PLAYER, change::replace, {}, PLAYER, PLAYER), why::none},
@@ -97,12 +102,12 @@ TEST(file_judge, each_change_is_judged_by_the_file_the_links_and_the_runner)
     // Nothing there: a file to create, or nothing to remove.
     for (change c : {change::write, change::replace, change::remove, change::keep_aside, change::clean_up}) {
         const bool makes = c == change::write || c == change::replace;
-        file_judge_case none = facts(PLAYER, c, {}, 0, PLAYER);
+        file_judge_facts none = facts(PLAYER, c, {}, 0, PLAYER);
         none.there = false;
         cases.push_back({"nothing there", none, makes ? why::none : why::missing});
         // A link of the player's that leads nowhere yet: only into a folder
         // of theirs; root's may lead anywhere.
-        file_judge_case dangling = none;
+        file_judge_facts dangling = none;
         dangling.links = {PLAYER};
         cases.push_back({"the player's link leading nowhere, in their folder", dangling,
                          makes ? why::none : why::missing});
@@ -120,7 +125,7 @@ TEST(file_judge, each_change_is_judged_by_the_file_the_links_and_the_runner)
         if (c.facts.change != change::replace)
             continue;
         for (change other : {change::write, change::remove, change::keep_aside}) {
-            file_judge_case f = c.facts;
+            file_judge_facts f = c.facts;
             f.change = other;
             const bool makes = other == change::write;
             cases.push_back({c.what, f, !f.there && !makes && c.expected == why::none ? why::missing : c.expected});
@@ -128,7 +133,7 @@ TEST(file_judge, each_change_is_judged_by_the_file_the_links_and_the_runner)
     }
     for (const judge_case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", change " + std::to_string(static_cast<int>(c.facts.change)));
-        EXPECT_EQ(static_cast<int>(file_judge(c.facts)), static_cast<int>(c.expected));
+        EXPECT_EQ(static_cast<int>(file_judge_decide(c.facts)), static_cast<int>(c.expected));
     }
 }
 
@@ -140,10 +145,11 @@ struct change_fixture : ::testing::Test {
     void SetUp() override { ASSERT_EQ(0, chdir(tree.path("bin").c_str())); }
     void TearDown() override
     {
-        dos_replace_injected_fault = dos_replace_fault::none;
-        dos_replace_without_unnamed_files = false;
-        dos_before_open = nullptr;
-        dos_temporary_before_lock = nullptr;
+        file_hook_replace_injected_fault = file_hook_replace_fault::none;
+        file_hook_without_unnamed_files = false;
+        file_hook_before_open = nullptr;
+        file_hook_temporary_before_lock = nullptr;
+        file_hook_before_act = nullptr;
     }
 };
 
@@ -160,18 +166,18 @@ struct change_op {
 std::vector<change_op> change_ops()
 {
     return {
-        {"a save", [] { return dos_replace_file(NAME, "new", 3); }, false},
+        {"a save", [] { return file_change_replace(NAME, "new", 3); }, false},
         {"an emptying open",
          [] {
-             FILE* f = dos_fopen_regular(NAME, "wb");
+             FILE* f = file_change_fopen(NAME, "wb");
              if (f == nullptr)
                  return false;
              const bool written = std::fputs("new", f) >= 0;
              return std::fclose(f) == 0 && written;
          },
          false},
-        {"a removal", [] { return dos_remove_regular(NAME) == 0; }, true},
-        {"a keep-aside", [] { return !dos_keep_aside(NAME, ".damaged").empty(); }, true},
+        {"a removal", [] { return file_change_remove(NAME) == 0; }, true},
+        {"a keep-aside", [] { return !file_change_keep_aside(NAME, ".damaged").empty(); }, true},
     };
 }
 
@@ -291,16 +297,16 @@ TEST_F(change_fixture, a_link_leading_nowhere_makes_a_file_only_where_its_owner_
     fs::create_directory(tree.path("roots"));
     ASSERT_EQ(0, symlink("../roots/game.bin", tree.path("data/Current.BIN").c_str()));
     ASSERT_EQ(0, lchown(tree.path("data/Current.BIN").c_str(), 65534, 65534));
-    EXPECT_FALSE(dos_replace_file(NAME, "new", 3));
-    EXPECT_EQ(static_cast<int>(file_last_outcome().refusal), static_cast<int>(file_refusal::link_into_folder));
-    FILE* f = dos_fopen_regular(NAME, "wb");
+    EXPECT_FALSE(file_change_replace(NAME, "new", 3));
+    EXPECT_EQ(static_cast<int>(file_walk_last_outcome().refusal), static_cast<int>(file_judge_refusal::link_into_folder));
+    FILE* f = file_change_fopen(NAME, "wb");
     EXPECT_EQ(f, nullptr);
     if (f)
         std::fclose(f);
     EXPECT_FALSE(fs::exists(tree.path("roots/game.bin")));
     // The folder made the player's: the file is made where the link leads.
     ASSERT_EQ(0, chown(tree.path("roots").c_str(), 65534, 65534));
-    EXPECT_TRUE(dos_replace_file(NAME, "new", 3));
+    EXPECT_TRUE(file_change_replace(NAME, "new", 3));
     EXPECT_EQ(tree.read("roots/game.bin"), "new");
 }
 
@@ -328,7 +334,7 @@ TEST_F(change_fixture, a_save_drops_set_user_and_set_group_bits)
         // The file's own group, so that the set-group bit is the owner's to set.
         ASSERT_EQ(0, chmod(file.c_str(), m.before));
         ASSERT_EQ(mode_of(file), m.before);
-        ASSERT_TRUE(dos_replace_file(NAME, "new", 3));
+        ASSERT_TRUE(file_change_replace(NAME, "new", 3));
         EXPECT_EQ(mode_of(file), m.after);
     }
 }
@@ -343,9 +349,9 @@ TEST_F(change_fixture, a_save_whose_permissions_cannot_be_set_opens_the_file_to_
         SCOPED_TRACE(std::to_string(before));
         tree.write("data/Current.BIN", "old");
         ASSERT_EQ(0, chmod(file.c_str(), before));
-        dos_replace_injected_fault = dos_replace_fault::mode;
-        ASSERT_TRUE(dos_replace_file(NAME, "new", 3));
-        dos_replace_injected_fault = dos_replace_fault::none;
+        file_hook_replace_injected_fault = file_hook_replace_fault::mode;
+        ASSERT_TRUE(file_change_replace(NAME, "new", 3));
+        file_hook_replace_injected_fault = file_hook_replace_fault::none;
         EXPECT_EQ(tree.read("data/Current.BIN"), "new");
         EXPECT_EQ(mode_of(file) & ~before, 0u) << std::oct << mode_of(file);
         EXPECT_EQ(mode_of(file) & 0600, 0600u);
@@ -370,9 +376,9 @@ TEST_F(change_fixture, the_file_saved_in_place_of_one_kept_aside_keeps_its_group
         }
         struct stat old {};
         ASSERT_EQ(0, stat(file.c_str(), &old));
-        ASSERT_EQ(dos_keep_aside(NAME, ".damaged"), "..\\DATA\\Current.BIN.damaged");
+        ASSERT_EQ(file_change_keep_aside(NAME, ".damaged"), "..\\DATA\\Current.BIN.damaged");
         const mode_t mask = umask(022);
-        const bool saved = dos_replace_file(NAME, "new game", 8);
+        const bool saved = file_change_replace(NAME, "new game", 8);
         umask(mask);
         ASSERT_TRUE(saved);
         struct stat now {};
@@ -408,7 +414,7 @@ TEST_F(change_fixture, a_file_that_changes_hands_is_its_new_owners_to_read_and_w
         tree.write("data/Current.BIN", "root's");
         const std::string file = tree.path("data/Current.BIN");
         const int result = run_as_ordinary_user(
-            tree, [] { return dos_replace_file(NAME, "player's", 8) ? 0 : 1; },
+            tree, [] { return file_change_replace(NAME, "player's", 8) ? 0 : 1; },
             [&] {
                 ASSERT_EQ(0, chown(file.c_str(), 0, c.group));
                 ASSERT_EQ(0, chmod(file.c_str(), c.before));
@@ -442,7 +448,7 @@ TEST_F(change_fixture, a_file_of_roots_started_afresh_becomes_the_players_and_an
         const int result = run_as_ordinary_user(
             tree,
             [] {
-                FILE* f = dos_fopen_regular("..\\ZEBdebug.log", "w");
+                FILE* f = file_change_fopen("..\\ZEBdebug.log", "w");
                 if (f == nullptr)
                     return errno == EPERM ? 2 : 3;
                 const bool written = std::fputs("this run", f) >= 0;
@@ -454,6 +460,136 @@ TEST_F(change_fixture, a_file_of_roots_started_afresh_becomes_the_players_and_an
         struct stat st {};
         ASSERT_EQ(0, stat(log.c_str(), &st));
         EXPECT_EQ(st.st_uid, c.written ? 65534u : c.owner);
+    }
+}
+
+// Bytes that repeat nowhere within a buffer's length: a piece copied to
+// the wrong place, twice or not at all shows.
+std::string numbered_bytes(size_t size, uint32_t seed)
+{
+    std::string bytes(size, '\0');
+    uint32_t x = seed;
+    for (char& c : bytes) {
+        x = x * 1664525u + 1013904223u;
+        c = static_cast<char>(x >> 24);
+    }
+    return bytes;
+}
+
+// Writes the pieces at their offsets into a new file of the given size,
+// the rest left as holes.
+void write_sparse(const std::string& path, const std::vector<std::pair<off_t, std::string>>& pieces, off_t size)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    for (const auto& [at, bytes] : pieces)
+        ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(0, ftruncate(fd, size));
+    close(fd);
+}
+
+// A file far larger than any buffer of the copy, with holes before, between
+// and after its data, is copied byte for byte, within the same drive (the
+// kernel's copy) and from another drive, whatever kind the kernel copies
+// between; a hole takes no room in the copy.
+TEST(file_copy, a_copy_is_exact_for_a_file_larger_than_any_buffer_and_keeps_its_holes)
+{
+    temp_game_tree tree;
+    const off_t MIB = 1 << 20;
+    const std::vector<std::pair<off_t, std::string>> pieces = {
+        {3 * MIB, numbered_bytes(static_cast<size_t>(3 * MIB + 12345), 1)},
+        {20 * MIB, numbered_bytes(100000, 2)},
+    };
+    const off_t size = 32 * MIB;
+    std::vector<std::string> sources = {tree.path("data/source.bin")};
+    char shm[] = "/dev/shm/kestro-copy-XXXXXX";
+    const bool other_drive = mkdtemp(shm) != nullptr;
+    if (other_drive)
+        sources.push_back(std::string(shm) + "/source.bin");
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source);
+        write_sparse(source, pieces, size);
+        const std::string copy = tree.path("data/copy.bin");
+        const int from = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+        const int to = open(copy.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(from, 0);
+        ASSERT_GE(to, 0);
+        EXPECT_TRUE(file_change_copy_all(from, to));
+        close(from);
+        close(to);
+        std::string expected(static_cast<size_t>(size), '\0');
+        for (const auto& [at, bytes] : pieces)
+            expected.replace(static_cast<size_t>(at), bytes.size(), bytes);
+        const std::string copied = tree.read("data/copy.bin");
+        EXPECT_EQ(copied.size(), expected.size());
+        EXPECT_TRUE(copied == expected) << "the copy differs from the original";
+        struct stat st {};
+        ASSERT_EQ(0, stat(copy.c_str(), &st));
+        // The data is some 3.2 MiB; the holes (28.8 MiB) are not filled.
+        EXPECT_LT(st.st_blocks * 512, 8 * MIB) << "the holes were written out";
+        fs::remove(copy);
+        fs::remove(source);
+    }
+    if (other_drive)
+        fs::remove_all(shm);
+}
+
+// A take-over whose copy cannot be made (the drive is full, or a fault is
+// injected) leaves root's file byte for byte where it was, opens nothing
+// and says why; the run goes on and saves as usual. The small drive is a
+// tmpfs mounted over the data folder; where none can be mounted, only the
+// injected fault is met.
+TEST_F(change_fixture, a_take_over_that_cannot_be_copied_leaves_the_file_as_it_was)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a file of root's is set up as root";
+    const std::string data = tree.path("data");
+    const std::string file = tree.path("data/errors.txt");
+    const std::string original = numbered_bytes(700 * 1024, 3);
+    struct failing_case {
+        const char* what;
+        bool small_drive;
+    };
+    for (const failing_case& c : {failing_case{"an injected fault", false}, failing_case{"a full drive", true}}) {
+        SCOPED_TRACE(c.what);
+        if (c.small_drive && mount("kestro-test", data.c_str(), "tmpfs", 0, "size=1m") != 0) {
+            std::printf("no tmpfs could be mounted (%s): the full drive is not met\n", std::strerror(errno));
+            continue;
+        }
+        file_hook_replace_injected_fault = c.small_drive ? file_hook_replace_fault::none : file_hook_replace_fault::write;
+        const int result = run_as_ordinary_user(
+            tree,
+            [] {
+                FILE* f = file_change_fopen("..\\DATA\\errors.txt", "ab");
+                if (f != nullptr) {
+                    std::fclose(f);
+                    return 1;
+                }
+                const file_walk_outcome& o = file_walk_last_outcome();
+                if (o.refusal != file_judge_refusal::failed || o.step != file_walk_step::write || o.error != ENOSPC)
+                    return 2;
+                // The run goes on: its save is made.
+                file_hook_replace_injected_fault = file_hook_replace_fault::none;
+                return file_change_replace(NAME, "saved", 5) ? 0 : 3;
+            },
+            [&] {
+                tree.write("data/errors.txt", original);
+                ASSERT_EQ(0, chown(file.c_str(), 0, 0));
+                ASSERT_EQ(0, chmod(file.c_str(), 0644));
+            });
+        file_hook_replace_injected_fault = file_hook_replace_fault::none;
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(tree.read("data/errors.txt") == original) << "root's file was changed";
+        struct stat st {};
+        ASSERT_EQ(0, stat(file.c_str(), &st));
+        EXPECT_EQ(st.st_uid, 0u);
+        EXPECT_EQ(tree.read("data/Current.BIN"), "saved");
+        EXPECT_TRUE(save_leftovers(data).empty());
+        fs::remove(file);
+        fs::remove(tree.path("data/Current.BIN"));
+        if (c.small_drive) {
+            ASSERT_EQ(0, umount(data.c_str()));
+        }
     }
 }
 
@@ -471,11 +607,11 @@ TEST_F(change_fixture, a_file_swapped_in_before_the_open_is_judged_afresh)
     tree.write("data/other.bin", "swapped in");
     tree.write("data/Current.BIN", "judged");
     swaps = 0;
-    dos_before_open = [](const std::string&) {
+    file_hook_before_open = [](const std::string&) {
         if (swaps++ == 0)
             std::rename((fs::path(target).parent_path() / "other.bin").c_str(), target.c_str());
     };
-    const int fd = dos_open_regular(NAME);
+    const int fd = file_read_open_game(NAME);
     ASSERT_GE(fd, 0);
     char bytes[16] = {};
     EXPECT_EQ(read(fd, bytes, sizeof bytes - 1), 10);
@@ -485,14 +621,14 @@ TEST_F(change_fixture, a_file_swapped_in_before_the_open_is_judged_afresh)
 
     // A FIFO swapped in is never waited on.
     swaps = 0;
-    dos_before_open = [](const std::string&) {
+    file_hook_before_open = [](const std::string&) {
         if (swaps++ == 0) {
             fs::remove(target);
             mkfifo(target.c_str(), 0644);
         }
     };
-    EXPECT_FALSE(held_by_fifo(target, [] { EXPECT_EQ(dos_open_regular(NAME), -1); }));
-    dos_before_open = nullptr;
+    EXPECT_FALSE(held_by_fifo(target, [] { EXPECT_EQ(file_read_open_game(NAME), -1); }));
+    file_hook_before_open = nullptr;
     fs::remove(target);
 
     // Another user's file swapped in before an open that empties: left
@@ -503,15 +639,92 @@ TEST_F(change_fixture, a_file_swapped_in_before_the_open_is_judged_afresh)
     tree.write("data/other.bin", "another user's");
     ASSERT_EQ(0, chown(tree.path("data/other.bin").c_str(), 1, 1));
     swaps = 0;
-    dos_before_open = [](const std::string&) {
+    file_hook_before_open = [](const std::string&) {
         if (swaps++ == 0)
             std::rename((fs::path(target).parent_path() / "other.bin").c_str(), target.c_str());
     };
-    FILE* f = dos_fopen_regular(NAME, "wb");
+    FILE* f = file_change_fopen(NAME, "wb");
     EXPECT_EQ(f, nullptr);
     if (f)
         std::fclose(f);
     EXPECT_EQ(tree.read("data/Current.BIN"), "another user's");
+}
+
+// Another user's file swapped in at the name after everything about the
+// judged one was looked at, just before the removal or the keep-aside acts:
+// the act looks once more and leaves it, under its name, as root too.
+TEST_F(change_fixture, a_file_swapped_in_just_before_a_removal_or_keep_aside_is_left)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's file is set up as root";
+    static std::string target;
+    target = tree.path("data/Current.BIN");
+    struct act_case {
+        const char* what;
+        std::function<bool()> act;
+    };
+    const act_case acts[] = {
+        {"a removal", [] { return file_change_remove(NAME) == 0; }},
+        {"a keep-aside", [] { return !file_change_keep_aside(NAME, ".damaged").empty(); }},
+    };
+    for (const act_case& c : acts) {
+        SCOPED_TRACE(c.what);
+        tree.write("data/Current.BIN", "judged");
+        tree.write("data/other.bin", "another user's");
+        ASSERT_EQ(0, chown(tree.path("data/other.bin").c_str(), 1, 1));
+        // At every try: each walk finds the judged file again.
+        file_hook_before_act = [](const file_walk_place&) {
+            const std::string other = (fs::path(target).parent_path() / "other.bin").string();
+            if (fs::exists(other)) {
+                std::rename(target.c_str(), (fs::path(target).parent_path() / "judged.bin").c_str());
+                std::rename(other.c_str(), target.c_str());
+            }
+        };
+        EXPECT_FALSE(c.act());
+        file_hook_before_act = nullptr;
+        EXPECT_EQ(tree.read("data/Current.BIN"), "another user's");
+        EXPECT_EQ(tree.read("data/judged.bin"), "judged");
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(tree.path("data")))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"Current.BIN", "judged.bin"}));
+        fs::remove(tree.path("data/Current.BIN"));
+        fs::remove(tree.path("data/judged.bin"));
+    }
+}
+
+// Where nothing stood at the walk, the open creates the file only if
+// nothing stands there still: another user's file made there meanwhile is
+// neither opened, emptied nor written, in any mode that creates.
+TEST_F(change_fixture, a_file_appearing_before_a_create_is_neither_opened_nor_emptied)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's file is set up as root";
+    static std::string target;
+    target = tree.path("data/Current.BIN");
+    for (const char* mode : {"wb", "ab", "w+b"}) {
+        SCOPED_TRACE(mode);
+        fs::remove(target);
+        file_hook_before_open = [](const std::string&) {
+            if (fs::exists(target))
+                return;
+            std::FILE* f = std::fopen(target.c_str(), "wb");
+            std::fputs("another user's", f);
+            std::fclose(f);
+            ASSERT_EQ(0, chown(target.c_str(), 1, 1));
+        };
+        FILE* f = file_change_fopen(NAME, mode);
+        file_hook_before_open = nullptr;
+        if (f != nullptr) {
+            std::fputs("new", f);
+            std::fclose(f);
+        }
+        EXPECT_EQ(f, nullptr);
+        EXPECT_EQ(tree.read("data/Current.BIN"), "another user's");
+        struct stat st {};
+        ASSERT_EQ(0, stat(target.c_str(), &st));
+        EXPECT_EQ(st.st_uid, 1u);
+    }
 }
 
 // Between the creation of a save's named temporary and its lock, another
@@ -523,7 +736,7 @@ TEST_F(change_fixture, a_temporary_taken_before_its_lock_is_made_again_under_ano
     static std::string planted;
     static int gaps;
     gaps = 0;
-    dos_temporary_before_lock = [](const std::string& temporary) {
+    file_hook_temporary_before_lock = [](const std::string& temporary) {
         if (gaps++ != 0)
             return;
         planted = temporary;
@@ -533,9 +746,9 @@ TEST_F(change_fixture, a_temporary_taken_before_its_lock_is_made_again_under_ano
         std::fclose(f);
     };
     tree.write("data/Current.BIN", "old");
-    dos_replace_without_unnamed_files = true;
+    file_hook_without_unnamed_files = true;
     use_temporary_numbers({21, 22});
-    ASSERT_TRUE(dos_replace_file(NAME, "new", 3));
+    ASSERT_TRUE(file_change_replace(NAME, "new", 3));
     EXPECT_EQ(gaps, 2);
     EXPECT_EQ(tree.read("data/Current.BIN"), "new");
     EXPECT_EQ(fs::weakly_canonical(planted), fs::weakly_canonical(tree.path("data/Current.BIN.tmp.21")));
@@ -549,10 +762,10 @@ TEST_F(change_fixture, every_save_takes_a_temporary_name_of_its_own)
 {
     static std::set<std::string> names;
     names.clear();
-    dos_replace_before_rename = [](const std::string& temporary) { names.insert(temporary); };
+    file_hook_before_rename = [](const std::string& temporary) { names.insert(temporary); };
     for (int save = 0; save < 20; ++save)
-        ASSERT_TRUE(dos_replace_file(NAME, "game", 4));
-    dos_replace_before_rename = nullptr;
+        ASSERT_TRUE(file_change_replace(NAME, "game", 4));
+    file_hook_before_rename = nullptr;
     EXPECT_EQ(names.size(), 20u);
     EXPECT_EQ(names.count(tree.path("data/Current.BIN.tmp." + std::to_string(getpid()))), 0u);
 }
@@ -585,7 +798,7 @@ TEST_F(change_fixture, the_clean_up_takes_only_what_a_killed_save_left)
         ASSERT_EQ(0, chown(tree.path("data/Current.BIN.tmp.5").c_str(), 1, 1));
     }
     for (const char* saved : {NAME, "..\\GALLERY\\WIDE9998.BMP"})
-        dos_remove_abandoned_temporaries(saved);
+        file_change_remove_abandoned_temporaries(saved);
     for (const char* f : left)
         EXPECT_FALSE(tree.exists(f)) << f;
     for (const char* f : kept)
@@ -607,7 +820,7 @@ TEST_F(change_fixture, the_clean_up_stays_out_of_where_a_refused_link_leads)
     tree.write("theirs/game.sav.tmp.3", "their save in progress");
     ASSERT_EQ(0, symlink("../theirs/game.sav", tree.path("data/Current.BIN").c_str()));
     ASSERT_EQ(0, lchown(tree.path("data/Current.BIN").c_str(), 1, 1));
-    dos_remove_abandoned_temporaries(NAME);
+    file_change_remove_abandoned_temporaries(NAME);
     EXPECT_EQ(tree.read("theirs/game.sav.tmp.3"), "their save in progress");
 }
 
@@ -621,13 +834,13 @@ TEST_F(change_fixture, a_keep_aside_that_cannot_be_made_leaves_nothing_behind)
     ASSERT_EQ(0, chmod(tree.path("data").c_str(), 01777));
     tree.write("data/Current.BIN", "damaged");
     ASSERT_EQ(0, chown(tree.path("data/Current.BIN").c_str(), 1, 1));
-    for (dos_aside_fault fault : {dos_aside_fault::none, dos_aside_fault::no_exclusive_rename,
-                                  dos_aside_fault::no_exclusive_rename_no_links}) {
-        dos_aside_injected_fault = fault;
+    for (file_hook_aside_fault fault : {file_hook_aside_fault::none, file_hook_aside_fault::no_exclusive_rename,
+         file_hook_aside_fault::no_exclusive_rename_no_links}) {
+        file_hook_aside_injected_fault = fault;
         for (int run = 0; run < 3; ++run)
-            EXPECT_EQ(dos_keep_aside(NAME, ".damaged"), "");
+            EXPECT_EQ(file_change_keep_aside(NAME, ".damaged"), "");
     }
-    dos_aside_injected_fault = dos_aside_fault::none;
+    file_hook_aside_injected_fault = file_hook_aside_fault::none;
     size_t names = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(tree.path("data")))
         ++names;

@@ -81,6 +81,30 @@ every_log_line_on_stderr "a shown report"
 rm -f "$data/Current.BIN" "$data/Current.BIN.damaged"
 echo "a report shown on the text screen reaches standard error once"
 
+# 2b. A damaged game behind the player's link is kept beside the file the
+# link leads to, and that name, the system's, is printed escaped: a folder
+# named with a backslash and an n prints apart from one named with a line
+# break, and neither breaks the report's line.
+for folder in 'back\nslash' $'line\nbreak'; do
+  case "$folder" in
+    back*) shown='back\\nslash' ;;
+    *) shown='line\nbreak' ;;
+  esac
+  mkdir "$work/$folder"
+  printf 'short' > "$work/$folder/game.bin"
+  ln -s "$work/$folder/game.bin" "$data/Current.BIN"
+  if [ "$(id -u)" = 0 ]; then chown -h 65534:65534 "$work/$folder" "$work/$folder/game.bin" "$data/Current.BIN"; fi
+  rm -f "$log"
+  start "$tree" kestro
+  kept="..\DATA\Current.BIN is damaged (5 bytes, 436 expected) and was not used; it was kept as $(readlink -f "$work")/$shown/game.bin.damaged."
+  await_log_line "$kept" "a damaged game through a link into $shown"
+  end_by_sigterm "a damaged game through a link into $shown"
+  [ "$(count "$(err)" "$kept")" = 1 ] || fail "a damaged game through a link into $shown: not on standard error once"
+  [ "$(cat "$work/$folder/game.bin.damaged")" = short ] || fail "the damaged game in $shown was not kept aside"
+  rm -rf "$data/Current.BIN" "$work/$folder"
+done
+echo "a kept name of the system's is printed escaped, a backslash apart from a line break"
+
 # 3. A run that cannot save: its game state withheld (a saved game it
 # cannot read, kept for the player) or its save failing (the file, through
 # a link, in a folder the player cannot write). A module run saves first,

@@ -14,24 +14,24 @@
 #include <string>
 #include <vector>
 
+#include "builds/main.h"
 #include "engine/arena.h"
 #include "engine/frame.h"
 #include "engine/input.h"
 #include "engine/status_line.h"
-#include "builds/main.h"
-#include "flight/window_hud.h"
 #include "flight/main_loop.h"
+#include "flight/window_hud.h"
 #include "galaxy/targets.h"
-#include "platform/headless.h"
-#include "surface/surface_file.h"
-#include "surface/surface_mode.h"
-#include "surface/surface_state.h"
-#include "platform/dos_path.h"
 #include "platform/file_changes.h"
+#include "platform/file_test_hooks.h"
+#include "platform/headless.h"
 #include "platform/tree_lock.h"
 #include "support/game_state_records.h"
 #include "support/run_state.h"
 #include "support/test_support.h"
+#include "surface/surface_file.h"
+#include "surface/surface_mode.h"
+#include "surface/surface_state.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ struct startup_fixture : ::testing::Test {
     void TearDown() override
     {
         arena_fail_allocation(arena_buffer::count);
-        dos_clear_open_failures();
+        file_hook_clear_open_failures();
         // A run that kept its saved game unused, or a position that could
         // not follow its game aside, refuses every save of it; the scenarios
         // that follow in this program save as a fresh run does.
@@ -473,7 +473,7 @@ TEST_F(startup_fixture, a_file_that_cannot_be_read_is_missing_to_the_start_kept_
                 ended = run_as_ordinary_user(tree, [] { return kestro_main(); });
                 ASSERT_EQ(0, chmod(tree.path(c.relative).c_str(), 0644));
             } else {
-                dos_inject_open_failure(tree.path(c.relative).c_str(), EACCES);
+                file_hook_inject_open_failure(tree.path(c.relative).c_str(), EACCES);
                 ended = kestro_main();
                 EXPECT_STRNE(status_line_long, "RESTARTED");
             }
@@ -506,7 +506,7 @@ TEST_F(startup_fixture, a_file_that_cannot_be_read_is_missing_to_the_start_kept_
                 EXPECT_FALSE(write_surface_file());
                 EXPECT_NE(tree.read("ZEBdebug.log").find("Surface.BIN could not be written"), std::string::npos);
             }
-            dos_clear_open_failures();
+            file_hook_clear_open_failures();
             EXPECT_EQ(tree.read(c.relative), c.bytes);
             EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
             restart_requested = 0;
@@ -536,9 +536,9 @@ TEST_F(startup_fixture, a_surface_position_saved_with_an_unreadable_game_is_kept
             ended = run_as_ordinary_user(tree, [] { return kestro_main(); });
             ASSERT_EQ(0, chmod(tree.path("data/Current.BIN").c_str(), 0644));
         } else {
-            dos_inject_open_failure(tree.path("data/Current.BIN").c_str(), EACCES);
+            file_hook_inject_open_failure(tree.path("data/Current.BIN").c_str(), EACCES);
             ended = kestro_main();
-            dos_clear_open_failures();
+            file_hook_clear_open_failures();
             // No capsule climbs back from a visit that is not this run's.
             EXPECT_EQ(capsule_counter, 0);
         }
@@ -711,14 +711,14 @@ TEST_F(startup_fixture, the_start_removes_only_the_watchdogs_regular_files_and_l
             case kind::folder: ASSERT_TRUE(make_fifo_or_folder(path, false)); break;
             case kind::unreadable:
                 tree.write(relative, "watch");
-                dos_inject_open_failure(path.c_str(), EACCES);
+                file_hook_inject_open_failure(path.c_str(), EACCES);
                 break;
             }
             const bool linked = c.k == kind::link || c.k == kind::dangling_link || c.k == kind::link_to_fifo;
             headless_key(1, KEY_ESC);
             EXPECT_FALSE(held_by_fifo(c.k == kind::link_to_fifo ? target : path,
                                       [] { EXPECT_EQ(kestro_main(), 0); }));
-            dos_clear_open_failures();
+            file_hook_clear_open_failures();
             struct stat st;
             EXPECT_EQ(lstat(path.c_str(), &st) == 0, c.name_kept);
             EXPECT_EQ(fs::is_symlink(path), linked);
@@ -877,9 +877,9 @@ TEST_F(startup_fixture, a_run_that_ends_unsaved_ends_with_status_2)
         debug_log_reset();
         tree.write("data/Current.BIN", a_saved_game());
         if (c.save == save_end::failed)
-            dos_replace_injected_fault = dos_replace_fault::write;
+            file_hook_replace_injected_fault = file_hook_replace_fault::write;
         if (c.save == save_end::withheld)
-            dos_inject_open_failure(tree.path("data/Current.BIN").c_str(), EACCES);
+            file_hook_inject_open_failure(tree.path("data/Current.BIN").c_str(), EACCES);
         if (c.by_quit) {
             headless_quit_at(2);
         } else {
@@ -887,8 +887,8 @@ TEST_F(startup_fixture, a_run_that_ends_unsaved_ends_with_status_2)
             headless_key(3, ' ');  // for the report
         }
         EXPECT_EQ(kestro_main(), c.status);
-        dos_replace_injected_fault = dos_replace_fault::none;
-        dos_clear_open_failures();
+        file_hook_replace_injected_fault = file_hook_replace_fault::none;
+        file_hook_clear_open_failures();
         const std::string log = tree.exists("ZEBdebug.log") ? tree.read("ZEBdebug.log") : "";
         EXPECT_EQ(count_of(log, failed), c.save == save_end::failed ? 1u : 0u) << log;
         EXPECT_EQ(count_of(log, WITHHELD_SAVE), c.save == save_end::withheld ? 1u : 0u) << log;

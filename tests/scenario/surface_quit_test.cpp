@@ -18,17 +18,17 @@
 #include "engine/status_line.h"
 #include "flight/game_state.h"
 #include "flight/main_loop.h"
-#include "platform/dos_path.h"
 #include "platform/file_changes.h"
+#include "platform/file_test_hooks.h"
 #include "platform/headless.h"
+#include "support/landable_body.h"
+#include "support/run_state.h"
+#include "support/test_support.h"
 #include "surface/animal_data.h"
 #include "surface/landing_pod.h"
 #include "surface/surface_file.h"
 #include "surface/surface_mode.h"
 #include "surface/surface_state.h"
-#include "support/landable_body.h"
-#include "support/run_state.h"
-#include "support/test_support.h"
 
 namespace {
 
@@ -192,7 +192,7 @@ TEST_F(surface_quit_run, a_quit_on_foot_whose_position_cannot_be_written_ends_un
     headless_quit_when([] {
         if (!quit_now())
             return false;
-        dos_inject_open_failure(position.c_str(), EACCES);
+        file_hook_inject_open_failure(position.c_str(), EACCES);
         return true;
     });
     const int status = kestro_main();
@@ -212,7 +212,7 @@ TEST_F(surface_quit_run, a_quit_on_foot_whose_position_cannot_be_written_ends_un
     headless_quit_at(1);
     EXPECT_EQ(kestro_main(), 0);
     EXPECT_EQ(capsule_counter, 0);
-    dos_clear_open_failures();
+    file_hook_clear_open_failures();
 }
 
 // Esc on foot, then the window closed, where the position can neither be

@@ -1,3 +1,5 @@
+#include "platform/file_names.h"
+#include "platform/file_test_hooks.h"
 #include "support/test_support.h"
 
 #include <fcntl.h>
@@ -118,6 +120,8 @@ int run_in_unwritable_data_folder(const temp_game_tree& tree, const std::functio
     const int result = run_as_ordinary_user(tree, step);
     return chmod(tree.path("data").c_str(), 0755) == 0 ? result : 125;
 }
+
+std::string test_host_path(const char* dos_path) { return file_name_host_path_from("", dos_path); }
 
 std::string test_output_path(const std::string& name) { return std::string(KESTRO_TEST_OUTPUT_DIR) + "/" + name; }
 
@@ -293,7 +297,7 @@ uint64_t next_temporary_number()
 void use_temporary_numbers(std::vector<uint64_t> numbers)
 {
     if (random_temporary_number == nullptr)
-        random_temporary_number = dos_temporary_number;
+        random_temporary_number = file_hook_temporary_number;
     temporary_numbers = std::move(numbers);
-    dos_temporary_number = next_temporary_number;
+    file_hook_temporary_number = next_temporary_number;
 }

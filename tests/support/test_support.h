@@ -63,6 +63,11 @@ bool make_fifo_or_folder(const std::string& path, bool fifo);
 bool fifo_or_folder_kept(const std::string& path, bool fifo);
 bool remove_fifo_or_folder(const std::string& path, bool fifo);
 
+// The host path a game's name stands for from the current folder, each
+// component matched as the game matches names: for tests that look at a
+// file the game opens by its name.
+std::string test_host_path(const char* dos_path);
+
 // Saves name their temporaries with these numbers, in turn, then at random
 // again: a test knows the names, or takes them beforehand.
 void use_temporary_numbers(std::vector<uint64_t> numbers);

@@ -9,8 +9,8 @@
 #include <limits>
 #include <string>
 
-#include "platform/dos_path.h"
 #include "platform/file_changes.h"
+#include "platform/file_test_hooks.h"
 #include "surface/surface_file.h"
 #include "surface_mode_fixture.h"
 
@@ -217,10 +217,10 @@ TEST_F(surface_file, a_failed_write_keeps_the_old_file_and_the_player_on_the_sur
 {
     tree.write(FILE_NAME, good_file());
     // The drive takes no more bytes.
-    dos_replace_injected_fault = dos_replace_fault::write;
+    file_hook_replace_injected_fault = file_hook_replace_fault::write;
     observer_x = 5;
     EXPECT_FALSE(quit_on_foot());
-    dos_replace_injected_fault = dos_replace_fault::none;
+    file_hook_replace_injected_fault = file_hook_replace_fault::none;
     EXPECT_EQ(tree.read(FILE_NAME), good_file());
     EXPECT_EQ(surface_quit, 0);
     EXPECT_EQ(surface_visit.pass_over, 0);

@@ -19,13 +19,12 @@
 #include "engine/small_text.h"
 #include "engine/status_line.h"
 #include "flight/snapshot.h"
-#include "platform/dos_path.h"
+#include "picture_files.h"
 #include "platform/file_changes.h"
 #include "platform/headless.h"
 #include "surface/surface_frame.h"
 #include "surface/surface_keys.h"
 #include "surface/surface_pictures.h"
-#include "picture_files.h"
 #include "surface_mode_fixture.h"
 
 namespace {
@@ -50,11 +49,11 @@ std::string coded_part(int p)
 
 int created_read_only(const char* dos_path)
 {
-    int fd = ::open(dos_host_path(dos_path).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    int fd = ::open(test_host_path(dos_path).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd < 0)
         return fd;
     ::close(fd);
-    return ::open(dos_host_path(dos_path).c_str(), O_RDONLY);
+    return ::open(test_host_path(dos_path).c_str(), O_RDONLY);
 }
 
 int refused(const char*)

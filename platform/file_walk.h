@@ -17,23 +17,23 @@
 #include "platform/file_judge.h"
 
 // An open file descriptor, closed with its holder.
-struct file_descriptor {
+struct file_walk_descriptor {
     int fd = -1;
-    file_descriptor() = default;
-    explicit file_descriptor(int opened) : fd(opened) {}
-    file_descriptor(const file_descriptor&) = delete;
-    file_descriptor& operator=(const file_descriptor&) = delete;
-    file_descriptor(file_descriptor&& other) noexcept : fd(other.fd) { other.fd = -1; }
-    file_descriptor& operator=(file_descriptor&& other) noexcept;
-    ~file_descriptor();
+    file_walk_descriptor() = default;
+    explicit file_walk_descriptor(int opened) : fd(opened) {}
+    file_walk_descriptor(const file_walk_descriptor&) = delete;
+    file_walk_descriptor& operator=(const file_walk_descriptor&) = delete;
+    file_walk_descriptor(file_walk_descriptor&& other) noexcept : fd(other.fd) { other.fd = -1; }
+    file_walk_descriptor& operator=(file_walk_descriptor&& other) noexcept;
+    ~file_walk_descriptor();
     // Gives the descriptor up to the caller.
     int release();
 };
 
 // What a walk found: the folder that holds the file, held open, and the
 // name in it.
-struct file_place {
-    file_descriptor folder;
+struct file_walk_place {
+    file_walk_descriptor folder;
     struct stat folder_st {};
     // The entry's name in that folder: the game's own spelling matched
     // against what is there, or a link target's as written. "." when the
@@ -54,14 +54,17 @@ struct file_place {
     std::vector<uid_t> followed;
 };
 
-enum class file_walk : uint8_t {
+// What the walk does with the last name of the path.
+enum class file_walk_last_name : uint8_t {
     // A link at the last name is followed and the file judged for the
     // change.
     follow,
-    // The last name is taken as it stands, link or not, and only the walk
-    // to its folder is judged: for creates that make new names only, and
-    // for a walk to a folder itself (a path that ends in ".").
-    to_folder
+    // A new name is made here: the last name is taken as it stands, link
+    // or not, and only the walk to its folder is judged. For creates that
+    // make new names only (whatever stands there already makes the create
+    // fail), for the names of a clean-up beside it, and for a walk to a
+    // folder itself (a path that ends in ".").
+    new_name
 };
 
 // Walks the path from the folder start ("" for the current one; a path from
@@ -69,37 +72,49 @@ enum class file_walk : uint8_t {
 // game's, matched without regard to case as everywhere in its folders; a
 // link's target is taken as it is written. The user the change is judged
 // for is the one the game runs as. False when the walk or the judge refused
-// (file_last_outcome and errno say why).
-bool file_place_find(const std::string& start, const std::string& path, file_change change, file_walk walk,
-                     file_place& place);
+// (file_walk_last_outcome and errno say why).
+bool file_walk_find(const std::string& start, const std::string& path, file_judge_change change,
+                    file_walk_last_name walk, file_walk_place& place);
 
 // Walks to a folder (the whole path, every component a folder) and opens
-// it for reading; -1 (file_last_outcome and errno) when refused or failed.
-int file_folder_open(const std::string& start, const std::string& path);
+// it for reading; -1 (file_walk_last_outcome and errno) when refused or failed.
+int file_walk_open_folder(const std::string& start, const std::string& path);
 
 // The full path of what an open descriptor stands for, as the system names
 // it now ("" where it cannot be told); for messages.
-std::string file_descriptor_path(int fd);
+std::string file_walk_descriptor_path(int fd);
 // The same of the folder a place holds.
-std::string file_place_folder_path(const file_place& place);
+std::string file_walk_folder_path(const file_walk_place& place);
 
 // The user the game changes files for: the user it runs as.
-uid_t file_actor();
+uid_t file_walk_actor();
 // The facts the judge takes of a change of what stands at a name (st, or
 // nothing when null) in a folder, reached through links of these owners.
-file_judge_case file_facts(file_change change, const std::vector<uid_t>& links, const struct stat* st,
-                           const struct stat& folder);
+file_judge_facts file_walk_facts(file_judge_change change, const std::vector<uid_t>& links, const struct stat* st,
+                                 const struct stat& folder);
 
+// The step a change failed at.
+enum class file_walk_step : uint8_t { judge, open, write, rename, remove };
+// What became of the last change that was not made: why, at which step,
+// with which error; the link refused (as the walk reached it) and what it
+// leads to, or the file a step failed on.
+struct file_walk_outcome {
+    file_judge_refusal refusal = file_judge_refusal::none;
+    file_walk_step step = file_walk_step::judge;
+    int error = 0;
+    std::string link;
+    std::string file;
+};
 // What became of the last walk or change that was not made, reads too.
-const file_outcome& file_last_outcome();
+const file_walk_outcome& file_walk_last_outcome();
 // Notes why it was not made and sets errno; false, for the caller to
 // return.
-bool file_note_refusal(file_refusal why, int error, file_step step, const std::string& file,
-                       const std::string& link = "");
-void file_clear_outcome();
+bool file_walk_note_refusal(file_judge_refusal why, int error, file_walk_step step, const std::string& file,
+                            const std::string& link = "");
+void file_walk_clear_outcome();
 
 // Whether the file at the place is still the one the walk found.
-bool file_place_unchanged(const file_place& place);
+bool file_walk_place_unchanged(const file_walk_place& place);
 
 // Opens what stands at the place (flags as open(2)'s; a file created is
 // 0644 less the umask) without following a link, without waiting on a FIFO
@@ -107,8 +122,7 @@ bool file_place_unchanged(const file_place& place);
 // file the walk found (or, where nothing stood, a regular file made now).
 // -1 otherwise: errno as the open gave it, EINVAL for anything but a
 // regular file, EAGAIN for another file put there since the walk.
-int file_open_found(const file_place& place, int flags);
+int file_walk_open_found(const file_walk_place& place, int flags);
 
-// Tests change what stands on the path just after the walk reached it, as
-// another user would change it.
-extern void (*file_place_after_walk)(const file_place& place);
+// Whether two stat results are of one file.
+bool file_walk_same_file(const struct stat& a, const struct stat& b);

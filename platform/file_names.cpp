@@ -1,4 +1,4 @@
-#include "platform/dos_path.h"
+#include "platform/file_names.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,11 +8,7 @@
 
 #include <cctype>
 #include <cstdint>
-#include <cerrno>
 #include <cstring>
-#include <vector>
-
-#include "platform/file_places.h"
 
 // The name as it stands in a folder that may be searched but not listed
 // (mode 0711 for whoever is not its owner): the spelling given, then all in
@@ -33,7 +29,7 @@ static std::string guess_name(int folder, const std::string& name)
     return name;
 }
 
-std::string dos_match_name(int folder, const std::string& name)
+std::string file_name_match(int folder, const std::string& name)
 {
     if (name == "." || name == "..")
         return name;
@@ -68,7 +64,7 @@ static std::string match_component(const std::string& directory, const std::stri
     const int folder = open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return name;
-    std::string matched = dos_match_name(folder, name);
+    std::string matched = file_name_match(folder, name);
     close(folder);
     return matched;
 }
@@ -109,13 +105,18 @@ size_t printable_character(const std::string& text, size_t i)
     return length;
 }
 
-} // namespace
-
-std::string dos_printable(const std::string& name)
+// Escapes what may not reach a line of text as it is; a backslash too where
+// it is not the game's own separator.
+std::string printable(const std::string& name, bool escape_backslash)
 {
     std::string shown;
     for (size_t i = 0; i < name.size();) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == '\\' && escape_backslash) {
+            shown += "\\\\";
+            ++i;
+            continue;
+        }
         if (c >= 0x20 && c < 0x7F) {
             shown += static_cast<char>(c);
             ++i;
@@ -143,9 +144,14 @@ std::string dos_printable(const std::string& name)
     return shown;
 }
 
-std::string dos_host_path(const char* dos_path) { return dos_host_path_from("", dos_path); }
+} // namespace
 
-std::string dos_host_path_from(const std::string& directory, const char* dos_path)
+std::string file_name_printable_game(const std::string& name) { return printable(name, false); }
+
+std::string file_name_printable_host(const std::string& name) { return printable(name, true); }
+
+// Kept for the tree lock's decision of whose tree it is, its one user.
+std::string file_name_host_path_from(const std::string& directory, const char* dos_path)
 {
     std::string path(dos_path ? dos_path : "");
     for (char& c : path)
@@ -175,94 +181,3 @@ std::string dos_host_path_from(const std::string& directory, const char* dos_pat
     return result;
 }
 
-namespace {
-
-struct injected_failure {
-    dev_t device;
-    ino_t inode;
-    int error;
-};
-std::vector<injected_failure> injected_failures;
-
-} // namespace
-
-void (*dos_before_open)(const std::string& host_path) = nullptr;
-
-bool dos_same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-int dos_injected_error_for(const struct stat& st)
-{
-    for (const injected_failure& f : injected_failures)
-        if (f.device == st.st_dev && f.inode == st.st_ino)
-            return f.error;
-    return 0;
-}
-
-void dos_inject_open_failure(const char* host_path, int error)
-{
-    struct stat st;
-    if (stat(host_path, &st) == 0)
-        injected_failures.push_back({st.st_dev, st.st_ino, error});
-}
-
-void dos_clear_open_failures() { injected_failures.clear(); }
-
-int host_read_refusal(const char* path)
-{
-    const int fd = host_open_regular(path, O_RDONLY);
-    if (fd >= 0) {
-        close(fd);
-        return 0;
-    }
-    return errno == ENOENT ? 0 : errno;
-}
-
-// The walk judges what stands under the name before anything opens it: a
-// device behind the player's link might act on the open itself. The open is
-// then made on the folder the walk holds, without following a link and
-// without waiting (a FIFO slipped in meanwhile would wait for a writer), and
-// must give the very file judged; a file swapped in between (another tree's
-// save renaming its new file over this one) is judged afresh.
-int host_open_regular(const char* path, int flags)
-{
-    if ((flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC | O_APPEND)) != 0) {
-        errno = EINVAL;
-        return -1;
-    }
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        file_place place;
-        if (!file_place_find("", path ? path : "", file_change::read, file_walk::follow, place))
-            return -1;
-        if (const int error = dos_injected_error_for(place.st)) {
-            file_note_refusal(file_refusal::unreadable, error, file_step::open, place.shown);
-            return -1;
-        }
-        if (dos_before_open != nullptr)
-            dos_before_open(place.shown);
-        const int fd = file_open_found(place, flags);
-        if (fd < 0) {
-            if (errno == ELOOP || errno == ENOENT || errno == EAGAIN)
-                continue;
-            const int error = errno == EISDIR ? EINVAL : errno;
-            file_note_refusal(error == EINVAL ? file_refusal::not_regular : file_refusal::unreadable, error,
-                              file_step::open, place.shown);
-            return -1;
-        }
-        return fd;
-    }
-    // Replaced at every look: not a file to open now.
-    file_note_refusal(file_refusal::failed, EAGAIN, file_step::open, path ? path : "");
-    return -1;
-}
-
-int dos_open_regular(const char* dos_path) { return host_open_regular(dos_path, O_RDONLY); }
-
-bool dos_file_exists(const char* dos_path)
-{
-    file_place place;
-    if (file_place_find("", dos_path ? dos_path : "", file_change::read, file_walk::follow, place))
-        return true;
-    // Something stands there that the game will not use.
-    const file_outcome& o = file_last_outcome();
-    return o.refusal != file_refusal::missing && o.error != ENOENT;
-}

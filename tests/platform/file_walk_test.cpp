@@ -25,9 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_path.h"
 #include "platform/file_changes.h"
-#include "platform/file_places.h"
+#include "platform/file_names.h"
+#include "platform/file_reads.h"
+#include "platform/file_test_hooks.h"
 #include "support/test_support.h"
 
 namespace {
@@ -42,7 +43,7 @@ constexpr uid_t OTHER = 2000;
 constexpr uid_t NOBODY = 65534;
 constexpr uid_t DAEMON = 1;
 
-using why = file_refusal;
+using why = file_judge_refusal;
 
 // Whose links the walk follows inside a link's target, and what a chain of
 // links may end at as a folder: worked out from the rule that a link leads
@@ -140,11 +141,11 @@ struct places_fixture : ::testing::Test {
     void SetUp() override { ASSERT_EQ(0, chdir(tree.path("bin").c_str())); }
     void TearDown() override
     {
-        dos_replace_without_unnamed_files = false;
-        dos_replace_injected_fault = dos_replace_fault::none;
-        dos_aside_injected_fault = dos_aside_fault::none;
-        dos_aside_last_step_fails = false;
-        file_place_after_walk = nullptr;
+        file_hook_without_unnamed_files = false;
+        file_hook_replace_injected_fault = file_hook_replace_fault::none;
+        file_hook_aside_injected_fault = file_hook_aside_fault::none;
+        file_hook_aside_last_step_fails = false;
+        file_hook_after_walk = nullptr;
     }
 };
 
@@ -160,7 +161,7 @@ struct operation {
 
 bool write_through(const char* name, const char* mode)
 {
-    FILE* f = dos_fopen_regular(name, mode);
+    FILE* f = file_change_fopen(name, mode);
     if (f == nullptr)
         return false;
     const bool written = std::fputs("new", f) >= 0;
@@ -170,15 +171,15 @@ bool write_through(const char* name, const char* mode)
 const std::vector<operation>& operations()
 {
     static const std::vector<operation> all = {
-        {"a save", [](const char* name) { return dos_replace_file(name, "new", 3); }, operation::writes},
+        {"a save", [](const char* name) { return file_change_replace(name, "new", 3); }, operation::writes},
         {"an emptying open", [](const char* name) { return write_through(name, "wb"); }, operation::writes},
         {"an append", [](const char* name) { return write_through(name, "ab"); }, operation::writes},
-        {"a removal", [](const char* name) { return dos_remove_regular(name) == 0; }, operation::removes},
-        {"a keep-aside", [](const char* name) { return !dos_keep_aside(name, ".damaged").empty(); },
+        {"a removal", [](const char* name) { return file_change_remove(name) == 0; }, operation::removes},
+        {"a keep-aside", [](const char* name) { return !file_change_keep_aside(name, ".damaged").empty(); },
          operation::removes},
         {"a read",
          [](const char* name) {
-             const int fd = dos_open_regular(name);
+             const int fd = file_read_open_game(name);
              if (fd < 0)
                  return false;
              close(fd);
@@ -188,7 +189,7 @@ const std::vector<operation>& operations()
         {"a new picture",
          [](const char* name) {
              const std::string fresh = std::string(name) + ".new";
-             const int fd = dos_create_exclusive_handle(fresh.c_str());
+             const int fd = file_change_create_new_handle(fresh.c_str());
              if (fd < 0)
                  return false;
              close(fd);
@@ -371,12 +372,12 @@ TEST_F(places_fixture, a_link_leading_nowhere_makes_a_file_only_in_its_owners_fo
             continue;
         SCOPED_TRACE(op.what);
         EXPECT_FALSE(op.run(GAME));
-        EXPECT_EQ(static_cast<int>(file_last_outcome().refusal), static_cast<int>(why::link_into_folder));
+        EXPECT_EQ(static_cast<int>(file_walk_last_outcome().refusal), static_cast<int>(why::link_into_folder));
         EXPECT_TRUE(fs::is_empty(tree.path("shared")));
     }
     // The folder the player's: the file is made where the link leads.
     ASSERT_EQ(0, chown(tree.path("shared").c_str(), NOBODY, NOBODY));
-    EXPECT_TRUE(dos_replace_file(GAME, "new", 3));
+    EXPECT_TRUE(file_change_replace(GAME, "new", 3));
     EXPECT_EQ(tree.read("shared/planted"), "new");
 }
 
@@ -393,11 +394,11 @@ TEST_F(places_fixture, a_read_follows_a_link_only_to_its_owners_file)
     ASSERT_EQ(0, chmod(tree.path("private/secret").c_str(), 0600));
     link_as("../private/secret", tree.path("data/Surface.BIN"), NOBODY);
     errno = 0;
-    EXPECT_EQ(dos_open_regular("..\\DATA\\Surface.BIN"), -1);
+    EXPECT_EQ(file_read_open_game("..\\DATA\\Surface.BIN"), -1);
     EXPECT_EQ(errno, EPERM);
-    EXPECT_EQ(host_read_refusal("../data/Surface.BIN"), EPERM);
+    EXPECT_EQ(file_read_refusal("../data/Surface.BIN"), EPERM);
     ASSERT_EQ(0, lchown(tree.path("data/Surface.BIN").c_str(), ROOT, ROOT));
-    const int fd = dos_open_regular("..\\DATA\\Surface.BIN");
+    const int fd = file_read_open_game("..\\DATA\\Surface.BIN");
     EXPECT_GE(fd, 0);
     if (fd >= 0)
         close(fd);
@@ -478,12 +479,12 @@ int changes_under_exchange(std::chrono::seconds how_long)
     const auto end = std::chrono::steady_clock::now() + how_long;
     long rounds = 0;
     while (std::chrono::steady_clock::now() < end) {
-        dos_replace_file(GAME, "saved", 5);
-        dos_remove_regular("..\\DATA\\COMM.BIN");
-        dos_keep_aside(GAME, ".damaged");
+        file_change_replace(GAME, "saved", 5);
+        file_change_remove("..\\DATA\\COMM.BIN");
+        file_change_keep_aside(GAME, ".damaged");
         write_through("..\\DATA\\debug.log", "ab");
         write_through("..\\DATA\\debug.log", "wb");
-        const int fd = dos_open_regular(GAME);
+        const int fd = file_read_open_game(GAME);
         if (fd >= 0)
             close(fd);
         ++rounds;
@@ -556,13 +557,13 @@ TEST_F(places_fixture, a_folder_swapped_in_after_the_walk_receives_nothing)
         fs::create_directory(tree.path("swapped"));
         tree.write("swapped/Current.BIN", "swapped in");
         tree.write("data/Current.BIN", "old");
-        file_place_after_walk = [](const file_place&) {
-            file_place_after_walk = nullptr;
+        file_hook_after_walk = [](const file_walk_place&) {
+            file_hook_after_walk = nullptr;
             fs::rename(root + "/data", root + "/walked");
             fs::rename(root + "/swapped", root + "/data");
         };
         const bool made = op.run(GAME);
-        file_place_after_walk = nullptr;
+        file_hook_after_walk = nullptr;
         EXPECT_TRUE(made);
         EXPECT_EQ(tree.read("data/Current.BIN"), "swapped in");
         size_t names = 0;
@@ -600,7 +601,7 @@ TEST_F(places_fixture, a_file_of_roots_written_in_place_is_taken_over_with_its_c
         const int result = run_as_ordinary_user(
             tree,
             [&] {
-                FILE* f = dos_fopen_regular("..\\DATA\\errors.txt", c.mode);
+                FILE* f = file_change_fopen("..\\DATA\\errors.txt", c.mode);
                 if (f == nullptr)
                     return 1;
                 const bool written = std::fputs("player's", f) >= 0;
@@ -627,20 +628,20 @@ TEST_F(places_fixture, a_file_of_roots_written_in_place_is_taken_over_with_its_c
 // name cannot go) takes back the name it made: one name, the file whole.
 TEST_F(places_fixture, a_keep_aside_whose_last_step_fails_is_undone)
 {
-    for (dos_aside_fault fault : {dos_aside_fault::no_exclusive_rename, dos_aside_fault::no_exclusive_rename_no_links}) {
+    for (file_hook_aside_fault fault : {file_hook_aside_fault::no_exclusive_rename, file_hook_aside_fault::no_exclusive_rename_no_links}) {
         SCOPED_TRACE(static_cast<int>(fault));
         tree.write("data/Current.BIN", "damaged");
-        dos_aside_injected_fault = fault;
-        dos_aside_last_step_fails = true;
-        EXPECT_EQ(dos_keep_aside(GAME, ".damaged"), "");
-        dos_aside_last_step_fails = false;
+        file_hook_aside_injected_fault = fault;
+        file_hook_aside_last_step_fails = true;
+        EXPECT_EQ(file_change_keep_aside(GAME, ".damaged"), "");
+        file_hook_aside_last_step_fails = false;
         size_t names = 0;
         for ([[maybe_unused]] const auto& entry : fs::directory_iterator(tree.path("data")))
             ++names;
         EXPECT_EQ(names, 1u) << "the name made for the move stayed";
         EXPECT_EQ(tree.read("data/Current.BIN"), "damaged");
         // Without the fault the same move goes through.
-        EXPECT_EQ(dos_keep_aside(GAME, ".damaged"), "..\\DATA\\Current.BIN.damaged");
+        EXPECT_EQ(file_change_keep_aside(GAME, ".damaged"), "..\\DATA\\Current.BIN.damaged");
         EXPECT_EQ(tree.read("data/Current.BIN.damaged"), "damaged");
         fs::remove(tree.path("data/Current.BIN.damaged"));
     }
@@ -657,10 +658,10 @@ TEST_F(places_fixture, a_save_whose_permissions_cannot_be_set_is_never_more_open
             SCOPED_TRACE(std::to_string(without_unnamed) + " " + std::to_string(before));
             tree.write("data/Current.BIN", "old");
             ASSERT_EQ(0, chmod(file.c_str(), before));
-            dos_replace_without_unnamed_files = without_unnamed;
-            dos_replace_injected_fault = dos_replace_fault::mode;
-            ASSERT_TRUE(dos_replace_file(GAME, "new", 3));
-            dos_replace_injected_fault = dos_replace_fault::none;
+            file_hook_without_unnamed_files = without_unnamed;
+            file_hook_replace_injected_fault = file_hook_replace_fault::mode;
+            ASSERT_TRUE(file_change_replace(GAME, "new", 3));
+            file_hook_replace_injected_fault = file_hook_replace_fault::none;
             struct stat st {};
             ASSERT_EQ(0, stat(file.c_str(), &st));
             EXPECT_EQ(st.st_mode & 0777, 0600u) << std::oct << (st.st_mode & 0777);
@@ -672,7 +673,7 @@ TEST_F(places_fixture, a_save_whose_permissions_cannot_be_set_is_never_more_open
 // ---------------------------------------------------------------------------
 // Names as the game prints them
 
-TEST(dos_printable, control_bytes_and_broken_characters_are_shown_escaped)
+TEST(file_name_printable_game, control_bytes_and_broken_characters_are_shown_escaped)
 {
     struct shown_case {
         std::string name, shown;
@@ -696,7 +697,38 @@ TEST(dos_printable, control_bytes_and_broken_characters_are_shown_escaped)
         {"\xc0\xaf", "\\xc0\\xaf"},
     };
     for (const shown_case& c : cases)
-        EXPECT_EQ(dos_printable(c.name), c.shown);
+        EXPECT_EQ(file_name_printable_game(c.name), c.shown);
+}
+
+// A name from the system shows its backslashes doubled, so that every
+// name prints differently: a backslash and an n is not a line break, and a
+// backslash and x41 is not the escaped byte 0x41. The game's own names keep
+// their separators as the game spells them.
+TEST(file_name_printable_host, a_backslash_is_escaped_so_that_no_two_names_print_alike)
+{
+    struct shown_case {
+        std::string name, host, game;
+    };
+    const shown_case cases[] = {
+        {"a\\nb", "a\\\\nb", "a\\nb"},
+        {"a\nb", "a\\nb", "a\\nb"},
+        {"\\x41", "\\\\x41", "\\x41"},
+        {"\x41", "A", "A"},
+        {"..\\DATA\\Current.BIN", "..\\\\DATA\\\\Current.BIN", "..\\DATA\\Current.BIN"},
+        {"/home/pilot/kestro/data", "/home/pilot/kestro/data", "/home/pilot/kestro/data"},
+        {"tab\there", "tab\\there", "tab\\there"},
+        {"\\\\", "\\\\\\\\", "\\\\"},
+        {"Gr\xc3\xbc\x1b", "Gr\xc3\xbc\\x1b", "Gr\xc3\xbc\\x1b"},
+    };
+    for (const shown_case& c : cases) {
+        SCOPED_TRACE(c.host);
+        EXPECT_EQ(file_name_printable_host(c.name), c.host);
+        EXPECT_EQ(file_name_printable_game(c.name), c.game);
+    }
+    // The two names that print alike as the game's own print apart as the
+    // system's.
+    EXPECT_EQ(file_name_printable_game("a\\nb"), file_name_printable_game("a\nb"));
+    EXPECT_NE(file_name_printable_host("a\\nb"), file_name_printable_host("a\nb"));
 }
 
 } // namespace

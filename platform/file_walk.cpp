@@ -1,4 +1,4 @@
-#include "platform/file_places.h"
+#include "platform/file_walk.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,19 +6,58 @@
 #include <cerrno>
 #include <climits>
 #include <deque>
+#include <vector>
 
-#include "platform/dos_path.h"
 #include "platform/file_judge.h"
+#include "platform/file_names.h"
+#include "platform/file_test_hooks.h"
 
-void (*file_place_after_walk)(const file_place& place) = nullptr;
-
+void (*file_hook_after_walk)(const file_walk_place& place) = nullptr;
+void (*file_hook_before_act)(const file_walk_place& place) = nullptr;
 namespace {
-file_outcome last_outcome;
+
+struct injected_failure {
+    dev_t device;
+    ino_t inode;
+    int error;
+};
+std::vector<injected_failure> injected_failures;
+
 } // namespace
 
-const file_outcome& file_last_outcome() { return last_outcome; }
+void (*file_hook_before_open)(const std::string& host_path) = nullptr;
 
-bool file_note_refusal(file_refusal why, int error, file_step step, const std::string& file, const std::string& link)
+bool file_walk_same_file(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+int file_hook_injected_error_for(const struct stat& st)
+{
+    for (const injected_failure& f : injected_failures)
+        if (f.device == st.st_dev && f.inode == st.st_ino)
+            return f.error;
+    return 0;
+}
+
+void file_hook_inject_open_failure(const char* host_path, int error)
+{
+    struct stat st;
+    if (stat(host_path, &st) == 0)
+        injected_failures.push_back({st.st_dev, st.st_ino, error});
+}
+
+void file_hook_clear_open_failures() { injected_failures.clear(); }
+
+
+namespace {
+file_walk_outcome last_outcome;
+} // namespace
+
+const file_walk_outcome& file_walk_last_outcome() { return last_outcome; }
+
+bool file_walk_note_refusal(file_judge_refusal why, int error, file_walk_step step, const std::string& file,
+                            const std::string& link)
 {
     last_outcome.refusal = why;
     last_outcome.step = step;
@@ -29,9 +68,9 @@ bool file_note_refusal(file_refusal why, int error, file_step step, const std::s
     return false;
 }
 
-void file_clear_outcome() { last_outcome = {}; }
+void file_walk_clear_outcome() { last_outcome = {}; }
 
-file_descriptor& file_descriptor::operator=(file_descriptor&& other) noexcept
+file_walk_descriptor& file_walk_descriptor::operator=(file_walk_descriptor&& other) noexcept
 {
     if (this != &other) {
         if (fd >= 0)
@@ -42,13 +81,13 @@ file_descriptor& file_descriptor::operator=(file_descriptor&& other) noexcept
     return *this;
 }
 
-file_descriptor::~file_descriptor()
+file_walk_descriptor::~file_walk_descriptor()
 {
     if (fd >= 0)
         close(fd);
 }
 
-int file_descriptor::release()
+int file_walk_descriptor::release()
 {
     const int given = fd;
     fd = -1;
@@ -59,7 +98,7 @@ namespace {
 
 // One step of the walk: a name to take in the folder reached, or the end of
 // a link's target, where what the link leads to is judged.
-struct walk_step {
+struct path_part {
     std::string name;
     // The game's own name, matched without regard to case.
     bool game_name = false;
@@ -83,9 +122,9 @@ std::string joined(const std::string& shown, const std::string& name)
 }
 
 // Puts the components of a path in front of the steps still to come.
-void put_first(std::deque<walk_step>& steps, const std::string& path, bool game_name)
+void put_first(std::deque<path_part>& steps, const std::string& path, bool game_name)
 {
-    std::vector<walk_step> components;
+    std::vector<path_part> components;
     size_t pos = 0;
     while (pos <= path.size()) {
         size_t next = path.find('/', pos);
@@ -98,9 +137,9 @@ void put_first(std::deque<walk_step>& steps, const std::string& path, bool game_
     steps.insert(steps.begin(), components.begin(), components.end());
 }
 
-bool last_name(const std::deque<walk_step>& steps)
+bool last_name(const std::deque<path_part>& steps)
 {
-    for (const walk_step& s : steps)
+    for (const path_part& s : steps)
         if (!s.end_of_link)
             return false;
     return true;
@@ -114,15 +153,16 @@ int open_start(const std::string& start, const std::string& path)
 
 enum class walked : uint8_t { done, refused, raced };
 
-walked refuse(file_refusal why, int error, const std::string& link, const std::string& file)
+walked refuse(file_judge_refusal why, int error, const std::string& link, const std::string& file)
 {
-    file_note_refusal(why, error, why == file_refusal::failed ? file_step::open : file_step::judge, file, link);
+    const file_walk_step step = why == file_judge_refusal::failed ? file_walk_step::open : file_walk_step::judge;
+    file_walk_note_refusal(why, error, step, file, link);
     return walked::refused;
 }
 
 struct walk_state {
-    std::deque<walk_step> steps;
-    file_descriptor folder;
+    std::deque<path_part> steps;
+    file_walk_descriptor folder;
     std::string shown;
     std::vector<followed_link> inside;
     std::vector<uid_t> followed;
@@ -146,21 +186,21 @@ walked follow_link(walk_state& w, const std::string& name, const struct stat& st
     const ssize_t n = readlinkat(w.folder.fd, name.c_str(), buffer, sizeof buffer);
     if (n < 0)
         return errno == EINVAL || errno == ENOENT ? walked::raced
-                                                  : refuse(file_refusal::failed, errno, link, link);
+                                                  : refuse(file_judge_refusal::failed, errno, link, link);
     if (static_cast<size_t>(n) >= sizeof buffer)
-        return refuse(file_refusal::failed, ENAMETOOLONG, link, link);
+        return refuse(file_judge_refusal::failed, ENAMETOOLONG, link, link);
     const std::string target(buffer, static_cast<size_t>(n));
     if (++w.links_followed > MOST_LINKS)
-        return refuse(file_refusal::failed, ELOOP, link, link);
-    if (file_judge_link(owners_of(w.inside), st.st_uid) != file_refusal::none)
-        return refuse(at_last_name ? file_refusal::link_to_another : file_refusal::folder_link_to_another,
+        return refuse(file_judge_refusal::failed, ELOOP, link, link);
+    if (file_judge_link(owners_of(w.inside), st.st_uid) != file_judge_refusal::none)
+        return refuse(at_last_name ? file_judge_refusal::link_to_another : file_judge_refusal::folder_link_to_another,
                       EPERM, w.inside.back().shown, link);
     w.inside.push_back({st.st_uid, link});
     w.followed.push_back(st.st_uid);
     w.steps.push_front({"", false, true});
     put_first(w.steps, target, false);
     if (target[0] == '/') {
-        w.folder = file_descriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        w.folder = file_walk_descriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
         w.shown = "/";
     }
     return walked::done;
@@ -169,27 +209,27 @@ walked follow_link(walk_state& w, const std::string& name, const struct stat& st
 // Enters the folder standing at name, which the walk has seen as st.
 walked enter_folder(walk_state& w, const std::string& name, const struct stat& st)
 {
-    file_descriptor next(openat(w.folder.fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    file_walk_descriptor next(openat(w.folder.fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat opened;
     if (next.fd < 0) {
         if (errno == ENOTDIR || errno == ELOOP || errno == ENOENT)
             return walked::raced;
-        return refuse(file_refusal::failed, errno, "", joined(w.shown, name));
+        return refuse(file_judge_refusal::failed, errno, "", joined(w.shown, name));
     }
-    if (fstat(next.fd, &opened) != 0 || !dos_same_file(opened, st))
+    if (fstat(next.fd, &opened) != 0 || !file_walk_same_file(opened, st))
         return walked::raced;
     w.folder = std::move(next);
     w.shown = joined(w.shown, name);
     return walked::done;
 }
 
-walked walk_once(const std::string& start, const std::string& path, file_change change, file_walk how,
-                 file_place& place)
+walked walk_once(const std::string& start, const std::string& path, file_judge_change change, file_walk_last_name how,
+                 file_walk_place& place)
 {
     walk_state w;
-    w.folder = file_descriptor(open_start(start, path));
+    w.folder = file_walk_descriptor(open_start(start, path));
     if (w.folder.fd < 0)
-        return refuse(file_refusal::failed, errno, "", start);
+        return refuse(file_judge_refusal::failed, errno, "", start);
     if (!path.empty() && path[0] == '/')
         w.shown = "/";
     // The game writes its names with backslashes.
@@ -199,34 +239,34 @@ walked walk_once(const std::string& start, const std::string& path, file_change 
             c = '/';
     put_first(w.steps, game_path, true);
     while (!w.steps.empty()) {
-        const walk_step step = w.steps.front();
+        const path_part step = w.steps.front();
         w.steps.pop_front();
         if (step.end_of_link) {
             // The link's target ended at the folder reached.
             struct stat folder;
             if (fstat(w.folder.fd, &folder) != 0)
-                return refuse(file_refusal::failed, errno, "", w.shown);
-            if (file_judge_folder(owners_of(w.inside), folder.st_uid) != file_refusal::none)
-                return refuse(file_refusal::folder_link_to_another, EPERM, w.inside.back().shown, w.shown);
+                return refuse(file_judge_refusal::failed, errno, "", w.shown);
+            if (file_judge_folder(owners_of(w.inside), folder.st_uid) != file_judge_refusal::none)
+                return refuse(file_judge_refusal::folder_link_to_another, EPERM, w.inside.back().shown, w.shown);
             w.inside.pop_back();
             continue;
         }
         if (step.name == ".")
             continue;
         if (step.name == "..") {
-            w.folder = file_descriptor(openat(w.folder.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            w.folder = file_walk_descriptor(openat(w.folder.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
             if (w.folder.fd < 0)
-                return refuse(file_refusal::failed, errno, "", joined(w.shown, ".."));
+                return refuse(file_judge_refusal::failed, errno, "", joined(w.shown, ".."));
             w.shown = joined(w.shown, "..");
             continue;
         }
-        const std::string name = step.game_name ? dos_match_name(w.folder.fd, step.name) : step.name;
+        const std::string name = step.game_name ? file_name_match(w.folder.fd, step.name) : step.name;
         const bool at_last_name = last_name(w.steps);
         struct stat st;
         const bool there = fstatat(w.folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
         if (!there && errno != ENOENT)
-            return refuse(file_refusal::failed, errno, "", joined(w.shown, name));
-        if (there && S_ISLNK(st.st_mode) && !(at_last_name && how == file_walk::to_folder)) {
+            return refuse(file_judge_refusal::failed, errno, "", joined(w.shown, name));
+        if (there && S_ISLNK(st.st_mode) && !(at_last_name && how == file_walk_last_name::new_name)) {
             const walked followed = follow_link(w, name, st, at_last_name);
             if (followed != walked::done)
                 return followed;
@@ -234,9 +274,9 @@ walked walk_once(const std::string& start, const std::string& path, file_change 
         }
         if (!at_last_name) {
             if (!there)
-                return refuse(file_refusal::failed, ENOENT, "", joined(w.shown, name));
+                return refuse(file_judge_refusal::failed, ENOENT, "", joined(w.shown, name));
             if (!S_ISDIR(st.st_mode))
-                return refuse(file_refusal::failed, ENOTDIR, "", joined(w.shown, name));
+                return refuse(file_judge_refusal::failed, ENOTDIR, "", joined(w.shown, name));
             const walked entered = enter_folder(w, name, st);
             if (entered != walked::done)
                 return entered;
@@ -251,7 +291,7 @@ walked walk_once(const std::string& start, const std::string& path, file_change 
         break;
     }
     if (fstat(w.folder.fd, &place.folder_st) != 0)
-        return refuse(file_refusal::failed, errno, "", w.shown);
+        return refuse(file_judge_refusal::failed, errno, "", w.shown);
     if (place.name.empty()) {
         // A walk to a folder: the folder reached is the place.
         place.name = ".";
@@ -262,51 +302,51 @@ walked walk_once(const std::string& start, const std::string& path, file_change 
     place.links = owners_of(w.inside);
     place.followed = w.followed;
     place.folder = std::move(w.folder);
-    if (how == file_walk::to_folder)
+    if (how == file_walk_last_name::new_name)
         return walked::done;
-    const file_judge_case c = file_facts(change, place.links, place.there ? &place.st : nullptr, place.folder_st);
-    const file_refusal why = file_judge(c);
-    if (why != file_refusal::none)
-        return refuse(why, file_refusal_error(why), w.inside.empty() ? "" : w.inside.back().shown,
+    const file_judge_facts c = file_walk_facts(change, place.links, place.there ? &place.st : nullptr, place.folder_st);
+    const file_judge_refusal why = file_judge_decide(c);
+    if (why != file_judge_refusal::none)
+        return refuse(why, file_judge_error(why), w.inside.empty() ? "" : w.inside.back().shown,
                       place.shown);
     return walked::done;
 }
 
 } // namespace
 
-bool file_place_find(const std::string& start, const std::string& path, file_change change, file_walk walk,
-                     file_place& place)
+bool file_walk_find(const std::string& start, const std::string& path, file_judge_change change,
+                    file_walk_last_name walk, file_walk_place& place)
 {
-    file_clear_outcome();
+    file_walk_clear_outcome();
     for (int attempt = 0; attempt < 3; ++attempt) {
         place = {};
         const walked w = walk_once(start, path, change, walk, place);
         if (w == walked::done) {
-            if (file_place_after_walk != nullptr)
-                file_place_after_walk(place);
+            if (file_hook_after_walk != nullptr)
+                file_hook_after_walk(place);
             return true;
         }
         if (w == walked::refused)
             return false;
     }
     // Changed under the walk at every try: nothing to act on now.
-    refuse(file_refusal::failed, EAGAIN, "", path);
+    refuse(file_judge_refusal::failed, EAGAIN, "", path);
     return false;
 }
 
-int file_folder_open(const std::string& start, const std::string& path)
+int file_walk_open_folder(const std::string& start, const std::string& path)
 {
-    file_place place;
+    file_walk_place place;
     // The folder is judged by the links that lead to it, on the way.
-    if (!file_place_find(start, path + "/.", file_change::read, file_walk::to_folder, place))
+    if (!file_walk_find(start, path + "/.", file_judge_change::read, file_walk_last_name::new_name, place))
         return -1;
     const int fd = openat(place.folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        refuse(file_refusal::failed, errno, "", place.shown);
+        refuse(file_judge_refusal::failed, errno, "", place.shown);
     return fd;
 }
 
-std::string file_descriptor_path(int fd)
+std::string file_walk_descriptor_path(int fd)
 {
     char buffer[PATH_MAX];
     const std::string handle = "/proc/self/fd/" + std::to_string(fd);
@@ -316,19 +356,19 @@ std::string file_descriptor_path(int fd)
     return std::string(buffer, static_cast<size_t>(n));
 }
 
-std::string file_place_folder_path(const file_place& place)
+std::string file_walk_folder_path(const file_walk_place& place)
 {
-    const std::string path = file_descriptor_path(place.folder.fd);
+    const std::string path = file_walk_descriptor_path(place.folder.fd);
     return path.empty() ? place.shown : path;
 }
 
-uid_t file_actor() { return geteuid(); }
+uid_t file_walk_actor() { return geteuid(); }
 
-file_judge_case file_facts(file_change change, const std::vector<uid_t>& links, const struct stat* st,
-                           const struct stat& folder)
+file_judge_facts file_walk_facts(file_judge_change change, const std::vector<uid_t>& links, const struct stat* st,
+                                 const struct stat& folder)
 {
-    file_judge_case c{};
-    c.actor = file_actor();
+    file_judge_facts c{};
+    c.actor = file_walk_actor();
     c.change = change;
     c.links = links;
     c.there = st != nullptr;
@@ -339,14 +379,14 @@ file_judge_case file_facts(file_change change, const std::vector<uid_t>& links, 
     return c;
 }
 
-bool file_place_unchanged(const file_place& place)
+bool file_walk_place_unchanged(const file_walk_place& place)
 {
     struct stat now;
     return place.there && fstatat(place.folder.fd, place.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-           dos_same_file(now, place.st);
+           file_walk_same_file(now, place.st);
 }
 
-int file_open_found(const file_place& place, int flags)
+int file_walk_open_found(const file_walk_place& place, int flags)
 {
     const int fd = openat(place.folder.fd, place.name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
                           0644);
@@ -354,7 +394,7 @@ int file_open_found(const file_place& place, int flags)
         return -1;
     struct stat opened;
     const bool regular = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
-    if (!regular || (place.there && !dos_same_file(opened, place.st))) {
+    if (!regular || (place.there && !file_walk_same_file(opened, place.st))) {
         close(fd);
         errno = regular ? EAGAIN : EINVAL;
         return -1;

@@ -21,8 +21,10 @@
 
 #include "engine/palette.h"
 #include "engine/program_directory.h"
-#include "platform/dos_path.h"
 #include "platform/file_changes.h"
+#include "platform/file_names.h"
+#include "platform/file_reads.h"
+#include "platform/file_test_hooks.h"
 #include "platform/headless.h"
 #include "support/test_support.h"
 
@@ -32,7 +34,7 @@ namespace {
 // opens nothing.
 std::string read_through(const char* dos_name)
 {
-    FILE* f = dos_fopen_regular(dos_name);
+    FILE* f = file_change_fopen(dos_name);
     if (f == nullptr)
         return "(not opened)";
     std::string bytes;
@@ -54,8 +56,8 @@ struct path_fixture : ::testing::Test {
     void SetUp() override { ASSERT_EQ(0, chdir(tree.path("bin").c_str())); }
     void TearDown() override
     {
-        dos_clear_open_failures();
-        dos_replace_without_unnamed_files = false;
+        file_hook_clear_open_failures();
+        file_hook_without_unnamed_files = false;
     }
 };
 
@@ -72,7 +74,7 @@ TEST_F(path_fixture, components_match_without_regard_to_case)
         {"plain", "plain"},
     };
     for (const path_case& c : cases)
-        EXPECT_EQ(dos_host_path(c.dos), c.host) << c.dos;
+        EXPECT_EQ(test_host_path(c.dos), c.host) << c.dos;
     EXPECT_EQ(read_through("..\\DATA\\CURRENT.BIN"), "state");
 }
 
@@ -83,11 +85,11 @@ TEST_F(path_fixture, a_path_is_found_from_a_directory_not_yet_entered)
     tree.write("data/Current.BIN", "state");
     ASSERT_EQ(0, chdir("/"));
     const std::string bin = tree.path("bin");
-    EXPECT_EQ(dos_host_path_from(bin, "..\\DATA\\current.bin"), bin + "/../data/Current.BIN");
-    EXPECT_EQ(dos_host_path_from(bin, "..\\Data"), bin + "/../data");
-    EXPECT_EQ(dos_host_path_from(bin, "..\\nowhere\\x.txt"), bin + "/../nowhere/x.txt");
-    EXPECT_EQ(dos_host_path_from("/", "..\\tmp"), "/../tmp");
-    EXPECT_EQ(dos_host_path_from(bin, "\\tmp"), "/tmp");
+    EXPECT_EQ(file_name_host_path_from(bin, "..\\DATA\\current.bin"), bin + "/../data/Current.BIN");
+    EXPECT_EQ(file_name_host_path_from(bin, "..\\Data"), bin + "/../data");
+    EXPECT_EQ(file_name_host_path_from(bin, "..\\nowhere\\x.txt"), bin + "/../nowhere/x.txt");
+    EXPECT_EQ(file_name_host_path_from("/", "..\\tmp"), "/../tmp");
+    EXPECT_EQ(file_name_host_path_from(bin, "\\tmp"), "/tmp");
 }
 
 // A folder the player may search but not list (mode 0711 under another
@@ -110,7 +112,7 @@ TEST_F(path_fixture, in_a_folder_that_cannot_be_listed_the_name_is_looked_for_in
             return 100;
         int failed = 0;
         for (size_t i = 0; i < std::size(cases) && failed == 0; ++i)
-            if (dos_host_path(cases[i].dos) != cases[i].host)
+            if (test_host_path(cases[i].dos) != cases[i].host)
                 failed = static_cast<int>(i) + 1;
         if (failed == 0 && read_through("..\\DATA\\Current.BIN") != "state")
             failed = 99;
@@ -124,18 +126,18 @@ TEST_F(path_fixture, an_exact_match_wins_over_a_folded_one)
 {
     tree.write("data/a.txt", "lower");
     tree.write("data/A.txt", "upper");
-    EXPECT_EQ(dos_host_path("..\\data\\A.txt"), "../data/A.txt");
-    EXPECT_EQ(dos_host_path("..\\data\\a.txt"), "../data/a.txt");
+    EXPECT_EQ(test_host_path("..\\data\\A.txt"), "../data/A.txt");
+    EXPECT_EQ(test_host_path("..\\data\\a.txt"), "../data/a.txt");
 }
 
 TEST_F(path_fixture, replacing_a_file_is_whole_or_nothing)
 {
     tree.write("data/Current.BIN", "old");
-    ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "new bytes", 9));
+    ASSERT_TRUE(file_change_replace("..\\DATA\\Current.BIN", "new bytes", 9));
     EXPECT_EQ(tree.read("data/Current.BIN"), "new bytes");
     EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
     // A directory that does not exist: nothing is written, failure reported.
-    EXPECT_FALSE(dos_replace_file("..\\missing\\Current.BIN", "x", 1));
+    EXPECT_FALSE(file_change_replace("..\\missing\\Current.BIN", "x", 1));
 }
 
 TEST_F(path_fixture, only_a_regular_file_is_opened_replaced_or_removed)
@@ -149,7 +151,7 @@ TEST_F(path_fixture, only_a_regular_file_is_opened_replaced_or_removed)
             FILE* f = nullptr;
             int err = 0;
             EXPECT_FALSE(held_by_fifo(path, [&] {
-                f = dos_fopen_regular(name, mode);
+                f = file_change_fopen(name, mode);
                 err = errno;
             })) << what << " " << mode;
             EXPECT_EQ(f, nullptr) << what << " " << mode;
@@ -158,13 +160,13 @@ TEST_F(path_fixture, only_a_regular_file_is_opened_replaced_or_removed)
             EXPECT_EQ(err, EINVAL) << what << " " << mode;
         }
         int fd = 0;
-        EXPECT_FALSE(held_by_fifo(path, [&] { fd = dos_open_regular(name); })) << what;
+        EXPECT_FALSE(held_by_fifo(path, [&] { fd = file_read_open_game(name); })) << what;
         EXPECT_EQ(fd, -1) << what;
         // A save that would have to replace it fails and says so.
-        EXPECT_FALSE(dos_replace_file(name, "state", 5)) << what;
+        EXPECT_FALSE(file_change_replace(name, "state", 5)) << what;
         EXPECT_EQ(errno, EINVAL) << what;
         EXPECT_TRUE(save_leftovers(tree.path("data")).empty()) << what;
-        EXPECT_EQ(dos_remove_regular(name), -1) << what;
+        EXPECT_EQ(file_change_remove(name), -1) << what;
         EXPECT_TRUE(fifo_or_folder_kept(path, fifo)) << what;
         ASSERT_TRUE(remove_fifo_or_folder(path, fifo)) << what;
     }
@@ -187,36 +189,36 @@ TEST_F(path_fixture, a_file_that_cannot_be_read_is_neither_emptied_replaced_nor_
             }
             const std::string real = linked ? "data/state.real" : "data/Current.BIN";
             tree.write(real, "saved game");
-            dos_inject_open_failure(tree.path(real).c_str(), error);
+            file_hook_inject_open_failure(tree.path(real).c_str(), error);
             for (const char* mode : {"rb", "r", "r+b", "wb", "w", "ab", "a"}) {
                 errno = 0;
-                FILE* f = dos_fopen_regular(name, mode);
+                FILE* f = file_change_fopen(name, mode);
                 EXPECT_EQ(f, nullptr) << what << " " << mode;
                 if (f)
                     std::fclose(f);
                 EXPECT_EQ(errno, error) << what << " " << mode;
             }
-            EXPECT_EQ(dos_open_regular(name), -1) << what;
-            EXPECT_EQ(host_read_refusal(dos_host_path(name).c_str()), error) << what;
-            EXPECT_FALSE(dos_replace_file(name, "new player", 10)) << what;
+            EXPECT_EQ(file_read_open_game(name), -1) << what;
+            EXPECT_EQ(file_read_refusal(test_host_path(name).c_str()), error) << what;
+            EXPECT_FALSE(file_change_replace(name, "new player", 10)) << what;
             EXPECT_EQ(errno, error) << what;
             EXPECT_TRUE(save_leftovers(tree.path("data")).empty()) << what;
-            EXPECT_EQ(dos_remove_regular(name), -1) << what;
+            EXPECT_EQ(file_change_remove(name), -1) << what;
             EXPECT_EQ(errno, error) << what;
-            dos_clear_open_failures();
+            file_hook_clear_open_failures();
             EXPECT_EQ(tree.read("data/Current.BIN"), "saved game") << what;
             EXPECT_EQ(tree.read(real), "saved game") << what;
             // Readable again, it is the game's once more.
-            EXPECT_EQ(host_read_refusal(dos_host_path(name).c_str()), 0) << what;
-            ASSERT_TRUE(dos_replace_file(name, "new player", 10)) << what;
+            EXPECT_EQ(file_read_refusal(test_host_path(name).c_str()), 0) << what;
+            ASSERT_TRUE(file_change_replace(name, "new player", 10)) << what;
             EXPECT_EQ(tree.read("data/Current.BIN"), "new player") << what;
         }
     }
     // Nothing there, a FIFO there: the refusals readers already know.
     std::filesystem::remove(tree.path("data/Current.BIN"));
-    EXPECT_EQ(host_read_refusal(dos_host_path(name).c_str()), 0);
+    EXPECT_EQ(file_read_refusal(test_host_path(name).c_str()), 0);
     ASSERT_TRUE(make_fifo_or_folder(tree.path("data/Current.BIN"), true));
-    EXPECT_EQ(host_read_refusal(dos_host_path(name).c_str()), EINVAL);
+    EXPECT_EQ(file_read_refusal(test_host_path(name).c_str()), EINVAL);
 }
 
 // The same met for real: an ordinary user, a file without read permission
@@ -232,17 +234,17 @@ TEST_F(path_fixture, as_an_ordinary_user_a_file_without_read_permission_is_kept_
         ASSERT_EQ(0, chmod(path.c_str(), mode));
         // Each step that goes wrong gives its own number.
         const int result = run_as_ordinary_user(tree, [&] {
-            if (dos_fopen_regular(name, "rb") != nullptr || errno != EACCES)
+            if (file_change_fopen(name, "rb") != nullptr || errno != EACCES)
                 return 1;
-            if (dos_fopen_regular(name, "wb") != nullptr || errno != EACCES)
+            if (file_change_fopen(name, "wb") != nullptr || errno != EACCES)
                 return 2;
-            if (dos_open_regular(name) != -1 || errno != EACCES)
+            if (file_read_open_game(name) != -1 || errno != EACCES)
                 return 3;
-            if (dos_replace_file(name, "new player", 10) || errno != EACCES)
+            if (file_change_replace(name, "new player", 10) || errno != EACCES)
                 return 4;
-            if (dos_remove_regular(name) != -1 || errno != EACCES)
+            if (file_change_remove(name) != -1 || errno != EACCES)
                 return 5;
-            if (FILE* f = dos_fopen_regular(name, "ab")) {
+            if (FILE* f = file_change_fopen(name, "ab")) {
                 std::fclose(f);
                 if (mode == 0)
                     return 6;
@@ -269,30 +271,30 @@ TEST_F(path_fixture, a_regular_file_opens_in_every_mode_directly_or_through_a_li
         tree.write(real, "abc");
         EXPECT_EQ(read_through(name), "abc") << linked;
         // Updating writes in place from the start.
-        FILE* f = dos_fopen_regular(name, "r+b");
+        FILE* f = file_change_fopen(name, "r+b");
         ASSERT_NE(f, nullptr) << linked;
         EXPECT_EQ(std::fputc('X', f), 'X');
         std::fclose(f);
         EXPECT_EQ(tree.read(real), "Xbc") << linked;
-        f = dos_fopen_regular(name, "ab");
+        f = file_change_fopen(name, "ab");
         ASSERT_NE(f, nullptr) << linked;
         std::fputs("de", f);
         std::fclose(f);
         EXPECT_EQ(tree.read(real), "Xbcde") << linked;
-        f = dos_fopen_regular(name, "wb");
+        f = file_change_fopen(name, "wb");
         ASSERT_NE(f, nullptr) << linked;
         std::fputs("n", f);
         std::fclose(f);
         EXPECT_EQ(tree.read(real), "n") << linked;
         // Removed where the link leads; the link stays.
-        EXPECT_EQ(dos_remove_regular(name), 0) << linked;
+        EXPECT_EQ(file_change_remove(name), 0) << linked;
         EXPECT_FALSE(tree.exists(real)) << linked;
         EXPECT_EQ(std::filesystem::is_symlink(tree.path("data/Current.BIN")), linked);
     }
     // Writing creates a missing file, reading does not.
-    EXPECT_EQ(dos_fopen_regular("..\\DATA\\NEW.BIN"), nullptr);
+    EXPECT_EQ(file_change_fopen("..\\DATA\\NEW.BIN"), nullptr);
     EXPECT_EQ(errno, ENOENT);
-    FILE* f = dos_fopen_regular("..\\DATA\\NEW.BIN", "w");
+    FILE* f = file_change_fopen("..\\DATA\\NEW.BIN", "w");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
     EXPECT_EQ(tree.read("data/NEW.BIN"), "");
@@ -323,13 +325,13 @@ TEST_F(path_fixture, what_stands_at_a_temporary_name_is_left_and_another_name_ta
          [&] { return tree.read("data/Current.BIN.tmp.7") == "stale"; }},
     };
     for (bool unnamed : {true, false}) {
-        dos_replace_without_unnamed_files = !unnamed;
+        file_hook_without_unnamed_files = !unnamed;
         for (const planted& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (unnamed ? "" : ", on a drive without unnamed files"));
             std::filesystem::remove(temporary);
             c.plant();
             use_temporary_numbers({7, 8});
-            ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "new bytes", 9));
+            ASSERT_TRUE(file_change_replace("..\\DATA\\Current.BIN", "new bytes", 9));
             EXPECT_EQ(tree.read("data/Current.BIN"), "new bytes");
             EXPECT_FALSE(std::filesystem::is_symlink(tree.path("data/Current.BIN")));
             EXPECT_TRUE(c.kept());
@@ -340,7 +342,7 @@ TEST_F(path_fixture, what_stands_at_a_temporary_name_is_left_and_another_name_ta
             EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
         }
     }
-    dos_replace_without_unnamed_files = false;
+    file_hook_without_unnamed_files = false;
 }
 
 // Two programs saving one file (two game trees whose links lead to one
@@ -355,7 +357,7 @@ TEST_F(path_fixture, another_programs_temporary_is_left_to_it)
     tree.write("data/Current.BIN.tmp", "being written");
     tree.write("data/Current.BIN.tmp.1", "being written too");
     use_temporary_numbers({1, 2});
-    ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "mine", 4));
+    ASSERT_TRUE(file_change_replace("..\\DATA\\Current.BIN", "mine", 4));
     EXPECT_EQ(tree.read("data/Current.BIN"), "mine");
     EXPECT_EQ(tree.read("data/Current.BIN.tmp"), "being written");
     EXPECT_EQ(tree.read("data/Current.BIN.tmp.1"), "being written too");
@@ -419,7 +421,7 @@ TEST_F(path_fixture, a_save_through_a_link_replaces_the_file_it_leads_to_and_kee
             lay_out_links(tree, c);
             if (file_there)
                 tree.write(c.file, "old game");
-            ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "new game", 8));
+            ASSERT_TRUE(file_change_replace("..\\DATA\\Current.BIN", "new game", 8));
             EXPECT_EQ(tree.read(c.file), "new game");
             expect_links_kept(c);
             EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
@@ -434,7 +436,7 @@ TEST_F(path_fixture, a_save_through_a_link_replaces_the_file_it_leads_to_and_kee
     fs::remove(name);
     ASSERT_EQ(0, symlink((saves + "/game.bin").c_str(), name.c_str()));
     errno = 0;
-    EXPECT_FALSE(dos_replace_file("..\\DATA\\Current.BIN", "new game", 8));
+    EXPECT_FALSE(file_change_replace("..\\DATA\\Current.BIN", "new game", 8));
     EXPECT_EQ(errno, ENOENT);
     EXPECT_TRUE(fs::is_symlink(name));
     EXPECT_FALSE(fs::exists(saves));
@@ -442,7 +444,7 @@ TEST_F(path_fixture, a_save_through_a_link_replaces_the_file_it_leads_to_and_kee
     ASSERT_EQ(0, symlink("loop.bin", name.c_str()));
     ASSERT_EQ(0, symlink("Current.BIN", tree.path("data/loop.bin").c_str()));
     errno = 0;
-    EXPECT_FALSE(dos_replace_file("..\\DATA\\Current.BIN", "new game", 8));
+    EXPECT_FALSE(file_change_replace("..\\DATA\\Current.BIN", "new game", 8));
     EXPECT_EQ(errno, ELOOP);
     EXPECT_EQ(fs::read_symlink(name).string(), "loop.bin");
     EXPECT_EQ(fs::read_symlink(tree.path("data/loop.bin")).string(), "Current.BIN");
@@ -474,7 +476,7 @@ TEST_F(path_fixture, a_save_keeps_the_permissions_of_the_file_it_replaces)
                 out << "old";
             }
             ASSERT_EQ(0, chmod(file.c_str(), static_cast<mode_t>(mode)));
-            ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "new", 3));
+            ASSERT_TRUE(file_change_replace("..\\DATA\\Current.BIN", "new", 3));
             EXPECT_EQ(mode_of(file), mode);
             EXPECT_EQ(tree.read(linked ? "data/real.bin" : "data/Current.BIN"), "new");
             EXPECT_EQ(fs::is_symlink(name), linked);
@@ -482,7 +484,7 @@ TEST_F(path_fixture, a_save_keeps_the_permissions_of_the_file_it_replaces)
     }
     fs::remove(name);
     const mode_t mask = umask(022);
-    ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "new", 3));
+    ASSERT_TRUE(file_change_replace("..\\DATA\\Current.BIN", "new", 3));
     umask(mask);
     EXPECT_EQ(mode_of(name), 0644);
 }
@@ -523,7 +525,7 @@ TEST_F(path_fixture, as_an_ordinary_user_a_file_of_another_user_is_not_saved_ove
                 tree,
                 [&] {
                     errno = 0;
-                    const bool saved = dos_replace_file("..\\DATA\\Current.BIN", "player's", 8);
+                    const bool saved = file_change_replace("..\\DATA\\Current.BIN", "player's", 8);
                     return saved == o.saved && (saved || errno == EPERM) ? 0 : 1;
                 },
                 [&] {
@@ -561,7 +563,7 @@ TEST_F(path_fixture, as_an_ordinary_user_a_group_that_cannot_be_kept_gives_nobod
         SCOPED_TRACE(std::to_string(m.before));
         tree.write("data/Current.BIN", "player's game");
         const int result = run_as_ordinary_user(
-            tree, [] { return dos_replace_file("..\\DATA\\Current.BIN", "saved again", 11) ? 0 : 1; },
+            tree, [] { return file_change_replace("..\\DATA\\Current.BIN", "saved again", 11) ? 0 : 1; },
             [&] {
                 ASSERT_EQ(0, chown(tree.path("data/Current.BIN").c_str(), 65534, 0));
                 ASSERT_EQ(0, chmod(tree.path("data/Current.BIN").c_str(), m.before));
@@ -586,20 +588,20 @@ TEST_F(path_fixture, a_file_kept_aside_through_a_link_goes_beside_the_file_it_le
         SCOPED_TRACE(c.what);
         lay_out_links(tree, c);
         tree.write(c.file, "damaged");
-        EXPECT_EQ(dos_keep_aside("..\\DATA\\Current.BIN", ".damaged"), root + "/" + c.file + ".damaged");
+        EXPECT_EQ(file_change_keep_aside("..\\DATA\\Current.BIN", ".damaged"), root + "/" + c.file + ".damaged");
         tree.write(c.file, "damaged again");
-        EXPECT_EQ(dos_keep_aside("..\\DATA\\Current.BIN", ".damaged"), root + "/" + c.file + ".damaged.2");
+        EXPECT_EQ(file_change_keep_aside("..\\DATA\\Current.BIN", ".damaged"), root + "/" + c.file + ".damaged.2");
         EXPECT_EQ(tree.read(c.file + ".damaged"), "damaged");
         EXPECT_EQ(tree.read(c.file + ".damaged.2"), "damaged again");
         EXPECT_FALSE(tree.exists(c.file));
         expect_links_kept(c);
         EXPECT_FALSE(tree.exists("data/Current.BIN.damaged"));
-        ASSERT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "new game", 8));
+        ASSERT_TRUE(file_change_replace("..\\DATA\\Current.BIN", "new game", 8));
         EXPECT_EQ(tree.read(c.file), "new game");
         expect_links_kept(c);
         // A link that leads nowhere has nothing to keep aside.
         std::filesystem::remove(tree.path(c.file));
-        EXPECT_EQ(dos_keep_aside("..\\DATA\\Current.BIN", ".damaged"), "");
+        EXPECT_EQ(file_change_keep_aside("..\\DATA\\Current.BIN", ".damaged"), "");
         EXPECT_FALSE(tree.exists(c.file + ".damaged.3"));
     }
 }
@@ -615,12 +617,12 @@ TEST_F(path_fixture, a_removal_through_a_link_removes_the_file_it_leads_to_and_k
         SCOPED_TRACE(c.what);
         lay_out_links(tree, c);
         tree.write(c.file, "stale");
-        EXPECT_EQ(dos_remove_regular(name), 0);
+        EXPECT_EQ(file_change_remove(name), 0);
         EXPECT_FALSE(tree.exists(c.file));
         expect_links_kept(c);
         // Leading nowhere now: nothing to remove.
         errno = 0;
-        EXPECT_EQ(dos_remove_regular(name), -1);
+        EXPECT_EQ(file_change_remove(name), -1);
         EXPECT_EQ(errno, ENOENT);
         expect_links_kept(c);
     }
@@ -641,7 +643,7 @@ TEST_F(path_fixture, a_removal_through_a_link_removes_the_file_it_leads_to_and_k
         int result = 0, error = 0;
         EXPECT_FALSE(held_by_fifo(pipe, [&] {
             errno = 0;
-            result = dos_remove_regular(name);
+            result = file_change_remove(name);
             error = errno;
         }));
         EXPECT_EQ(result, -1);
@@ -701,7 +703,7 @@ TEST_F(path_fixture, a_chain_of_links_is_followed_as_far_as_the_system_follows_i
                     close(fd);
             }
             errno = 0;
-            EXPECT_EQ(dos_replace_file(name, "new", 3), system_follows);
+            EXPECT_EQ(file_change_replace(name, "new", 3), system_follows);
             if (!system_follows) {
                 EXPECT_EQ(errno, ELOOP);
             }
@@ -711,15 +713,15 @@ TEST_F(path_fixture, a_chain_of_links_is_followed_as_far_as_the_system_follows_i
             EXPECT_TRUE(fs::is_symlink(path));
             EXPECT_TRUE(save_leftovers(tree.path("data")).empty());
             if (system_follows) {
-                EXPECT_NE(dos_keep_aside(name, ".damaged"), "");
+                EXPECT_NE(file_change_keep_aside(name, ".damaged"), "");
                 EXPECT_EQ(tree.read("data/game.bin.damaged"), "new");
                 tree.write("data/game.bin", "stale");
-                EXPECT_EQ(dos_remove_regular(name), 0);
+                EXPECT_EQ(file_change_remove(name), 0);
                 EXPECT_FALSE(tree.exists("data/game.bin"));
             } else {
-                EXPECT_EQ(dos_keep_aside(name, ".damaged"), "");
+                EXPECT_EQ(file_change_keep_aside(name, ".damaged"), "");
                 errno = 0;
-                EXPECT_EQ(dos_remove_regular(name), -1);
+                EXPECT_EQ(file_change_remove(name), -1);
                 EXPECT_EQ(errno, ELOOP);
                 EXPECT_EQ(tree.exists("data/game.bin"), file_there);
             }
@@ -765,13 +767,13 @@ TEST_F(path_fixture, what_is_not_a_regular_file_is_judged_without_being_opened)
     std::vector<step> steps;
     for (const char* mode : {"rb", "r+b", "wb", "ab"})
         steps.push_back({mode, [=] {
-                             if (FILE* f = dos_fopen_regular(name, mode))
+                             if (FILE* f = file_change_fopen(name, mode))
                                  std::fclose(f);
                          }});
-    steps.push_back({"a raw handle", [=] { EXPECT_EQ(dos_open_regular(name), -1); }});
-    steps.push_back({"the read check", [=] { EXPECT_EQ(host_read_refusal(dos_host_path(name).c_str()), EINVAL); }});
-    steps.push_back({"a save", [=] { EXPECT_FALSE(dos_replace_file(name, "x", 1)); }});
-    steps.push_back({"a removal", [=] { EXPECT_EQ(dos_remove_regular(name), -1); }});
+    steps.push_back({"a raw handle", [=] { EXPECT_EQ(file_read_open_game(name), -1); }});
+    steps.push_back({"the read check", [=] { EXPECT_EQ(file_read_refusal(test_host_path(name).c_str()), EINVAL); }});
+    steps.push_back({"a save", [=] { EXPECT_FALSE(file_change_replace(name, "x", 1)); }});
+    steps.push_back({"a removal", [=] { EXPECT_EQ(file_change_remove(name), -1); }});
     for (bool linked : {false, true}) {
         std::filesystem::remove(tree.path("data/Current.BIN"));
         if (linked) {
@@ -871,7 +873,7 @@ TEST_F(path_fixture, temporaries_of_killed_saves_go_and_nothing_else)
 
     auto clear = [] {
         for (const char* saved : {"..\\DATA\\Current.BIN", "..\\DATA\\Surface.BIN"})
-            dos_remove_abandoned_temporaries(saved);
+            file_change_remove_abandoned_temporaries(saved);
     };
     EXPECT_FALSE(held_by_fifo(fifo, clear));
     for (const char* file : abandoned)
@@ -903,14 +905,14 @@ TEST_F(path_fixture, a_save_in_progress_keeps_its_temporary_from_a_clean_up)
 {
     static bool kept_while_saving;
     kept_while_saving = false;
-    dos_replace_before_rename = [](const std::string& temporary) {
-        dos_remove_abandoned_temporaries("..\\DATA\\Current.BIN");
+    file_hook_before_rename = [](const std::string& temporary) {
+        file_change_remove_abandoned_temporaries("..\\DATA\\Current.BIN");
         struct stat st;
         kept_while_saving = stat(temporary.c_str(), &st) == 0;
     };
     tree.write("data/Current.BIN", "old");
-    const bool saved = dos_replace_file("..\\DATA\\Current.BIN", "new", 3);
-    dos_replace_before_rename = nullptr;
+    const bool saved = file_change_replace("..\\DATA\\Current.BIN", "new", 3);
+    file_hook_before_rename = nullptr;
     EXPECT_TRUE(kept_while_saving);
     EXPECT_TRUE(saved);
     EXPECT_EQ(tree.read("data/Current.BIN"), "new");
@@ -929,10 +931,10 @@ TEST_F(path_fixture, a_temporary_name_another_program_holds_is_left_to_it)
     ASSERT_TRUE(other.holding());
     for (bool without_unnamed : {false, true}) {
         SCOPED_TRACE(without_unnamed);
-        dos_replace_without_unnamed_files = without_unnamed;
+        file_hook_without_unnamed_files = without_unnamed;
         use_temporary_numbers({5, 6});
-        EXPECT_TRUE(dos_replace_file("..\\DATA\\Current.BIN", "mine", 4));
-        dos_replace_without_unnamed_files = false;
+        EXPECT_TRUE(file_change_replace("..\\DATA\\Current.BIN", "mine", 4));
+        file_hook_without_unnamed_files = false;
         EXPECT_EQ(tree.read("data/Current.BIN"), "mine");
         EXPECT_EQ(tree.read("data/Current.BIN.tmp.5"), "theirs");
         EXPECT_FALSE(tree.exists("data/Current.BIN.tmp.6"));
@@ -948,13 +950,13 @@ TEST_F(path_fixture, a_removal_tells_a_missing_file_from_a_refused_one_and_from_
 {
     const int result = run_in_unwritable_data_folder(tree, [] {
         errno = 0;
-        if (dos_remove_regular("..\\data\\x.txt") != -2 || errno != EACCES)
+        if (file_change_remove("..\\data\\x.txt") != -2 || errno != EACCES)
             return 1;
         errno = 0;
-        if (dos_remove_regular("..\\data\\missing.txt") != -1 || errno != ENOENT)
+        if (file_change_remove("..\\data\\missing.txt") != -1 || errno != ENOENT)
             return 2;
         errno = 0;
-        if (dos_remove_regular("..\\data\\locked.txt") != -1 || errno != EACCES)
+        if (file_change_remove("..\\data\\locked.txt") != -1 || errno != EACCES)
             return 3;
         return 0;
     });
@@ -967,27 +969,27 @@ TEST_F(path_fixture, a_removal_tells_a_missing_file_from_a_refused_one_and_from_
 // also have no hard links (FAT, some network shares), still keep every
 // file set aside.
 struct aside_fixture : path_fixture {
-    void TearDown() override { dos_aside_injected_fault = dos_aside_fault::none; }
+    void TearDown() override { file_hook_aside_injected_fault = file_hook_aside_fault::none; }
 };
 
 TEST_F(aside_fixture, a_file_kept_aside_never_replaces_one_kept_before)
 {
-    for (dos_aside_fault fault :
-         {dos_aside_fault::none, dos_aside_fault::no_exclusive_rename, dos_aside_fault::no_exclusive_rename_no_links}) {
+    for (file_hook_aside_fault fault :
+         {file_hook_aside_fault::none, file_hook_aside_fault::no_exclusive_rename, file_hook_aside_fault::no_exclusive_rename_no_links}) {
         SCOPED_TRACE(static_cast<int>(fault));
-        dos_aside_injected_fault = fault;
+        file_hook_aside_injected_fault = fault;
         std::filesystem::remove_all(tree.path("data"));
         std::filesystem::create_directory(tree.path("data"));
         tree.write("data/Current.BIN", "first");
-        EXPECT_EQ(dos_keep_aside("..\\DATA\\Current.BIN", ".damaged"), "..\\DATA\\Current.BIN.damaged");
+        EXPECT_EQ(file_change_keep_aside("..\\DATA\\Current.BIN", ".damaged"), "..\\DATA\\Current.BIN.damaged");
         EXPECT_FALSE(tree.exists("data/Current.BIN"));
         tree.write("data/Current.BIN", "second");
-        EXPECT_EQ(dos_keep_aside("..\\DATA\\Current.BIN", ".damaged"), "..\\DATA\\Current.BIN.damaged.2");
+        EXPECT_EQ(file_change_keep_aside("..\\DATA\\Current.BIN", ".damaged"), "..\\DATA\\Current.BIN.damaged.2");
         EXPECT_FALSE(tree.exists("data/Current.BIN"));
         EXPECT_EQ(tree.read("data/Current.BIN.damaged"), "first");
         EXPECT_EQ(tree.read("data/Current.BIN.damaged.2"), "second");
         // Nothing to move: nothing is claimed either.
-        EXPECT_EQ(dos_keep_aside("..\\DATA\\Current.BIN", ".damaged"), "");
+        EXPECT_EQ(file_change_keep_aside("..\\DATA\\Current.BIN", ".damaged"), "");
         EXPECT_FALSE(tree.exists("data/Current.BIN.damaged.3"));
     }
 }
@@ -995,8 +997,8 @@ TEST_F(aside_fixture, a_file_kept_aside_never_replaces_one_kept_before)
 TEST_F(path_fixture, an_exclusive_create_never_takes_an_existing_file)
 {
     tree.write("GALLERY/00000001.BMP", "picture");
-    EXPECT_EQ(dos_create_exclusive("..\\GALLERY\\00000001.BMP"), nullptr);
-    FILE* f = dos_create_exclusive("..\\GALLERY\\00000002.BMP");
+    EXPECT_EQ(file_change_create_new("..\\GALLERY\\00000001.BMP"), nullptr);
+    FILE* f = file_change_create_new("..\\GALLERY\\00000002.BMP");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
     EXPECT_EQ(tree.read("GALLERY/00000001.BMP"), "picture");

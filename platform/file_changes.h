@@ -3,7 +3,7 @@
 // a file replaced whole (the saves, the parts of a wide picture), removed,
 // kept aside under another name, new files and folders, and the clean-up
 // of what killed saves left. Each first walks the path once
-// (platform/file_walk_last_name.h), every link on the way judged by the one judge
+// (platform/file_walk.h), every link on the way judged by the one judge
 // (platform/file_judge.h), and then acts on the folder the walk holds open:
 // what it changes is exactly what was judged.
 #pragma once

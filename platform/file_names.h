@@ -1,7 +1,7 @@
 // The game's names in the system's folders: which entry of a folder a
 // game's name stands for (matched without regard to case, as the game's
 // folders match names), and how a name is printed. The bottom of the file
-// layer: the walk (platform/file_walk_last_name.h) matches each component of a path
+// layer: the walk (platform/file_walk.h) matches each component of a path
 // here, and nothing here opens a path.
 #pragma once
 
@@ -32,5 +32,5 @@ std::string file_name_printable_host(const std::string& name);
 // component that does not exist yet keeps the spelling given. A string, not
 // a file: what it names may change before it is used. Only the tree lock's
 // decision of whose tree it is uses it; every file the game opens is walked
-// to (platform/file_walk_last_name.h).
+// to (platform/file_walk.h).
 std::string file_name_host_path_from(const std::string& directory, const char* dos_path);

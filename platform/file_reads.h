@@ -1,5 +1,5 @@
 // Reading the game's files: each name is walked to once, every link on the
-// way judged (platform/file_walk_last_name.h), and the very file the walk judged is
+// way judged (platform/file_walk.h), and the very file the walk judged is
 // opened. Every change to a file goes through platform/file_changes.h.
 #pragma once
 

@@ -10,12 +10,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/file_walk.h"
-
-
 struct file_walk_place;
 
-// Set in platform/file_walk_last_name.cpp.
+// Defined in platform/file_walk.cpp.
 
 // Tests make every open of one file fail with an error, as opening a file
 // without read permission fails for an ordinary user, also when they run as
@@ -36,7 +33,7 @@ extern void (*file_hook_after_walk)(const file_walk_place& place);
 // keep-aside acts on it, after everything else was looked at.
 extern void (*file_hook_before_act)(const file_walk_place& place);
 
-// Set in platform/file_changes.cpp.
+// Defined in platform/file_changes.cpp.
 
 // Tests make file_change_replace fail at one step (a full disk, a failing
 // rename) or make its change of permissions fail; and, apart from that,

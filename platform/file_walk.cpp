@@ -12,8 +12,12 @@
 #include "platform/file_names.h"
 #include "platform/file_test_hooks.h"
 
+// The test hooks (platform/file_test_hooks.h) of the walk, and of the
+// reads and changes that act on what it found.
 void (*file_hook_after_walk)(const file_walk_place& place) = nullptr;
 void (*file_hook_before_act)(const file_walk_place& place) = nullptr;
+void (*file_hook_before_open)(const std::string& host_path) = nullptr;
+
 namespace {
 
 struct injected_failure {
@@ -23,14 +27,11 @@ struct injected_failure {
 };
 std::vector<injected_failure> injected_failures;
 
+// What became of the last walk, read or change that was not made: kept here
+// alone, noted by the walk and by what acts on what it found.
+file_walk_outcome last_outcome;
+
 } // namespace
-
-void (*file_hook_before_open)(const std::string& host_path) = nullptr;
-
-bool file_walk_same_file(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 int file_hook_injected_error_for(const struct stat& st)
 {
@@ -49,10 +50,10 @@ void file_hook_inject_open_failure(const char* host_path, int error)
 
 void file_hook_clear_open_failures() { injected_failures.clear(); }
 
-
-namespace {
-file_walk_outcome last_outcome;
-} // namespace
+bool file_walk_same_file(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 const file_walk_outcome& file_walk_last_outcome() { return last_outcome; }
 

@@ -198,7 +198,8 @@ void log_stale_x_command()
         std::fputc('\n', out);
         if (std::fclose(out) != 0)
             debug_log(0, "errors.txt could not be written.");
-    } else {
+    } else if (errno == ENOENT) {
+        // Any other cause has had its own line, with the reason.
         debug_log(0, "errors.txt could not be opened.");
     }
     if (in)

@@ -56,19 +56,6 @@ std::string file_name_match(int folder, const std::string& name)
     return exact ? name : found;
 }
 
-// The same in a folder known by its path.
-static std::string match_component(const std::string& directory, const std::string& name)
-{
-    if (name == "." || name == "..")
-        return name;
-    const int folder = open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return name;
-    std::string matched = file_name_match(folder, name);
-    close(folder);
-    return matched;
-}
-
 namespace {
 
 // The length of the character of UTF-8 that starts at text[i] and is not a
@@ -149,35 +136,3 @@ std::string printable(const std::string& name, bool escape_backslash)
 std::string file_name_printable_game(const std::string& name) { return printable(name, false); }
 
 std::string file_name_printable_host(const std::string& name) { return printable(name, true); }
-
-// Kept for the tree lock's decision of whose tree it is, its one user.
-std::string file_name_host_path_from(const std::string& directory, const char* dos_path)
-{
-    std::string path(dos_path ? dos_path : "");
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
-
-    // The path so far: each component is looked for in it.
-    std::string result = directory;
-    size_t pos = 0;
-    if (!path.empty() && path[0] == '/') {
-        result = "/";
-        pos = 1;
-    }
-    while (pos <= path.size()) {
-        size_t next = path.find('/', pos);
-        if (next == std::string::npos)
-            next = path.size();
-        std::string component = path.substr(pos, next - pos);
-        if (!component.empty()) {
-            std::string matched = match_component(result.empty() ? "." : result, component);
-            if (!result.empty() && result.back() != '/')
-                result += '/';
-            result += matched;
-        }
-        pos = next + 1;
-    }
-    return result;
-}
-

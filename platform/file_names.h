@@ -25,12 +25,3 @@ std::string file_name_printable_game(const std::string& name);
 // backslash shown as \\, so that a name holding a backslash and an n never
 // prints as one holding a line break.
 std::string file_name_printable_host(const std::string& name);
-
-// The path a game's name stands for as seen from a host directory, each
-// component matched in turn as above (in a directory that cannot be listed,
-// as spelt, in lower or in upper case), prefixed with the directory; a
-// component that does not exist yet keeps the spelling given. A string, not
-// a file: what it names may change before it is used. Only the tree lock's
-// decision of whose tree it is uses it; every file the game opens is walked
-// to (platform/file_walk.h).
-std::string file_name_host_path_from(const std::string& directory, const char* dos_path);

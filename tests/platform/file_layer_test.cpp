@@ -85,11 +85,11 @@ TEST_F(path_fixture, a_path_is_found_from_a_directory_not_yet_entered)
     tree.write("data/Current.BIN", "state");
     ASSERT_EQ(0, chdir("/"));
     const std::string bin = tree.path("bin");
-    EXPECT_EQ(file_name_host_path_from(bin, "..\\DATA\\current.bin"), bin + "/../data/Current.BIN");
-    EXPECT_EQ(file_name_host_path_from(bin, "..\\Data"), bin + "/../data");
-    EXPECT_EQ(file_name_host_path_from(bin, "..\\nowhere\\x.txt"), bin + "/../nowhere/x.txt");
-    EXPECT_EQ(file_name_host_path_from("/", "..\\tmp"), "/../tmp");
-    EXPECT_EQ(file_name_host_path_from(bin, "\\tmp"), "/tmp");
+    EXPECT_EQ(test_host_path_from(bin, "..\\DATA\\current.bin"), bin + "/../data/Current.BIN");
+    EXPECT_EQ(test_host_path_from(bin, "..\\Data"), bin + "/../data");
+    EXPECT_EQ(test_host_path_from(bin, "..\\nowhere\\x.txt"), bin + "/../nowhere/x.txt");
+    EXPECT_EQ(test_host_path_from("/", "..\\tmp"), "/../tmp");
+    EXPECT_EQ(test_host_path_from(bin, "\\tmp"), "/tmp");
 }
 
 // A folder the player may search but not list (mode 0711 under another

@@ -84,5 +84,6 @@ left=$(ls -a "$data" | grep '\.tmp' || true)
 count=$(tr -d '\r' < "$log" | grep -Fxc -- "$why" || true)
 [ "$count" = 1 ] || fail "'$why' is in the debug log $count times, not once"
 tr -d '\r' < "$work/$runs-kestro.err" | grep -Fxq -- "$why" || fail "'$why' is not on standard error"
+! grep -Fq 'errors.txt could not be opened' "$log" || fail "a second line follows the one that says why: $(cat "$log")"
 echo "a take-over that cannot be copied leaves root's file, says why once, and the run saves"
 echo "take over test passed"

@@ -121,7 +121,54 @@ int run_in_unwritable_data_folder(const temp_game_tree& tree, const std::functio
     return chmod(tree.path("data").c_str(), 0755) == 0 ? result : 125;
 }
 
-std::string test_host_path(const char* dos_path) { return file_name_host_path_from("", dos_path); }
+namespace {
+
+// The same in a folder known by its path.
+std::string match_component(const std::string& directory, const std::string& name)
+{
+    if (name == "." || name == "..")
+        return name;
+    const int folder = open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return name;
+    std::string matched = file_name_match(folder, name);
+    close(folder);
+    return matched;
+}
+
+} // namespace
+
+std::string test_host_path_from(const std::string& directory, const char* dos_path)
+{
+    std::string path(dos_path ? dos_path : "");
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+
+    // The path so far: each component is looked for in it.
+    std::string result = directory;
+    size_t pos = 0;
+    if (!path.empty() && path[0] == '/') {
+        result = "/";
+        pos = 1;
+    }
+    while (pos <= path.size()) {
+        size_t next = path.find('/', pos);
+        if (next == std::string::npos)
+            next = path.size();
+        std::string component = path.substr(pos, next - pos);
+        if (!component.empty()) {
+            std::string matched = match_component(result.empty() ? "." : result, component);
+            if (!result.empty() && result.back() != '/')
+                result += '/';
+            result += matched;
+        }
+        pos = next + 1;
+    }
+    return result;
+}
+
+std::string test_host_path(const char* dos_path) { return test_host_path_from("", dos_path); }
 
 std::string test_output_path(const std::string& name) { return std::string(KESTRO_TEST_OUTPUT_DIR) + "/" + name; }
 

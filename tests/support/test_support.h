@@ -67,6 +67,10 @@ bool remove_fifo_or_folder(const std::string& path, bool fifo);
 // component matched as the game matches names: for tests that look at a
 // file the game opens by its name.
 std::string test_host_path(const char* dos_path);
+// The same as seen from a host directory other than the current one, and
+// prefixed with it. A string, not a file: what it names may change before
+// it is used, which is why the game itself walks to every file instead.
+std::string test_host_path_from(const std::string& directory, const char* dos_path);
 
 // Saves name their temporaries with these numbers, in turn, then at random
 // again: a test knows the names, or takes them beforehand.

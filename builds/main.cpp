@@ -136,8 +136,8 @@ void name_program_for_new_setting()
     const char* own_path = plat_program_path();
     const char* name = std::strrchr(own_path, '/');
     const std::string folder = name ? std::string(own_path, name) : "";
-    std::fprintf(stderr, "The setting now asks for %s: start %s%s%s.\n", program, file_name_printable_host(folder).c_str(),
-                 name ? "/" : "", program);
+    std::fprintf(stderr, "The setting now asks for %s: start %s%s%s.\n", program,
+                 file_name_printable_host(folder).c_str(), name ? "/" : "", program);
     std::fflush(stderr);
 }
 
@@ -215,8 +215,8 @@ int kestro_main()
             return failed_start();
         }
         if (as == plat_run_as_result::tree_owner)
-            std::fprintf(stderr, "Kestro runs as %s, the owner of the game tree %s.\n", file_name_printable_host(who).c_str(),
-                         file_name_printable_host(tree_lock.root).c_str());
+            std::fprintf(stderr, "Kestro runs as %s, the owner of the game tree %s.\n",
+                         file_name_printable_host(who).c_str(), file_name_printable_host(tree_lock.root).c_str());
     }
     // Of this run alone (tests run the game more than once in a process):
     // its own log, its own reports told once.

@@ -70,7 +70,8 @@ void report_refused_program(bool console)
     if (last_run.refused_why.empty() || (!console && x_failure_reported))
         return;
     debug_log(0, "The program %s of the program's folder %s was not run: %s.", last_run.refused_program.c_str(),
-              file_name_printable_host(file_walk_descriptor_path(plat_program_folder)).c_str(), last_run.refused_why.c_str());
+              file_name_printable_host(file_walk_descriptor_path(plat_program_folder)).c_str(),
+              last_run.refused_why.c_str());
 }
 
 void write_failure_text(int error)

@@ -1,7 +1,8 @@
 // The command interpreter: the console's lines and the internal "x" run
-// through /bin/sh, in the program's folder as the start opened it. Where the output goes is set on the child's descriptors,
-// never by adding redirections to the line, so nothing the player types
-// ("#", ";", an open quote) can move it.
+// through /bin/sh, in the program's folder as the start opened it. Where
+// the output goes is set on the child's descriptors, never by adding
+// redirections to the line, so nothing the player types ("#", ";", an open
+// quote) can move it.
 #pragma once
 
 #include <string>

@@ -335,7 +335,7 @@ bool file_walk_find(const std::string& start, const std::string& path, file_judg
     return false;
 }
 
-int file_walk_open_folder(const std::string& start, const std::string& path)
+int file_walk_open_folder(const std::string& start, const std::string& path, std::vector<uid_t>* followed)
 {
     file_walk_place place;
     // The folder is judged by the links that lead to it, on the way.
@@ -344,6 +344,8 @@ int file_walk_open_folder(const std::string& start, const std::string& path)
     const int fd = openat(place.folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         refuse(file_judge_refusal::failed, errno, "", place.shown);
+    else if (followed != nullptr)
+        *followed = place.followed;
     return fd;
 }
 

@@ -78,7 +78,9 @@ bool file_walk_find(const std::string& start, const std::string& path, file_judg
 
 // Walks to a folder (the whole path, every component a folder) and opens
 // it for reading; -1 (file_walk_last_outcome and errno) when refused or failed.
-int file_walk_open_folder(const std::string& start, const std::string& path);
+// followed, when given, gets the owners of every link the walk followed.
+int file_walk_open_folder(const std::string& start, const std::string& path,
+                          std::vector<uid_t>* followed = nullptr);
 
 // The full path of what an open descriptor stands for, as the system names
 // it now ("" where it cannot be told); for messages.

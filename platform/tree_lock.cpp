@@ -68,21 +68,6 @@ void release(plat_tree_lock& lock)
     lock.error = 0;
 }
 
-// The data folder, walked to from the held program folder as the saves walk
-// to it (a link on the way judged); it must be read to find the saves' own
-// spellings in it, so it is opened for reading.
-int open_data_folder(plat_tree_lock& lock)
-{
-    file_walk_place place;
-    if (!file_walk_find(held_folder(lock.program_fd), "..\\DATA\\.", file_judge_change::read, file_walk_last_name::new_name,
-                         place))
-        return -1;
-    const int fd = openat(place.folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-    if (fd >= 0)
-        lock.data_links = place.followed;
-    return fd;
-}
-
 } // namespace
 
 plat_tree_lock::~plat_tree_lock() { release(*this); }
@@ -107,7 +92,10 @@ plat_tree_lock_result plat_lock_game_tree(plat_tree_lock& lock)
     // relative paths go through from the program's folder.
     lock.root_fd = openat(lock.program_fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
     lock.root = lock.root_fd >= 0 ? file_walk_descriptor_path(lock.root_fd) : directory_of(program) + "/..";
-    lock.fd = open_data_folder(lock);
+    // The data folder, walked to from the held program folder as the saves
+    // walk to it (a link on the way judged); it must be read to find the
+    // saves' own spellings in it, so it is opened for reading.
+    lock.fd = file_walk_open_folder(held_folder(lock.program_fd), "..\\DATA", &lock.data_links);
     if (lock.fd < 0) {
         lock.error = errno;
         lock.data = lock.root + "/data";

@@ -1,10 +1,12 @@
 #include "engine/program_directory.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "engine/palette.h"
 #include "engine/video.h"
-#include "platform/command.h"
+#include "platform/file_walk.h"
+#include "platform/held_tree.h"
 #include "platform/file_names.h"
 #include "platform/platform.h"
 
@@ -22,6 +24,13 @@ uint16_t copy_path_to_scratch(const char* text)
 bool enter_program_directory()
 {
     const char* own_path = plat_program_path();
+    if (own_path[0] == 0) {
+        // The system tells a program its own path (/proc/self/exe); without
+        // it there is no telling which game tree is this program's.
+        dos_print("\nThe program could not learn its own path from the system (is /proc mounted?): it cannot "
+                  "find its game tree.\n");
+        return false;
+    }
     char* scratch = reinterpret_cast<char*>(palette_shadow);
     uint16_t length = copy_path_to_scratch(own_path);
     if (length == 0) {
@@ -38,10 +47,17 @@ bool enter_program_directory()
         scratch[i] = 0; // cut the separator and the file name
     // (no separator: the path is used whole)
 
-    // The folder the start opened and holds, when it did: whatever stands
-    // at its path by now is not entered.
-    const int entered = plat_program_folder >= 0 ? fchdir(plat_program_folder) : chdir(scratch);
-    if (entered != 0) {
+    // The folder the start holds (platform/held_tree.h): whatever stands at
+    // its path by now is not entered. Without a held tree (a tool, a test
+    // that takes no lock) the folder is walked to once, every link on the
+    // way judged, and entered by the handle the walk opened.
+    int folder = plat_game_tree().program;
+    file_walk_descriptor walked;
+    if (folder < 0) {
+        walked = file_walk_descriptor(file_walk_open_folder(AT_FDCWD, scratch));
+        folder = walked.fd;
+    }
+    if (folder < 0 || fchdir(folder) != 0) {
         dos_printf("\nCannot enter the program's directory %s.\n", file_name_printable_host(scratch).c_str());
         return false;
     }

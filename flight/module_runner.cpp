@@ -28,6 +28,7 @@
 #include "platform/command.h"
 #include "platform/file_names.h"
 #include "platform/file_walk.h"
+#include "platform/held_tree.h"
 #include "platform/platform.h"
 
 char goes_internal_command[GOES_INTERNAL_COMMAND_BYTES];
@@ -70,7 +71,7 @@ void report_refused_program(bool console)
     if (last_run.refused_why.empty() || (!console && x_failure_reported))
         return;
     debug_log(0, "The program %s of the program's folder %s was not run: %s.", last_run.refused_program.c_str(),
-              file_name_printable_host(file_walk_descriptor_path(plat_program_folder)).c_str(),
+              file_name_printable_host(file_walk_descriptor_path(plat_game_tree().program)).c_str(),
               last_run.refused_why.c_str());
 }
 
@@ -314,7 +315,7 @@ void goes_run_module(const char* format, ...)
 
     const bool x_flag = (line[0] == 'x' || line[0] == 'X') && (line[1] == 0 || line[1] == ' ');
     if (run) {
-        last_run = plat_run_command(line, plat_program_folder, console ? OUTPUT_FILE : nullptr,
+        last_run = plat_run_command(line, plat_game_tree().program, console ? OUTPUT_FILE : nullptr,
                                     console ? plat_command_kind::typed : plat_command_kind::internal);
         report_refused_program(console);
         if (!last_run.started)

@@ -19,12 +19,11 @@
 #include "platform/file_changes.h"
 #include "platform/file_names.h"
 #include "platform/platform.h"
-#include "platform/run_as.h"
+#include "platform/users.h"
 
 extern char** environ;
 
 std::string plat_command_interpreter = "/bin/sh";
-int plat_program_folder = -1;
 
 namespace {
 

@@ -18,11 +18,6 @@ enum class plat_command_kind {
     internal
 };
 
-// The program's folder as the start opened it (platform/tree_lock.h), held
-// for the run: the modules and the programs the player names are looked up
-// and run there, whatever stands at its path later. -1 while none is held.
-extern int plat_program_folder;
-
 struct plat_command_result {
     // false: the interpreter could not be started; error holds the errno.
     bool started;

@@ -161,7 +161,7 @@ bool refused(file_judge_refusal why, int error, file_walk_step step, const std::
 // judged at the end.
 bool find(const char* path, file_judge_change change, file_walk_place& place)
 {
-    return file_walk_find("", path ? path : "", change, file_walk_last_name::follow, place);
+    return file_walk_find(AT_FDCWD, path ? path : "", change, file_walk_last_name::follow, place);
 }
 
 // How another name in the place's folder is shown: beside the file, as the
@@ -749,7 +749,7 @@ void file_change_remove_abandoned_temporaries(const char* dos_path)
     const file_walk_outcome before = file_walk_last_outcome();
     const int error = errno;
     file_walk_place named;
-    if (file_walk_find("", dos_path, file_judge_change::replace, file_walk_last_name::new_name, named))
+    if (file_walk_find(AT_FDCWD, dos_path, file_judge_change::replace, file_walk_last_name::new_name, named))
         remove_abandoned_beside(named, true);
     // Beside the file a link leads to only where a save would follow it.
     file_walk_place followed;
@@ -765,7 +765,7 @@ void file_change_remove_abandoned_temporaries(const char* dos_path)
 int file_change_create_new_handle(const char* dos_path, std::string* walked)
 {
     file_walk_place place;
-    if (!file_walk_find("", dos_path, file_judge_change::write, file_walk_last_name::new_name, place))
+    if (!file_walk_find(AT_FDCWD, dos_path, file_judge_change::write, file_walk_last_name::new_name, place))
         return -1;
     if (walked != nullptr)
         *walked = place.shown;
@@ -790,7 +790,7 @@ FILE* file_change_create_new(const char* dos_path, std::string* walked)
 bool file_change_make_folder(const char* dos_path)
 {
     file_walk_place place;
-    if (!file_walk_find("", dos_path, file_judge_change::write, file_walk_last_name::new_name, place))
+    if (!file_walk_find(AT_FDCWD, dos_path, file_judge_change::write, file_walk_last_name::new_name, place))
         return false;
     return mkdirat(place.folder.fd, place.name.c_str(), 0755) == 0 || errno == EEXIST;
 }

@@ -32,7 +32,7 @@ int file_read_open(const char* path, int flags)
     }
     for (int attempt = 0; attempt < 3; ++attempt) {
         file_walk_place place;
-        if (!file_walk_find("", path ? path : "", file_judge_change::read, file_walk_last_name::follow, place))
+        if (!file_walk_find(AT_FDCWD, path ? path : "", file_judge_change::read, file_walk_last_name::follow, place))
             return -1;
         if (const int error = file_hook_injected_error_for(place.st)) {
             file_walk_note_refusal(file_judge_refusal::unreadable, error, file_walk_step::open, place.shown);
@@ -62,7 +62,7 @@ int file_read_open_game(const char* dos_path) { return file_read_open(dos_path, 
 bool file_read_exists(const char* dos_path)
 {
     file_walk_place place;
-    if (file_walk_find("", dos_path ? dos_path : "", file_judge_change::read, file_walk_last_name::follow, place))
+    if (file_walk_find(AT_FDCWD, dos_path ? dos_path : "", file_judge_change::read, file_walk_last_name::follow, place))
         return true;
     // Something stands there that the game will not use.
     const file_walk_outcome& o = file_walk_last_outcome();

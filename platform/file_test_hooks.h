@@ -1,8 +1,11 @@
 // Every hook by which tests reach into the file layer, declared in one
 // place: faults injected into the system's answers, and calls made in the
 // gaps between a walk, its judgement and the act, where another program
-// could change what stands at a name. The program never changes them; each
-// is defined in the file that calls it.
+// could change what stands at a name. The program never changes them. Each
+// group below is defined in the file its heading names; the walk's hooks are
+// called by the walk (platform/file_walk.cpp) and by the reads and changes
+// that act on what it found (platform/file_reads.cpp,
+// platform/file_changes.cpp), the changes' hooks by the changes alone.
 #pragma once
 
 #include <sys/stat.h>

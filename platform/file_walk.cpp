@@ -8,9 +8,12 @@
 #include <deque>
 #include <vector>
 
+#include <strings.h>
+
 #include "platform/file_judge.h"
 #include "platform/file_names.h"
 #include "platform/file_test_hooks.h"
+#include "platform/held_tree.h"
 
 // The test hooks (platform/file_test_hooks.h) of the walk, and of the
 // reads and changes that act on what it found.
@@ -146,10 +149,16 @@ bool last_name(const std::deque<path_part>& steps)
     return true;
 }
 
-int open_start(const std::string& start, const std::string& path)
+int open_folder_at(int start) { return openat(start, ".", O_PATH | O_DIRECTORY | O_CLOEXEC); }
+
+// Whether the current folder is the program's folder the start holds, so
+// that the game's relative paths set out from the held tree.
+bool in_held_program_folder()
 {
-    const char* from = !path.empty() && path[0] == '/' ? "/" : start.empty() ? "." : start.c_str();
-    return open(from, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const plat_held_tree& tree = plat_game_tree();
+    struct stat here, program;
+    return tree.program >= 0 && stat(".", &here) == 0 && fstat(tree.program, &program) == 0 &&
+           file_walk_same_file(here, program);
 }
 
 enum class walked : uint8_t { done, refused, raced };
@@ -224,20 +233,59 @@ walked enter_folder(walk_state& w, const std::string& name, const struct stat& s
     return walked::done;
 }
 
-walked walk_once(const std::string& start, const std::string& path, file_judge_change change, file_walk_last_name how,
+// Where the walk of a game's relative path sets out. From the program's
+// folder the start holds, the tree's root is the held root and the data
+// folder (..\DATA, in whatever case) the held data folder: a folder put at
+// their names since is not walked into. A tree held without a data folder
+// has none for this run. Elsewhere the walk sets out from start.
+walked set_out(walk_state& w, int start, std::string& game_path)
+{
+    if (!game_path.empty() && game_path[0] == '/') {
+        w.folder = file_walk_descriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        w.shown = "/";
+    } else if (start == AT_FDCWD && in_held_program_folder()) {
+        const plat_held_tree& tree = plat_game_tree();
+        std::deque<path_part> parts;
+        put_first(parts, game_path, true);
+        while (!parts.empty() && parts.front().name == ".")
+            parts.pop_front();
+        int from = tree.program;
+        if (!parts.empty() && parts.front().name == ".." && tree.root >= 0) {
+            parts.pop_front();
+            from = tree.root;
+            w.shown = "..";
+            if (!parts.empty() && strcasecmp(parts.front().name.c_str(), "data") == 0) {
+                w.shown = joined(w.shown, parts.front().name);
+                parts.pop_front();
+                if (tree.data < 0)
+                    return refuse(file_judge_refusal::missing, ENOENT, "", w.shown);
+                from = tree.data;
+            }
+        }
+        game_path.clear();
+        for (const path_part& part : parts)
+            game_path = joined(game_path, part.name);
+        w.folder = file_walk_descriptor(open_folder_at(from));
+    } else {
+        w.folder = file_walk_descriptor(open_folder_at(start));
+    }
+    if (w.folder.fd < 0)
+        return refuse(file_judge_refusal::failed, errno, "", w.shown.empty() ? "." : w.shown);
+    return walked::done;
+}
+
+walked walk_once(int start, const std::string& path, file_judge_change change, file_walk_last_name how,
                  file_walk_place& place)
 {
     walk_state w;
-    w.folder = file_walk_descriptor(open_start(start, path));
-    if (w.folder.fd < 0)
-        return refuse(file_judge_refusal::failed, errno, "", start);
-    if (!path.empty() && path[0] == '/')
-        w.shown = "/";
     // The game writes its names with backslashes.
     std::string game_path = path;
     for (char& c : game_path)
         if (c == '\\')
             c = '/';
+    const walked out = set_out(w, start, game_path);
+    if (out != walked::done)
+        return out;
     put_first(w.steps, game_path, true);
     while (!w.steps.empty()) {
         const path_part step = w.steps.front();
@@ -315,8 +363,8 @@ walked walk_once(const std::string& start, const std::string& path, file_judge_c
 
 } // namespace
 
-bool file_walk_find(const std::string& start, const std::string& path, file_judge_change change,
-                    file_walk_last_name walk, file_walk_place& place)
+bool file_walk_find(int start, const std::string& path, file_judge_change change, file_walk_last_name walk,
+                    file_walk_place& place)
 {
     file_walk_clear_outcome();
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -335,7 +383,7 @@ bool file_walk_find(const std::string& start, const std::string& path, file_judg
     return false;
 }
 
-int file_walk_open_folder(const std::string& start, const std::string& path, std::vector<uid_t>* followed)
+int file_walk_open_folder(int start, const std::string& path, std::vector<uid_t>* followed)
 {
     file_walk_place place;
     // The folder is judged by the links that lead to it, on the way.

@@ -67,23 +67,26 @@ enum class file_walk_last_name : uint8_t {
     new_name
 };
 
-// Walks the path from the folder start ("" for the current one; a path from
-// the root starts at the root). The components of the path itself are the
-// game's, matched without regard to case as everywhere in its folders; a
-// link's target is taken as it is written. The user the change is judged
-// for is the one the game runs as. False when the walk or the judge refused
-// (file_walk_last_outcome and errno say why).
-bool file_walk_find(const std::string& start, const std::string& path, file_judge_change change,
-                    file_walk_last_name walk, file_walk_place& place);
+// Walks the path from the open folder start (AT_FDCWD for the current one;
+// a path from the root starts at the root). From the current folder, when
+// it is the program's folder of the tree the start holds
+// (platform/held_tree.h), the game's ".." is the held root and its
+// "..\DATA" (in any case) the held data folder, never what stands at their
+// names now; with no data folder held, nothing is there. The components of
+// the path itself are the game's, matched without regard to case as
+// everywhere in its folders; a link's target is taken as it is written. The
+// user the change is judged for is the one the game runs as. False when the
+// walk or the judge refused (file_walk_last_outcome and errno say why).
+bool file_walk_find(int start, const std::string& path, file_judge_change change, file_walk_last_name walk,
+                    file_walk_place& place);
 
 // Walks to a folder (the whole path, every component a folder) and opens
 // it for reading; -1 (file_walk_last_outcome and errno) when refused or failed.
 // followed, when given, gets the owners of every link the walk followed.
-int file_walk_open_folder(const std::string& start, const std::string& path,
-                          std::vector<uid_t>* followed = nullptr);
+int file_walk_open_folder(int start, const std::string& path, std::vector<uid_t>* followed = nullptr);
 
 // The full path of what an open descriptor stands for, as the system names
-// it now ("" where it cannot be told); for messages.
+// it now ("" where it cannot be told, as without /proc); for messages only.
 std::string file_walk_descriptor_path(int fd);
 // The same of the folder a place holds.
 std::string file_walk_folder_path(const file_walk_place& place);

@@ -15,28 +15,6 @@
 
 extern char** environ;
 
-bool plat_account_of(uid_t user, plat_account& account)
-{
-    const passwd* entry = getpwuid(user);
-    if (entry == nullptr)
-        return false;
-    account.name = entry->pw_name;
-    account.home = entry->pw_dir;
-    account.shell = entry->pw_shell != nullptr && entry->pw_shell[0] != 0 ? entry->pw_shell : "/bin/sh";
-    account.group = entry->pw_gid;
-    account.groups.assign(64, 0);
-    int n = static_cast<int>(account.groups.size());
-    if (getgrouplist(entry->pw_name, entry->pw_gid, account.groups.data(), &n) < 0) {
-        account.groups.resize(static_cast<size_t>(n));
-        if (getgrouplist(account.name.c_str(), account.group, account.groups.data(), &n) < 0)
-            n = 0;
-    }
-    account.groups.resize(static_cast<size_t>(n));
-    if (account.groups.empty())
-        account.groups.push_back(account.group);
-    return true;
-}
-
 namespace {
 
 // The group of nobody's processes where the system has no "nogroup".
@@ -99,19 +77,6 @@ void set_user_environment(const plat_account& account)
 
 } // namespace
 
-namespace {
-
-// A user's login name, or their number, as the system gives it.
-std::string account_name(uid_t user)
-{
-    const passwd* entry = getpwuid(user);
-    return entry != nullptr ? entry->pw_name : std::to_string(user);
-}
-
-} // namespace
-
-std::string plat_user_name(uid_t user) { return file_name_printable_host(account_name(user)); }
-
 bool plat_foreign_data_owner(const plat_tree_lock& tree, uid_t& foreign, uid_t& owner)
 {
     struct stat root;
@@ -138,7 +103,7 @@ plat_run_as_result plat_run_as_tree_owner(const plat_tree_lock& tree, std::strin
     uid_t foreign = 0, owner = 0;
     if (plat_foreign_data_owner(tree, foreign, owner)) {
         // Escaped where it is printed, as the account's name is.
-        who = account_name(foreign);
+        who = plat_user_login(foreign);
         error = EPERM;
         return plat_run_as_result::failed;
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/tree_lock.h"
+#include "platform/users.h"
 
 enum class plat_run_as_result : unsigned char {
     // Not root, or root on a tree of root's: the program runs as it was
@@ -24,15 +25,6 @@ enum class plat_run_as_result : unsigned char {
     // Root could not become the tree's owner; nothing may be changed.
     failed
 };
-
-// A user's account as their login gives it: name, home, shell, own group
-// and every group they are in. False for a number without an account.
-struct plat_account {
-    std::string name, home, shell;
-    gid_t group = 0;
-    std::vector<gid_t> groups;
-};
-bool plat_account_of(uid_t user, plat_account& account);
 
 // Whose the tree is, from what the start holds of it (platform/tree_lock.h):
 // the tree's owner is the owner of the tree's root, read from its handle.
@@ -68,10 +60,6 @@ bool plat_foreign_data_owner(const plat_tree_lock& tree, uid_t& foreign, uid_t& 
 // program, and whatever changes what a shell or a program does (IFS,
 // BASH_ENV, ENV, LD_PRELOAD, LD_LIBRARY_PATH).
 plat_run_as_result plat_run_as_tree_owner(const plat_tree_lock& tree, std::string& who, int& error);
-
-// A user as the game names them in its messages: their login name, or
-// their number; escaped for printing.
-std::string plat_user_name(uid_t user);
 
 // Gives the standard descriptors 0, 1 and 2 that the program was started
 // without (2>&-) a handle on /dev/null, so that no file the game opens

@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
-#include "platform/command.h"
 #include "platform/file_names.h"
 #include "platform/file_walk.h"
+#include "platform/held_tree.h"
 #include "platform/platform.h"
 
 int plat_tree_lock_injected_error = 0;
@@ -26,10 +26,6 @@ std::string directory_of(const std::string& path)
         return path;
     return slash == 0 ? "/" : path.substr(0, slash);
 }
-
-// A held folder as a place to walk from: the system's name for the very
-// folder the descriptor holds, whatever stands at its path now.
-std::string held_folder(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // A lock interrupted at every try (a signal after another) is given up
 // after a few: the start goes on unguarded and can still be ended.
@@ -56,8 +52,8 @@ void close_held(int& fd)
 
 void release(plat_tree_lock& lock)
 {
-    if (lock.program_fd >= 0 && plat_program_folder == lock.program_fd)
-        plat_program_folder = -1;
+    if (lock.program_fd >= 0 && plat_game_tree().program == lock.program_fd)
+        plat_game_tree_let_go();
     close_held(lock.fd);
     close_held(lock.program_fd);
     close_held(lock.root_fd);
@@ -66,6 +62,20 @@ void release(plat_tree_lock& lock)
     lock.root.clear();
     lock.data.clear();
     lock.error = 0;
+}
+
+// What the rest of the run reaches the tree through: the handles stay the
+// lock's.
+void hold(const plat_tree_lock& lock)
+{
+    plat_held_tree tree;
+    tree.program = lock.program_fd;
+    tree.root = lock.root_fd;
+    tree.data = lock.fd;
+    tree.data_links = lock.data_links;
+    tree.root_shown = lock.root;
+    tree.data_shown = lock.data;
+    plat_game_tree_hold(tree);
 }
 
 } // namespace
@@ -82,37 +92,45 @@ plat_tree_lock_result plat_lock_game_tree(plat_tree_lock& lock)
     }
     // The program's folder, walked to once and held: the modules are run
     // from it, never from what stands at its name later.
-    lock.program_fd = file_walk_open_folder("", directory_of(program));
+    lock.program_fd = file_walk_open_folder(AT_FDCWD, directory_of(program));
     if (lock.program_fd < 0) {
         lock.error = errno;
         return plat_tree_lock_result::unavailable;
     }
-    plat_program_folder = lock.program_fd;
     // "..", not the path cut once more: the very folder that the game's
     // relative paths go through from the program's folder.
     lock.root_fd = openat(lock.program_fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    lock.root = lock.root_fd >= 0 ? file_walk_descriptor_path(lock.root_fd) : directory_of(program) + "/..";
+    lock.root = lock.root_fd >= 0 ? file_walk_descriptor_path(lock.root_fd) : "";
+    if (lock.root.empty())
+        lock.root = directory_of(program) + "/..";
     // The data folder, walked to from the held program folder as the saves
     // walk to it (a link on the way judged); it must be read to find the
     // saves' own spellings in it, so it is opened for reading.
-    lock.fd = file_walk_open_folder(held_folder(lock.program_fd), "..\\DATA", &lock.data_links);
-    if (lock.fd < 0) {
-        lock.error = errno;
+    lock.fd = file_walk_open_folder(lock.program_fd, "..\\DATA", &lock.data_links);
+    const int error = errno;
+    lock.data = lock.fd >= 0 ? file_walk_descriptor_path(lock.fd) : "";
+    if (lock.data.empty())
         lock.data = lock.root + "/data";
+    if (lock.fd < 0) {
+        lock.error = error;
         const file_judge_refusal why = file_walk_last_outcome().refusal;
         const bool link = why == file_judge_refusal::folder_link_to_another || why == file_judge_refusal::link_to_another;
-        return link ? plat_tree_lock_result::refused : plat_tree_lock_result::unavailable;
+        if (link)
+            return plat_tree_lock_result::refused;
+        hold(lock);
+        return plat_tree_lock_result::unavailable;
     }
-    lock.data = file_walk_descriptor_path(lock.fd);
-    const int error = lock_folder(lock.fd);
-    if (error != 0) {
+    const int lock_error = lock_folder(lock.fd);
+    if (lock_error != 0) {
         // Only another holder is proof that a program runs there.
-        if (error == EWOULDBLOCK)
+        if (lock_error == EWOULDBLOCK)
             return plat_tree_lock_result::taken;
-        lock.error = error;
+        lock.error = lock_error;
+        hold(lock);
         return plat_tree_lock_result::unavailable;
     }
     lock.locked = true;
+    hold(lock);
     return plat_tree_lock_result::held;
 }
 

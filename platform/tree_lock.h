@@ -3,12 +3,10 @@
 // The start opens the tree once: the program's folder (found from
 // plat_program_path, walked as every game path is), the tree's root (the
 // folder above it) and the data folder (..\DATA from the program's folder,
-// every link on the way judged). Everything later is reached from these
-// handles: the program enters its folder by its handle, the console's
-// modules are looked up and run in it (plat_program_folder), and whose the
-// tree is is read from the root's and the data folder's handles. A folder
-// or the whole tree renamed or swapped afterwards changes nothing of this
-// run.
+// every link on the way judged), and holds them (platform/held_tree.h) for
+// as long as the lock lives. Everything later is reached from these
+// handles. A folder or the whole tree renamed or swapped afterwards changes
+// nothing of this run.
 //
 // Two programs on one tree would write over each other's files (the saves'
 // temporary names, the label appends, the debug log), so a start also takes
@@ -69,8 +67,9 @@ struct plat_tree_lock {
 };
 
 // Opens the running program's game tree (its folder from plat_program_path)
-// and takes its lock. The program's folder held becomes plat_program_folder
-// until the lock goes.
+// and takes its lock. Where the run goes on (held, or unavailable), what it
+// opened becomes the held tree (plat_game_tree) until the lock goes; a tree
+// whose lock is taken or whose data folder is refused is not the run's.
 plat_tree_lock_result plat_lock_game_tree(plat_tree_lock& lock);
 
 // Where another program runs, for the refused start's message: the tree's

@@ -17,6 +17,7 @@
 
 #include "engine/program_directory.h"
 #include "platform/command.h"
+#include "platform/held_tree.h"
 #include "platform/headless.h"
 #include "platform/tree_lock.h"
 #include "support/test_support.h"
@@ -310,7 +311,7 @@ TEST_F(tree_lock_fixture, the_tree_is_held_as_the_start_opened_it)
     {
         plat_tree_lock lock;
         ASSERT_EQ(plat_lock_game_tree(lock), plat_tree_lock_result::held);
-        EXPECT_EQ(plat_program_folder, lock.program_fd);
+        EXPECT_EQ(plat_game_tree().program, lock.program_fd);
         EXPECT_TRUE(lock.data_links.empty());
         ASSERT_EQ(0, rename(tree.root.c_str(), away.c_str()));
         for (const char* folder : {"", "/bin", "/data"})
@@ -325,7 +326,7 @@ TEST_F(tree_lock_fixture, the_tree_is_held_as_the_start_opened_it)
         EXPECT_EQ(std::string(here), real_path(away + "/bin"));
     }
     // Held no longer once the lock goes.
-    EXPECT_EQ(plat_program_folder, -1);
+    EXPECT_EQ(plat_game_tree().program, -1);
     std::filesystem::remove_all(tree.root);
     ASSERT_EQ(0, rename(away.c_str(), tree.root.c_str()));
 }

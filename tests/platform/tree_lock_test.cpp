@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <filesystem>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_files.h"
 #include "engine/program_directory.h"
 #include "platform/command.h"
 #include "platform/held_tree.h"
@@ -329,6 +331,122 @@ TEST_F(tree_lock_fixture, the_tree_is_held_as_the_start_opened_it)
     EXPECT_EQ(plat_game_tree().program, -1);
     std::filesystem::remove_all(tree.root);
     ASSERT_EQ(0, rename(away.c_str(), tree.root.c_str()));
+}
+
+// Writes a game file through the game's own call and says whether it was
+// made.
+bool game_writes(const char* dos_path, const std::string& bytes)
+{
+    FILE* f = game_file_open(dos_path, "wb");
+    if (f == nullptr)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written;
+}
+
+std::string game_reads(const char* dos_path)
+{
+    FILE* f = game_file_open(dos_path, "rb");
+    if (f == nullptr)
+        return "(none)";
+    char buffer[64];
+    const size_t n = std::fread(buffer, 1, sizeof buffer, f);
+    std::fclose(f);
+    return std::string(buffer, n);
+}
+
+// Every game path under the data folder, in whatever spelling, and every
+// path through the tree's root goes to the folders the start holds: a
+// folder moved in at their names during the run gets nothing and gives
+// nothing, and the lock and every save stay on one folder.
+TEST_F(tree_lock_fixture, the_game_reads_and_writes_only_in_the_folders_it_holds)
+{
+    plat_tree_lock lock;
+    ASSERT_EQ(plat_lock_game_tree(lock), plat_tree_lock_result::held);
+    ASSERT_TRUE(enter_program_directory());
+    tree.write("data/held.txt", "held");
+    // Another folder at the data folder's name, and the whole tree renamed
+    // away with another laid at its name.
+    ASSERT_EQ(0, rename(tree.path("data").c_str(), tree.path("data.away").c_str()));
+    ASSERT_EQ(0, mkdir(tree.path("data").c_str(), 0755));
+    tree.write("data/held.txt", "moved in");
+    const std::string away = tree.root + ".away";
+    ASSERT_EQ(0, rename(tree.root.c_str(), away.c_str()));
+    for (const char* folder : {"", "/bin", "/data", "/GALLERY"})
+        ASSERT_EQ(0, mkdir((tree.root + folder).c_str(), 0755));
+    const struct {
+        const char* game_path;
+        const char* lands;
+    } writes[] = {
+        {"..\\DATA\\Current.BIN", "/data.away/Current.BIN"},
+        {"..\\data\\errors.txt", "/data.away/errors.txt"},
+        {"..\\Data\\COMM.BIN", "/data.away/COMM.BIN"},
+        {".\\..\\DATA\\restart.txt", "/data.away/restart.txt"},
+        {"..\\GALLERY\\00000001.BMP", "/GALLERY/00000001.BMP"},
+        {"..\\ZEBdebug.log", "/ZEBdebug.log"},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.game_path);
+        EXPECT_TRUE(game_writes(w.game_path, "saved"));
+        EXPECT_TRUE(std::filesystem::exists(away + w.lands));
+    }
+    EXPECT_EQ(game_reads("..\\data\\held.txt"), "held");
+    EXPECT_EQ(game_file_remove("..\\DATA\\held.txt"), 0);
+    EXPECT_FALSE(std::filesystem::exists(away + "/data.away/held.txt"));
+    // Nothing reached what was moved in at the names.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(away + "/data"), {}), 1);
+    for (const char* folder : {"/data", "/GALLERY", "/bin"})
+        EXPECT_TRUE(std::filesystem::is_empty(tree.root + folder)) << folder;
+    EXPECT_FALSE(std::filesystem::exists(tree.root + "/ZEBdebug.log"));
+    std::filesystem::remove_all(tree.root);
+    ASSERT_EQ(0, rename(away.c_str(), tree.root.c_str()));
+}
+
+// Two data folders whose names differ in case: the one the start holds is
+// the game's, whichever spelling a game path uses.
+TEST_F(tree_lock_fixture, a_case_twin_of_the_data_folder_is_never_used)
+{
+    ASSERT_EQ(0, rename(tree.path("data").c_str(), tree.path("DATA").c_str()));
+    ASSERT_EQ(0, mkdir(tree.path("data").c_str(), 0755));
+    tree.write("data/xbuff.txt", "twin");
+    plat_tree_lock lock;
+    ASSERT_EQ(plat_lock_game_tree(lock), plat_tree_lock_result::held);
+    ASSERT_TRUE(enter_program_directory());
+    EXPECT_EQ(game_reads("..\\data\\xbuff.txt"), "(none)");
+    EXPECT_NE(game_file_remove("..\\data\\xbuff.txt"), 0);
+    EXPECT_TRUE(game_writes("..\\data\\errors.txt", "held"));
+    EXPECT_TRUE(tree.exists("DATA/errors.txt"));
+    EXPECT_FALSE(tree.exists("data/errors.txt"));
+    EXPECT_EQ(tree.read("data/xbuff.txt"), "twin");
+}
+
+// A tree without a data folder at the start has none for the run: one made
+// at its name later is not the game's.
+TEST_F(tree_lock_fixture, a_data_folder_made_after_the_start_is_not_the_games)
+{
+    std::filesystem::remove_all(tree.path("data"));
+    plat_tree_lock lock;
+    ASSERT_EQ(plat_lock_game_tree(lock), plat_tree_lock_result::unavailable);
+    ASSERT_TRUE(enter_program_directory());
+    ASSERT_EQ(0, mkdir(tree.path("data").c_str(), 0755));
+    errno = 0;
+    EXPECT_FALSE(game_writes("..\\DATA\\Current.BIN", "saved"));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_TRUE(std::filesystem::is_empty(tree.path("data")));
+    // The rest of the tree is the game's as before.
+    EXPECT_TRUE(game_writes("..\\GALLERY\\00000001.BMP", "picture"));
+}
+
+// Without its own path (no /proc) the program cannot tell which tree is
+// its own, and says so in words of its own.
+TEST_F(tree_lock_fixture, a_program_without_its_own_path_says_so)
+{
+    headless_set_program_path("");
+    plat_tree_lock lock;
+    EXPECT_EQ(plat_lock_game_tree(lock), plat_tree_lock_result::unavailable);
+    EXPECT_FALSE(enter_program_directory());
+    EXPECT_NE(headless_text_output().find("could not learn its own path"), std::string::npos);
+    EXPECT_EQ(headless_text_output().find("too long"), std::string::npos);
 }
 
 // The links the walk to the data folder followed are kept with their

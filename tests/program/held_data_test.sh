@@ -5,7 +5,8 @@
 # user's private folder, gets nothing and gives nothing: root's exit save
 # goes to the folder it started with, and what was moved in stays as it
 # was. Two data folders whose names differ only in case: the one the start
-# holds is the only one the game reads, removes or writes.
+# holds is the only one the game reads, removes or writes. Without /proc the
+# start says that it cannot learn its own path.
 source "$(dirname "$0")/program_common.sh"
 if [ "$(id -u)" != 0 ]; then
   echo "skipped: only root runs on another user's tree and acts as a third user"
@@ -95,4 +96,25 @@ end_by_sigterm "$what"
 after=$(fingerprint "$tree/data")
 [ "$after" = "$before" ] || fail "$what: the twin changed: $(diff <(echo "$before") <(echo "$after"))"
 echo "$what: the game kept to the folder it holds"
+
+# 3. Without /proc the program cannot learn its own path: the start says so
+# in its own words and ends with status 1, having made nothing.
+if ! unshare -m sh -c 'umount -l /proc' 2>/dev/null; then
+  echo "without /proc: not tried, this machine gives no mount namespace of its own"
+  echo "held data test passed"
+  exit 0
+fi
+new_tree no-proc kestro
+before=$(fingerprint "$tree")
+runs=$((runs + 1))
+ASAN_OPTIONS=detect_leaks=0 unshare -m sh -c 'umount -l /proc && exec "$0"' "$tree/bin/kestro" \
+  < /dev/null 2> "$work/$runs-kestro.err" &
+pid=$!
+started+=("$pid")
+await_end "$pid" "$END_BOUND" || fail "without /proc: the program did not end by itself"
+[ "$exit_status" = 1 ] || fail "without /proc: exit status $exit_status, not 1"
+grep -qF "The program could not learn its own path from the system (is /proc mounted?)" "$work/$runs-kestro.err" ||
+  fail "without /proc: the start did not say why: $(cat "$work/$runs-kestro.err")"
+[ "$(fingerprint "$tree")" = "$before" ] || fail "without /proc: the tree changed"
+echo "without /proc: the start said it cannot learn its own path and ended"
 echo "held data test passed"

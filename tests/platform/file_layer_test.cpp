@@ -493,8 +493,8 @@ TEST_F(path_fixture, a_save_keeps_the_permissions_of_the_file_it_replaces)
 // user (one it can read, in a folder it can write) would take the file
 // from them: it is refused (errno EPERM) and the file stays as it was. A
 // file of root's (made by a run with sudo) becomes the user's, as root
-// loses nothing by it; a group the user is not in keeps no permissions.
-// Directly or through a link.
+// loses nothing by it; in place of a group the user is not in, their own
+// group gets what others had. Directly or through a link.
 TEST_F(path_fixture, as_an_ordinary_user_a_file_of_another_user_is_not_saved_over_but_one_of_roots_is)
 {
     if (geteuid() != 0)
@@ -509,7 +509,7 @@ TEST_F(path_fixture, as_an_ordinary_user_a_file_of_another_user_is_not_saved_ove
     };
     // 1 is a system user's number, nobody here.
     const owner_case owners[] = {{"another user's", 1, 1, false, 1, 1, 0644},
-                                 {"root's", 0, 0, true, 65534, 65534, 0604},
+                                 {"root's", 0, 0, true, 65534, 65534, 0644},
                                  {"root's in the user's group", 0, 65534, true, 65534, 65534, 0644}};
     for (const owner_case& o : owners) {
         for (bool linked : {false, true}) {
@@ -546,19 +546,18 @@ TEST_F(path_fixture, as_an_ordinary_user_a_file_of_another_user_is_not_saved_ove
 }
 
 // A player's own file in a group they are not in (set up so by root): the
-// new file cannot keep the group, so the group's permissions, which would
-// now apply to another group, go; the others keep only what the old group
-// also had, so that a member of the old group, now among the others, gains
-// nothing.
-TEST_F(path_fixture, as_an_ordinary_user_a_group_that_cannot_be_kept_gives_nobody_more_access)
+// new file cannot keep the group, so it is in the player's own group, which
+// gets what the others had (its members were among them), no more and no
+// less; owner and others keep theirs.
+TEST_F(path_fixture, as_an_ordinary_user_a_group_that_cannot_be_kept_gives_the_users_group_what_others_had)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "a group the user is not in is set up as root";
     struct mode_case {
         mode_t before, after;
     };
-    const mode_case modes[] = {{0600, 0600}, {0640, 0600}, {0660, 0600}, {0604, 0600},
-                               {0644, 0604}, {0664, 0604}, {0666, 0606}, {0751, 0701}};
+    const mode_case modes[] = {{0600, 0600}, {0640, 0600}, {0660, 0600}, {0604, 0644},
+                               {0644, 0644}, {0664, 0644}, {0666, 0666}, {0751, 0711}};
     for (const mode_case& m : modes) {
         SCOPED_TRACE(std::to_string(m.before));
         tree.write("data/Current.BIN", "player's game");

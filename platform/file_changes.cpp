@@ -227,11 +227,13 @@ void give_attributes(int fd, const struct stat* like)
         if (like->st_uid != made.st_uid)
             mode |= 0600;
         // A group the user is not in cannot be kept: the file's group is
-        // then the user's own, whose members get what everybody else had
-        // (a 0644 file stays 0644, a 0640 one becomes 0600).
+        // then the user's own, whose members were among the others, as the
+        // old group's members are now. Both get what both had: nobody
+        // gains by the change, and the group reads no less than anybody
+        // (0644 stays 0644; 0640, and 0604 that shut the group out, 0600).
         if (like->st_gid != made.st_gid && fchown(fd, static_cast<uid_t>(-1), like->st_gid) != 0) {
-            const mode_t others = mode & 07;
-            mode = (mode & 0700) | others << 3 | others;
+            const mode_t both = (mode & (mode >> 3)) & 07;
+            mode = (mode & 0700) | both << 3 | both;
         }
     }
     if (file_hook_replace_injected_fault == file_hook_replace_fault::mode)

@@ -47,9 +47,9 @@ int file_change_open(const char* path, int flags);
 // and permissions of the one it replaces (or of the file this run kept
 // aside under that name), set-user and set-group bits aside; a file that
 // changes hands (root's, taken over) gives its new owner read and write;
-// where the group cannot be kept, the user's own group gets what the
-// others had. A save never leaves a file more open than the one it
-// replaces. False (errno, file_walk_last_outcome) when
+// where the group cannot be kept, the user's own group and the others get
+// what both the old group and the others had. A save never leaves a file
+// more open than the one it replaces. False (errno, file_walk_last_outcome) when
 // refused or failed; the old file is then as it was.
 bool file_change_replace(const char* dos_path, const void* data, size_t size);
 

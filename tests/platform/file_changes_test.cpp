@@ -396,11 +396,12 @@ TEST_F(change_fixture, the_file_saved_in_place_of_one_kept_aside_keeps_its_group
 // (an older run by root left it in their folder) is theirs to read and
 // write from then on, whatever root's permissions were; its group stays
 // where they are in it. Where they are not (root's group, or a group they
-// left, on a file of their own), the file's group becomes their own, and
-// it gets what everybody else had: nobody in it reads less than anybody at
-// all, and nobody gains by it. The user reads the file through the others'
-// bits there, so a taken file always gives others at least read.
-TEST_F(change_fixture, a_new_file_keeps_its_group_or_gives_the_users_group_what_others_had)
+// left, on a file of their own), the file's group becomes their own, whose
+// members were among the others, as the old group's are now: both get what
+// both had. Nobody in the new group reads less than anybody else, and
+// nobody gains by the change. The user reads a file of root's through the
+// others' bits there, so a taken file always gives others at least read.
+TEST_F(change_fixture, a_new_file_keeps_its_group_or_gives_its_new_group_what_others_and_the_old_had)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "files of root's are set up as root";
@@ -413,15 +414,17 @@ TEST_F(change_fixture, a_new_file_keeps_its_group_or_gives_the_users_group_what_
     };
     // The user is 65534 with the group 65534, in the group 100 besides;
     // root's group 0 and the group 1 are not theirs. Worked out bit by bit:
-    // owner bits kept (plus read and write for a new owner), group bits
-    // kept with the group, else the others' bits copied into them.
+    // owner bits kept (plus read and write for a new owner); group bits
+    // kept with the group, else group and others both the bits that the
+    // old group and the others had in common.
     const hand_case cases[] = {
-        {0, 0, 0644, 65534, 0644},     {0, 0, 0604, 65534, 0644},     {0, 0, 0004, 65534, 0644},
-        {0, 0, 0666, 65534, 0666},     {0, 0, 0755, 65534, 0755},     {0, 0, 0754, 65534, 0744},
-        {0, 0, 0406, 65534, 0666},     {0, 65534, 0664, 65534, 0664}, {0, 65534, 0444, 65534, 0644},
-        {0, 100, 0664, 100, 0664},     {0, 100, 0440, 100, 0640},     {0, 100, 0460, 100, 0660},
-        {65534, 1, 0640, 65534, 0600}, {65534, 1, 0660, 65534, 0600}, {65534, 1, 0644, 65534, 0644},
-        {65534, 1, 0604, 65534, 0644}, {65534, 1, 0400, 65534, 0400}, {65534, 1, 0751, 65534, 0711},
+        {0, 0, 0644, 65534, 0644},     {0, 0, 0604, 65534, 0600},     {0, 0, 0004, 65534, 0600},
+        {0, 0, 0664, 65534, 0644},     {0, 0, 0646, 65534, 0644},     {0, 0, 0666, 65534, 0666},
+        {0, 0, 0755, 65534, 0755},     {0, 0, 0754, 65534, 0744},     {0, 0, 0406, 65534, 0600},
+        {0, 65534, 0664, 65534, 0664}, {0, 65534, 0444, 65534, 0644}, {0, 100, 0664, 100, 0664},
+        {0, 100, 0440, 100, 0640},     {0, 100, 0460, 100, 0660},     {65534, 1, 0640, 65534, 0600},
+        {65534, 1, 0660, 65534, 0600}, {65534, 1, 0644, 65534, 0644}, {65534, 1, 0604, 65534, 0600},
+        {65534, 1, 0400, 65534, 0400}, {65534, 1, 0751, 65534, 0711},
     };
     struct how_case {
         const char* what;

@@ -494,7 +494,8 @@ TEST_F(path_fixture, a_save_keeps_the_permissions_of_the_file_it_replaces)
 // from them: it is refused (errno EPERM) and the file stays as it was. A
 // file of root's (made by a run with sudo) becomes the user's, as root
 // loses nothing by it; in place of a group the user is not in, their own
-// group gets what others had. Directly or through a link.
+// group and the others get what both that group and the others had.
+// Directly or through a link.
 TEST_F(path_fixture, as_an_ordinary_user_a_file_of_another_user_is_not_saved_over_but_one_of_roots_is)
 {
     if (geteuid() != 0)
@@ -546,17 +547,19 @@ TEST_F(path_fixture, as_an_ordinary_user_a_file_of_another_user_is_not_saved_ove
 }
 
 // A player's own file in a group they are not in (set up so by root): the
-// new file cannot keep the group, so it is in the player's own group, which
-// gets what the others had (its members were among them), no more and no
-// less; owner and others keep theirs.
-TEST_F(path_fixture, as_an_ordinary_user_a_group_that_cannot_be_kept_gives_the_users_group_what_others_had)
+// new file cannot keep the group, so it is in the player's own group, whose
+// members were among the others. The old group's members are among the
+// others now: so that none of them gains, the others keep only what the old
+// group also had, and the new group gets the same, reading no less than
+// anybody.
+TEST_F(path_fixture, as_an_ordinary_user_a_group_that_cannot_be_kept_gives_nobody_more_access)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "a group the user is not in is set up as root";
     struct mode_case {
         mode_t before, after;
     };
-    const mode_case modes[] = {{0600, 0600}, {0640, 0600}, {0660, 0600}, {0604, 0644},
+    const mode_case modes[] = {{0600, 0600}, {0640, 0600}, {0660, 0600}, {0604, 0600},
                                {0644, 0644}, {0664, 0644}, {0666, 0666}, {0751, 0711}};
     for (const mode_case& m : modes) {
         SCOPED_TRACE(std::to_string(m.before));

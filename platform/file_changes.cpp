@@ -27,6 +27,7 @@ file_hook_aside_fault file_hook_aside_injected_fault = file_hook_aside_fault::no
 bool file_hook_aside_last_step_fails = false;
 void (*file_hook_before_rename)(const std::string& temporary) = nullptr;
 void (*file_hook_temporary_before_lock)(const std::string& temporary) = nullptr;
+void (*file_hook_take_over_copied)(int round) = nullptr;
 
 namespace {
 
@@ -115,6 +116,37 @@ bool copy_span(int from, int to, off_t at, off_t end, bool& by_kernel)
     return true;
 }
 
+// Copies the parts of [at, end) that hold data, each to its own offset:
+// a hole stays a hole, and a sparse file takes no more room as a copy than
+// as the original.
+bool copy_data(int from, int to, off_t at, off_t end, bool& by_kernel)
+{
+    while (at < end) {
+        off_t data = lseek(from, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            break;
+        off_t hole = data < 0 ? end : lseek(from, data, SEEK_HOLE);
+        if (data < 0 || hole < 0) {
+            // A drive that cannot tell its holes: all of it is data.
+            data = at;
+            hole = end;
+        }
+        if (!copy_span(from, to, data, std::min(hole, end), by_kernel))
+            return false;
+        at = hole;
+    }
+    return true;
+}
+
+// The size of a copy whose original ends in a hole.
+bool copy_sized(int to, off_t size)
+{
+    struct stat made;
+    if (fstat(to, &made) != 0)
+        return false;
+    return made.st_size >= size || ftruncate(to, size) == 0;
+}
+
 } // namespace
 
 bool file_change_copy_all(int from, int to)
@@ -122,31 +154,8 @@ bool file_change_copy_all(int from, int to)
     struct stat st;
     if (fstat(from, &st) != 0)
         return false;
-    const off_t size = st.st_size;
     bool by_kernel = true;
-    // Only the parts that hold data are copied: a hole stays a hole, and a
-    // sparse file takes no more room as a copy than as the original.
-    off_t at = 0;
-    while (at < size) {
-        off_t data = lseek(from, at, SEEK_DATA);
-        if (data < 0 && errno == ENXIO)
-            break;
-        off_t hole = data < 0 ? size : lseek(from, data, SEEK_HOLE);
-        if (data < 0 || hole < 0) {
-            // A drive that cannot tell its holes: all of it is data.
-            data = at;
-            hole = size;
-        }
-        if (!copy_span(from, to, data, std::min(hole, size), by_kernel))
-            return false;
-        at = hole;
-    }
-    // The size of a file that ends in a hole, or that grew meanwhile up to
-    // what was copied.
-    struct stat made;
-    if (fstat(to, &made) != 0)
-        return false;
-    return made.st_size >= size || ftruncate(to, size) == 0;
+    return copy_data(from, to, 0, st.st_size, by_kernel) && copy_sized(to, st.st_size);
 }
 
 namespace {
@@ -217,11 +226,14 @@ void give_attributes(int fd, const struct stat* like)
         // A file that changes hands is its new owner's to read and write.
         if (like->st_uid != made.st_uid)
             mode |= 0600;
-        // A group the user is not in cannot be kept: nobody gains by the
-        // change.
+        // A group the user is not in cannot be kept: the file's group is
+        // then the user's own, whose members were among the others, as the
+        // old group's members are now. Both get what both had: nobody
+        // gains by the change, and the group reads no less than anybody
+        // (0644 stays 0644; 0640, and 0604 that shut the group out, 0600).
         if (like->st_gid != made.st_gid && fchown(fd, static_cast<uid_t>(-1), like->st_gid) != 0) {
-            const mode_t group = (mode >> 3) & 7, others = mode & 7;
-            mode = (mode & 0700) | (others & group);
+            const mode_t both = (mode & (mode >> 3)) & 07;
+            mode = (mode & 0700) | both << 3 | both;
         }
     }
     if (file_hook_replace_injected_fault == file_hook_replace_fault::mode)
@@ -309,19 +321,82 @@ bool name_unnamed(const file_walk_place& place, temporary& t)
     return false;
 }
 
+// The file a take-over copies, and how it stood when its copy was last
+// brought up to date: another program may still be writing it.
+struct take_over_copy {
+    int original = -1;
+    struct stat copied {};
+    int rounds = 0;
+    bool by_kernel = true;
+};
+
+// A take-over copies the original again from where the copy ends for as
+// long as it keeps growing, up to this many rounds in all.
+constexpr int TAKE_OVER_ROUNDS = 8;
+
+// One round of a take-over's copy: the original as it stands now, from
+// offset at (what earlier rounds copied) to its end. It is looked at before
+// the bytes are copied, so that whatever is written meanwhile shows at the
+// next look.
+bool copy_round(take_over_copy& c, int to, off_t at, const struct stat& now)
+{
+    if (!copy_data(c.original, to, at, now.st_size, c.by_kernel) || !copy_sized(to, now.st_size))
+        return false;
+    c.copied = now;
+    if (file_hook_take_over_copied != nullptr)
+        file_hook_take_over_copied(c.rounds);
+    ++c.rounds;
+    return true;
+}
+
 // What a new file is filled with: the bytes given, or those of an open
 // file, copied in pieces (a file taken over may be larger than memory).
 struct new_content {
     const void* data = nullptr;
     size_t size = 0;
-    int copied_from = -1;
+    take_over_copy* copied = nullptr;
 };
 
 bool fill(int fd, const new_content& content)
 {
-    if (content.copied_from >= 0)
-        return file_change_copy_all(content.copied_from, fd);
+    if (content.copied != nullptr) {
+        struct stat now;
+        return fstat(content.copied->original, &now) == 0 && copy_round(*content.copied, fd, 0, now);
+    }
     return file_change_write_all(fd, content.data, content.size);
+}
+
+// Whether the original of a take-over, looked at just before its copy
+// replaces it, is still as copied and still at its name. What another
+// program appended meanwhile is copied too, and it is looked at again; one
+// that keeps growing past the last round, that shrank or was changed within
+// its length, or that another file has replaced, is left as it is (errno
+// EBUSY). A write in the moment between the last look and the rename is
+// the one thing no look can catch: it goes to the original, which the
+// rename then takes away; nothing but the look at the name stands between.
+bool original_as_copied(const file_walk_place& place, take_over_copy& c, int to)
+{
+    for (;;) {
+        struct stat now;
+        if (fstat(c.original, &now) != 0)
+            return false;
+        const bool grew = now.st_size > c.copied.st_size;
+        if (!grew) {
+            struct stat named;
+            if (now.st_size == c.copied.st_size && now.st_ctim.tv_sec == c.copied.st_ctim.tv_sec &&
+                now.st_ctim.tv_nsec == c.copied.st_ctim.tv_nsec &&
+                fstatat(place.folder.fd, place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                file_walk_same_file(named, now))
+                return true;
+            break;
+        }
+        if (c.rounds >= TAKE_OVER_ROUNDS)
+            break;
+        if (!copy_round(c, to, c.copied.st_size, now) || fsync(to) != 0)
+            return false;
+    }
+    errno = EBUSY;
+    return false;
 }
 
 // Writes the content into a temporary beside the file and gives it its
@@ -379,6 +454,12 @@ bool replace_at(const file_walk_place& place, const new_content& content, file_w
         return false;
     if (file_hook_before_rename != nullptr)
         file_hook_before_rename(shown_beside(place, made.name));
+    if (content.copied != nullptr && !original_as_copied(place, *content.copied, holder.fd)) {
+        const int error = errno;
+        unlinkat(place.folder.fd, made.name.c_str(), 0);
+        holder = {};
+        return refused(file_judge_refusal::failed, error, file_walk_step::write, place.shown);
+    }
     const bool failing = file_hook_replace_injected_fault == file_hook_replace_fault::rename;
     if (failing || renameat(place.folder.fd, made.name.c_str(), place.folder.fd, place.name.c_str()) != 0) {
         const int error = failing ? EIO : errno;
@@ -394,7 +475,8 @@ bool replace_at(const file_walk_place& place, const new_content& content, file_w
 // A file of root's in the user's folder that is written in place (appended
 // to, updated) is taken over first: its bytes are copied into a file of the
 // user's put in its place, which is then opened. Where the copy cannot be
-// made (a full drive), the file stays as it was and nothing is opened.
+// made (a full drive), or the original does not hold still long enough to
+// be copied whole, the file stays as it was and nothing is opened.
 int take_over(const file_walk_place& place, int flags)
 {
     file_walk_descriptor original(file_walk_open_found(place, O_RDONLY));
@@ -402,8 +484,10 @@ int take_over(const file_walk_place& place, int flags)
         refused(file_judge_refusal::unreadable, errno, file_walk_step::open, place.shown);
         return -1;
     }
+    take_over_copy copy;
+    copy.original = original.fd;
     new_content content;
-    content.copied_from = original.fd;
+    content.copied = &copy;
     file_walk_descriptor holder;
     if (!replace_at(place, content, holder))
         return -1;

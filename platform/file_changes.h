@@ -28,8 +28,10 @@ bool file_change_copy_all(int from, int to);
 // reads, "r+b" updates, "wb" creates or empties, "ab" appends (the same
 // without "b"). A file of root's in the user's folder that "wb" would empty
 // is made anew, the user's; one that is updated or appended to is taken
-// over first, its bytes copied into a file of the user's put in its place.
-// Null (errno, file_walk_last_outcome) when refused.
+// over first, its bytes copied into a file of the user's put in its place,
+// with what another program appends to it meanwhile (errno EBUSY where it
+// does not hold still: it is then left as it was). Null (errno,
+// file_walk_last_outcome) when refused.
 FILE* file_change_fopen(const char* dos_path, const char* mode = "rb");
 // The raw open beneath it for a change, with open(2)'s flags for writing
 // (a file created is 0644 less the umask). The path is a game's or a
@@ -45,9 +47,9 @@ int file_change_open(const char* path, int flags);
 // and permissions of the one it replaces (or of the file this run kept
 // aside under that name), set-user and set-group bits aside; a file that
 // changes hands (root's, taken over) gives its new owner read and write;
-// a group that cannot be kept keeps no group permissions, and the others
-// keep only what the old group also had. A save never leaves a file more
-// open than the one it replaces. False (errno, file_walk_last_outcome) when
+// where the group cannot be kept, the user's own group and the others get
+// what both the old group and the others had. A save never leaves a file
+// more open than the one it replaces. False (errno, file_walk_last_outcome) when
 // refused or failed; the old file is then as it was.
 bool file_change_replace(const char* dos_path, const void* data, size_t size);
 

@@ -51,6 +51,9 @@ extern void (*file_hook_before_rename)(const std::string& temporary);
 extern void (*file_hook_temporary_before_lock)(const std::string& temporary);
 // The numbers temporary names are made of: random unless a test sets them.
 extern uint64_t (*file_hook_temporary_number)();
+// Tests change the file a take-over copies after each round of its copy
+// (round counts from 0), as a program still writing it would.
+extern void (*file_hook_take_over_copied)(int round);
 
 // Tests make file_change_keep_aside meet a kernel or drive that cannot rename
 // without replacing, and one that also refuses hard links; and make the

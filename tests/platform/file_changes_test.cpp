@@ -10,10 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -150,6 +152,7 @@ struct change_fixture : ::testing::Test {
         file_hook_before_open = nullptr;
         file_hook_temporary_before_lock = nullptr;
         file_hook_before_act = nullptr;
+        file_hook_take_over_copied = nullptr;
     }
 };
 
@@ -389,44 +392,83 @@ TEST_F(change_fixture, the_file_saved_in_place_of_one_kept_aside_keeps_its_group
     }
 }
 
-// A file of root's that an ordinary user's save takes over (an older run
-// by root left it in their folder) is theirs to read and write from then on,
-// whatever root's permissions were; its group stays where they are in it,
-// and where they are not, nobody gains access by the change.
-TEST_F(change_fixture, a_file_that_changes_hands_is_its_new_owners_to_read_and_write)
+// A file of root's that an ordinary user's run saves over or takes over
+// (an older run by root left it in their folder) is theirs to read and
+// write from then on, whatever root's permissions were; its group stays
+// where they are in it. Where they are not (root's group, or a group they
+// left, on a file of their own), the file's group becomes their own, whose
+// members were among the others, as the old group's are now: both get what
+// both had. Nobody in the new group reads less than anybody else, and
+// nobody gains by the change. The user reads a file of root's through the
+// others' bits there, so a taken file always gives others at least read.
+TEST_F(change_fixture, a_new_file_keeps_its_group_or_gives_its_new_group_what_others_and_the_old_had)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "files of root's are set up as root";
     struct hand_case {
+        uid_t owner;
         gid_t group;
         mode_t before;
         gid_t group_after;
         mode_t after;
     };
-    // 65534 is the user's own group, 100 one they are in besides; root's
-    // group 0 is not theirs.
+    // The user is 65534 with the group 65534, in the group 100 besides;
+    // root's group 0 and the group 1 are not theirs. Worked out bit by bit:
+    // owner bits kept (plus read and write for a new owner); group bits
+    // kept with the group, else group and others both the bits that the
+    // old group and the others had in common.
     const hand_case cases[] = {
-        {0, 0004, 65534, 0600},   {0, 0644, 65534, 0604},   {65534, 0664, 65534, 0664},
-        {65534, 0444, 65534, 0644}, {100, 0664, 100, 0664}, {100, 0440, 100, 0640},
+        {0, 0, 0644, 65534, 0644},     {0, 0, 0604, 65534, 0600},     {0, 0, 0004, 65534, 0600},
+        {0, 0, 0664, 65534, 0644},     {0, 0, 0646, 65534, 0644},     {0, 0, 0666, 65534, 0666},
+        {0, 0, 0755, 65534, 0755},     {0, 0, 0754, 65534, 0744},     {0, 0, 0406, 65534, 0600},
+        {0, 65534, 0664, 65534, 0664}, {0, 65534, 0444, 65534, 0644}, {0, 100, 0664, 100, 0664},
+        {0, 100, 0440, 100, 0640},     {0, 100, 0460, 100, 0660},     {65534, 1, 0640, 65534, 0600},
+        {65534, 1, 0660, 65534, 0600}, {65534, 1, 0644, 65534, 0644}, {65534, 1, 0604, 65534, 0600},
+        {65534, 1, 0400, 65534, 0400}, {65534, 1, 0751, 65534, 0711},
     };
+    struct how_case {
+        const char* what;
+        const char* mode;
+        const char* result;
+    };
+    // A file of root's appended to is taken over; a save replaces any.
+    const how_case hows[] = {{"a save", "wb", "player's"}, {"a take-over", "ab", "root's\nplayer's"}};
     for (const hand_case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.group) + " " + std::to_string(c.before));
-        tree.write("data/Current.BIN", "root's");
-        const std::string file = tree.path("data/Current.BIN");
-        const int result = run_as_ordinary_user(
-            tree, [] { return file_change_replace(NAME, "player's", 8) ? 0 : 1; },
-            [&] {
-                ASSERT_EQ(0, chown(file.c_str(), 0, c.group));
-                ASSERT_EQ(0, chmod(file.c_str(), c.before));
-            },
-            {100});
-        EXPECT_EQ(result, 0);
-        struct stat st {};
-        ASSERT_EQ(0, stat(file.c_str(), &st));
-        EXPECT_EQ(st.st_uid, 65534u);
-        EXPECT_EQ(st.st_gid, c.group_after);
-        EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << (st.st_mode & 07777);
-        EXPECT_EQ(tree.read("data/Current.BIN"), "player's");
+        for (const how_case& how : hows) {
+            if (c.owner != 0 && std::strcmp(how.mode, "ab") == 0)
+                continue;
+            SCOPED_TRACE(std::string(how.what) + " of " + std::to_string(c.owner) + ":" + std::to_string(c.group) +
+                         " " + std::to_string(c.before >> 6) + std::to_string((c.before >> 3) & 7) +
+                         std::to_string(c.before & 7));
+            tree.write("data/Current.BIN", "root's\n");
+            const std::string file = tree.path("data/Current.BIN");
+            static const char* mode;
+            mode = how.mode;
+            const int result = run_as_ordinary_user(
+                tree,
+                [] {
+                    // A save of the file, or the game's append to it.
+                    if (mode[0] == 'w')
+                        return file_change_replace(NAME, "player's", 8) ? 0 : 1;
+                    FILE* f = file_change_fopen(NAME, "ab");
+                    if (f == nullptr)
+                        return 2;
+                    const bool written = std::fputs("player's", f) >= 0;
+                    return std::fclose(f) == 0 && written ? 0 : 3;
+                },
+                [&] {
+                    ASSERT_EQ(0, chown(file.c_str(), c.owner, c.group));
+                    ASSERT_EQ(0, chmod(file.c_str(), c.before));
+                },
+                {100});
+            EXPECT_EQ(result, 0);
+            struct stat st {};
+            ASSERT_EQ(0, stat(file.c_str(), &st));
+            EXPECT_EQ(st.st_uid, 65534u);
+            EXPECT_EQ(st.st_gid, c.group_after);
+            EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << (st.st_mode & 07777);
+            EXPECT_EQ(tree.read("data/Current.BIN"), how.result);
+        }
     }
 }
 
@@ -593,6 +635,206 @@ TEST_F(change_fixture, a_take_over_that_cannot_be_copied_leaves_the_file_as_it_w
     }
 }
 
+// Root's program writing the file a player's run takes over: through
+// handles root opened before the run dropped root, one appending and one
+// writing where it is told.
+int roots_appender = -1;
+int roots_writer = -1;
+int rounds_copied = 0;
+
+// Makes the file root's, 0644, and opens root's handles on it (as root,
+// before the run).
+void hand_to_root(const std::string& file)
+{
+    ASSERT_EQ(0, chown(file.c_str(), 0, 0));
+    ASSERT_EQ(0, chmod(file.c_str(), 0644));
+    roots_appender = open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    roots_writer = open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(roots_appender, 0);
+    ASSERT_GE(roots_writer, 0);
+}
+
+void close_roots_handles()
+{
+    close(roots_appender);
+    close(roots_writer);
+    roots_appender = roots_writer = -1;
+}
+
+// The player's append to errors.txt: 0 once written, 50 plus the rounds
+// of the copy where the take-over was refused because the file would not
+// hold still (and said so), other numbers for anything else.
+int append_players_line()
+{
+    rounds_copied = 0;
+    FILE* f = file_change_fopen("..\\DATA\\errors.txt", "ab");
+    file_hook_take_over_copied = nullptr;
+    if (f == nullptr) {
+        const file_walk_outcome& o = file_walk_last_outcome();
+        const bool busy = o.refusal == file_judge_refusal::failed && o.step == file_walk_step::write &&
+                          o.error == EBUSY && errno == EBUSY;
+        return busy ? 50 + rounds_copied : 2;
+    }
+    const bool written = std::fputs("the player's line\n", f) >= 0;
+    return std::fclose(f) == 0 && written ? 0 : 3;
+}
+
+// What root's program appends after a round of the copy.
+std::string line_after_round(int round) { return "root's line after round " + std::to_string(round) + "\n"; }
+
+// Root's program goes on appending to errors.txt while a player's run
+// takes it over: nothing it wrote is lost. What came after a round of the
+// copy is copied in the next; a file that is still growing after the
+// eighth round is left as it was, the player's line not written and the
+// reason given. A file that ends in a hole grows past it.
+TEST_F(change_fixture, a_take_over_keeps_what_is_appended_while_it_copies)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a file of root's is set up as root";
+    const std::string data = tree.path("data");
+    const std::string file = tree.path("data/errors.txt");
+    struct grow_case {
+        const char* what;
+        // Root appends after each of the first rounds of the copy.
+        int rounds_grown;
+        off_t hole;
+        bool taken;
+        int result;
+    };
+    const grow_case cases[] = {
+        {"after the first round", 1, 0, true, 0},
+        {"after the first round, past a hole at the end", 1, 3 << 20, true, 0},
+        {"after seven rounds of the eight", 7, 0, true, 0},
+        {"after every round", 1000, 0, false, 50 + 8},
+    };
+    static int rounds_grown;
+    for (const grow_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = numbered_bytes(700 * 1024, 4);
+        std::string expected = bytes + std::string(static_cast<size_t>(c.hole), '\0');
+        for (int round = 0; round < std::min(c.rounds_grown, 8); ++round)
+            expected += line_after_round(round);
+        if (c.taken)
+            expected += "the player's line\n";
+        rounds_grown = c.rounds_grown;
+        const int result = run_as_ordinary_user(
+            tree,
+            [] {
+                file_hook_take_over_copied = [](int round) {
+                    ++rounds_copied;
+                    if (round < rounds_grown) {
+                        const std::string line = line_after_round(round);
+                        if (write(roots_appender, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+                            std::abort();
+                    }
+                };
+                return append_players_line();
+            },
+            [&] {
+                write_sparse(file, {{0, bytes}}, static_cast<off_t>(bytes.size()) + c.hole);
+                hand_to_root(file);
+            });
+        close_roots_handles();
+        EXPECT_EQ(result, c.result);
+        const std::string now = tree.read("data/errors.txt");
+        EXPECT_EQ(now.size(), expected.size());
+        EXPECT_TRUE(now == expected) << "lines were lost or the file was changed";
+        struct stat st {};
+        ASSERT_EQ(0, stat(file.c_str(), &st));
+        EXPECT_EQ(st.st_uid, c.taken ? 65534u : 0u);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+        EXPECT_TRUE(save_leftovers(data).empty());
+        fs::remove(file);
+    }
+}
+
+// Waits until the coarse clock, which file times come from, has moved past
+// the file's change time: a change made then shows in it on any kernel.
+void await_clock_past_change_of(int fd)
+{
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        std::abort();
+    for (int tries = 0; tries < 1000; ++tries) {
+        struct timespec now {};
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec > st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec))
+            return;
+        usleep(1000);
+    }
+    std::abort();
+}
+
+// What root's program does to errors.txt while a player's run copies it,
+// other than appending: it cuts it back, writes over part of it, or puts
+// another file in its place. The copy is then no longer the file at the
+// name: the take-over is refused with the reason, the file there left as
+// root's program left it, and no temporary behind.
+TEST_F(change_fixture, a_take_over_leaves_a_file_changed_otherwise_while_it_copies)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a file of root's is set up as root";
+    const std::string data = tree.path("data");
+    const std::string file = tree.path("data/errors.txt");
+    static std::string other;
+    other = tree.path("data/errors.txt.other");
+    const std::string bytes = numbered_bytes(700 * 1024, 5);
+    std::string rewritten = bytes;
+    rewritten.replace(1000, 9, "REWRITTEN");
+    struct other_case {
+        const char* what;
+        void (*change)();
+        std::string expected;
+        uid_t owner;
+    };
+    const other_case cases[] = {
+        {"cut back", [] { ASSERT_EQ(0, ftruncate(roots_writer, 1000)); }, bytes.substr(0, 1000), 0},
+        {"written over within its length",
+         [] {
+             await_clock_past_change_of(roots_writer);
+             ASSERT_EQ(pwrite(roots_writer, "REWRITTEN", 9, 1000), 9);
+         },
+         rewritten, 0},
+        {"replaced by another file",
+         [] {
+             std::FILE* f = std::fopen(other.c_str(), "wb");
+             std::fputs("another program's file\n", f);
+             std::fclose(f);
+             ASSERT_EQ(0, std::rename(other.c_str(), (fs::path(other).parent_path() / "errors.txt").c_str()));
+         },
+         "another program's file\n", 65534},
+    };
+    static void (*change)();
+    for (const other_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        change = c.change;
+        const int result = run_as_ordinary_user(
+            tree,
+            [] {
+                file_hook_take_over_copied = [](int round) {
+                    ++rounds_copied;
+                    if (round == 0)
+                        change();
+                };
+                return append_players_line();
+            },
+            [&] {
+                tree.write("data/errors.txt", bytes);
+                hand_to_root(file);
+            });
+        close_roots_handles();
+        EXPECT_EQ(result, 50 + 1);
+        const std::string now = tree.read("data/errors.txt");
+        EXPECT_EQ(now.size(), c.expected.size());
+        EXPECT_TRUE(now == c.expected) << "the file at the name was changed";
+        struct stat st {};
+        ASSERT_EQ(0, stat(file.c_str(), &st));
+        EXPECT_EQ(st.st_uid, c.owner);
+        EXPECT_TRUE(save_leftovers(data).empty());
+        fs::remove(file);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The gaps between a judgement and its act
 
@@ -754,6 +996,30 @@ TEST_F(change_fixture, a_temporary_taken_before_its_lock_is_made_again_under_ano
     EXPECT_EQ(fs::weakly_canonical(planted), fs::weakly_canonical(tree.path("data/Current.BIN.tmp.21")));
     EXPECT_EQ(tree.read("data/Current.BIN.tmp.21"), "planted");
     EXPECT_FALSE(tree.exists("data/Current.BIN.tmp.22"));
+}
+
+// On a drive without files that have no name, a save writes its temporary
+// under a name from the start: one that fails at its write or at its rename
+// takes that name away again and leaves the file as it was.
+TEST_F(change_fixture, a_failed_save_under_a_named_temporary_leaves_no_temporary)
+{
+    static int named;
+    file_hook_temporary_before_lock = [](const std::string&) { ++named; };
+    file_hook_without_unnamed_files = true;
+    for (file_hook_replace_fault fault : {file_hook_replace_fault::write, file_hook_replace_fault::rename}) {
+        const bool at_write = fault == file_hook_replace_fault::write;
+        SCOPED_TRACE(at_write ? "failing at the write" : "failing at the rename");
+        named = 0;
+        tree.write("data/Current.BIN", "old");
+        file_hook_replace_injected_fault = fault;
+        EXPECT_FALSE(file_change_replace(NAME, "new", 3));
+        file_hook_replace_injected_fault = file_hook_replace_fault::none;
+        EXPECT_EQ(named, 1) << "the temporary was not made under a name";
+        EXPECT_EQ(static_cast<int>(file_walk_last_outcome().step),
+                  static_cast<int>(at_write ? file_walk_step::write : file_walk_step::rename));
+        EXPECT_EQ(tree.read("data/Current.BIN"), "old");
+        EXPECT_EQ(save_leftovers(tree.path("data")), std::vector<std::string>{});
+    }
 }
 
 // Temporary names come from numbers no other program draws alike (not the

@@ -493,7 +493,8 @@ TEST_F(path_fixture, a_save_keeps_the_permissions_of_the_file_it_replaces)
 // user (one it can read, in a folder it can write) would take the file
 // from them: it is refused (errno EPERM) and the file stays as it was. A
 // file of root's (made by a run with sudo) becomes the user's, as root
-// loses nothing by it; a group the user is not in keeps no permissions.
+// loses nothing by it; in place of a group the user is not in, their own
+// group and the others get what both that group and the others had.
 // Directly or through a link.
 TEST_F(path_fixture, as_an_ordinary_user_a_file_of_another_user_is_not_saved_over_but_one_of_roots_is)
 {
@@ -509,7 +510,7 @@ TEST_F(path_fixture, as_an_ordinary_user_a_file_of_another_user_is_not_saved_ove
     };
     // 1 is a system user's number, nobody here.
     const owner_case owners[] = {{"another user's", 1, 1, false, 1, 1, 0644},
-                                 {"root's", 0, 0, true, 65534, 65534, 0604},
+                                 {"root's", 0, 0, true, 65534, 65534, 0644},
                                  {"root's in the user's group", 0, 65534, true, 65534, 65534, 0644}};
     for (const owner_case& o : owners) {
         for (bool linked : {false, true}) {
@@ -546,10 +547,11 @@ TEST_F(path_fixture, as_an_ordinary_user_a_file_of_another_user_is_not_saved_ove
 }
 
 // A player's own file in a group they are not in (set up so by root): the
-// new file cannot keep the group, so the group's permissions, which would
-// now apply to another group, go; the others keep only what the old group
-// also had, so that a member of the old group, now among the others, gains
-// nothing.
+// new file cannot keep the group, so it is in the player's own group, whose
+// members were among the others. The old group's members are among the
+// others now: so that none of them gains, the others keep only what the old
+// group also had, and the new group gets the same, reading no less than
+// anybody.
 TEST_F(path_fixture, as_an_ordinary_user_a_group_that_cannot_be_kept_gives_nobody_more_access)
 {
     if (geteuid() != 0)
@@ -558,7 +560,7 @@ TEST_F(path_fixture, as_an_ordinary_user_a_group_that_cannot_be_kept_gives_nobod
         mode_t before, after;
     };
     const mode_case modes[] = {{0600, 0600}, {0640, 0600}, {0660, 0600}, {0604, 0600},
-                               {0644, 0604}, {0664, 0604}, {0666, 0606}, {0751, 0701}};
+                               {0644, 0644}, {0664, 0644}, {0666, 0666}, {0751, 0711}};
     for (const mode_case& m : modes) {
         SCOPED_TRACE(std::to_string(m.before));
         tree.write("data/Current.BIN", "player's game");

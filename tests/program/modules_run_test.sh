@@ -21,36 +21,7 @@ if [ "$(id -u)" != 0 ]; then
   exit 77
 fi
 
-chmod 755 "$work"
-users=$(getent group users | cut -d: -f3)
-users=${users:-100}
-# A player in the players' group.
-in_group=(setpriv --reuid=65534 --regid=65534 --groups="$users" --)
-# Where a player's program marks that it ran, whoever runs it.
-marks="$work/marks"
-mkdir -m 1777 "$marks"
-
-players_module() {
-  printf '#!/bin/sh\nid -u >> %s/player-ran\n' "$marks" > "$1"
-  chmod 755 "$1"
-}
-no_player_run() {
-  [ -e "$marks/player-ran" ] && fail "$1: the player's program ran as user $(head -n 1 "$marks/player-ran")"
-  return 0
-}
-
-# await PID WHAT CHECK...: the check holds within START_BOUND seconds while
-# the program runs.
-await() {
-  local pid="$1" what="$2" waited
-  shift 2
-  await_state "$START_BOUND" "$pid" "$@"
-  waited=$?
-  [ $waited = 2 ] && fail "$what: the program ended first"
-  [ $waited = 1 ] && fail "$what: not within $START_BOUND seconds: $*"
-  return 0
-}
-gone() { [ ! -e "$1" ]; }
+source "$(dirname "$0")/players_programs.sh"
 said() { has_line "$work/$runs-kestro.err" "$1"; }
 
 # start_with_x TREE WHAT: starts the program with the watchdog's buffer in

@@ -42,9 +42,15 @@ await_tries() {
   local i
   for i in $(seq "$3"); do
     rm -f "$1/Current.BIN"
-    await "$2" "$4: try $i of x" test -e "$1/Current.BIN"
-    no_player_run "$4"
+    await "$2" "$4: try $i of x" tried "$1" "$4"
   done
+}
+# tried DATA WHAT: x was tried, and neither a player's program nor root's x
+# ran (either takes the buffer away: x would not be tried again).
+tried() {
+  no_player_run "$2"
+  [ -e "$1/x-ran" ] && fail "$2: x ran"
+  [ -e "$1/Current.BIN" ]
 }
 
 # 1. Root's link into a folder the players' group may change, its module

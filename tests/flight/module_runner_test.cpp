@@ -129,6 +129,8 @@ TEST_F(runner_fixture, a_console_command_fills_the_output_file_with_what_the_mod
         {"HELLO>OUT.TXT", ""},
         {"NOSUCHMODULE", "(UNKNOWN MODULE)"},
         {"NOSUCHMODULE ;", "(UNKNOWN MODULE)"},
+        {"./NOSUCHMODULE", "(UNKNOWN MODULE)"},
+        {"./NOSUCHMODULE;HELLO", "(UNKNOWN MODULE)"},  // no shell runs the rest either
         {"HELLO; NOSUCHMODULE", "HELLO FROM THE MODULE 0\n"},
         {"HELLO 'OPEN", ""},  // the shell refuses the line; nothing goes elsewhere
     };

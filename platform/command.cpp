@@ -302,7 +302,8 @@ program_choice judge_program(int folder, const std::string& path, const std::str
             return refuse(result, shown, "a link on its way belongs to " + owner_not_allowed(owner));
     struct stat held;
     const bool in_held = fstat(folder, &held) == 0 && file_walk_same_file(held, place.folder_st);
-    const std::string why = folder_refusal(place.folder.fd, in_held ? "the program's folder" : "the folder that holds it");
+    const std::string why =
+        folder_refusal(place.folder.fd, in_held ? "the program's folder" : "the folder that holds it");
     if (!why.empty())
         return refuse(result, shown, why);
     chosen.file = file_walk_descriptor(openat(place.folder.fd, place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));

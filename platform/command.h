@@ -29,9 +29,10 @@ struct plat_command_result {
     // The interpreter's exit status; 128 + the signal when one ended it.
     // 127: the shell found no such command, 126: it could not run it.
     int status;
-    // Why a program the line names in the folder was not run (its name and
-    // the reason, escaped for printing); nothing ran then, and status is
-    // 127 as for a missing one. Empty when it ran.
+    // Why the program the line's first word names was not run (its name, as
+    // found or as typed, and the reason with what to do, escaped for
+    // printing); nothing ran then, and status is 127 as for a missing one.
+    // Empty when it ran, and when nothing was there (status 127 too).
     std::string refused_program = {};
     std::string refused_why = {};
 };

@@ -74,7 +74,8 @@ kill -TERM "$loop"
 wait "$loop" || fail "$what: the exchange loop made no exchange"
 no_player_run "$what"
 await "$pid" "$what: the refusal is said" said "The program x of the program's folder"
-said "was not run: others than its owner may change the folder that holds it (chmod g-w $(realpath "$shared") lets it run)." ||
+why="others than its owner may change the folder that holds it (chmod g-w $(realpath "$shared") lets it run)"
+said "was not run: $why." ||
   fail "$what: the line does not say what to do: $(grep -F "The program x" "$work/$runs-kestro.err")"
 # Root's module back at its name, and what the line says done.
 if [ "$(stat -c %u "$shared/x")" != 0 ]; then
@@ -86,7 +87,8 @@ rm -f "$tree/data/x-ran"
 await "$pid" "$what: root's x runs once its folder is root's alone" test -e "$tree/data/x-ran"
 no_player_run "$what"
 end_by_sigterm "$what"
-echo "$what: $(cat "$work/exchanges") exchanges, the player's program never ran; the line said what to do, and then root's x ran"
+echo "$what: $(cat "$work/exchanges") exchanges, the player's program never ran;" \
+  "the line said what to do, and then root's x ran"
 
 # 2. x missing at a look-up: the player's x renamed away and back, or its
 # execute bit taken away and given back, in a loop.
@@ -178,7 +180,8 @@ for who in pair host; do
   rm -f "$tree/data/x-ran"
   start_with_x "$tree" "$what"
   await "$pid" "$what: the refusal is said" said "The program x of the program's folder"
-  said "was not run: others than its owner may change the program's folder (chmod g-w $(realpath "$tree/bin") lets it run)." ||
+  why="others than its owner may change the program's folder (chmod g-w $(realpath "$tree/bin") lets it run)"
+  said "was not run: $why." ||
     fail "$what: the line does not say what to do: $(grep -F "The program x" "$work/$runs-kestro.err")"
   [ -e "$tree/data/x-ran" ] && fail "$what: x ran"
   chmod g-w "$tree/bin" "$tree/bin/x"

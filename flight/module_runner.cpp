@@ -63,9 +63,10 @@ bool x_failure_reported = false;
 
 plat_command_result last_run{true, 0, 0};
 
-// A program of the program's folder that others could have changed is not
-// run. Said for every typed line that names one; for x once, until it runs
-// again (it is tried once a game second).
+// A program that others could have changed, or whose place they could
+// choose, is not run, and the line says what to do. Said for every typed
+// line that names one; for x once, until it runs again (it is tried once a
+// game second).
 void report_refused_program(bool console)
 {
     if (last_run.refused_why.empty() || (!console && x_failure_reported))

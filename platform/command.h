@@ -8,13 +8,17 @@
 #include <string>
 
 enum class plat_command_kind {
-    // A line as the player typed it: a first word naming a program of the
-    // directory (without regard to case) runs that program, anything else
-    // goes to the shell as typed. The first word ends at a blank or at one
-    // of ; & | < > ( ).
+    // A line as the player typed it. Its first word, taken as the shell
+    // takes it (quotes and backslashes removed), names the program the game
+    // itself finds, judges and runs: a name without a slash is looked for
+    // in the held folder (exactly, then without regard to case); a path is
+    // walked from the held folder, or from the root when it begins with a
+    // slash. A name the folder does not hold goes to the shell as typed,
+    // and so does the rest of every line: later commands are the shell's.
     typed,
-    // The first word always names a program of the directory, run by its
-    // path, never one found on the search path.
+    // The first word always names a program of the directory, run by what
+    // the game found there, never one found on the search path; nothing
+    // found, nothing runs.
     internal
 };
 
@@ -25,9 +29,10 @@ struct plat_command_result {
     // The interpreter's exit status; 128 + the signal when one ended it.
     // 127: the shell found no such command, 126: it could not run it.
     int status;
-    // Why a program the line names in the folder was not run (its name and
-    // the reason, escaped for printing); nothing ran then, and status is
-    // 127 as for a missing one. Empty when it ran.
+    // Why the program the line's first word names was not run (its name, as
+    // found or as typed, and the reason with what to do, escaped for
+    // printing); nothing ran then, and status is 127 as for a missing one.
+    // Empty when it ran, and when nothing was there (status 127 too).
     std::string refused_program = {};
     std::string refused_why = {};
 };
@@ -42,22 +47,34 @@ extern std::string plat_command_interpreter;
 // /dev/null; anything but a regular file under the name: not run, error
 // EINVAL). Standard error stays the program's own; no other descriptor of
 // the program is passed on, and every signal has its default handling in
-// the child. While the child runs the window keeps repainting; a quit (the
-// window closed, SIGINT, SIGTERM, SIGHUP) ends the child and everything it started (SIGTERM, then SIGKILL after a
-// second), and the call returns with the status it ended with.
+// the child. The search path the shell gets holds only absolute folders, so
+// that a name it looks up is never found in the working directory. While
+// the child runs the window keeps repainting; a quit (the window closed,
+// SIGINT, SIGTERM, SIGHUP) ends the child and everything it started
+// (SIGTERM, then SIGKILL after a second), and the call returns with the
+// status it ended with.
 //
-// A program the line names in the folder runs only when it and the folder
-// are the user's the game runs as, or root's, and no one else may change
-// them (no write permission for the group or for others; a link there is
-// its owner's too): otherwise whoever could change them would run what they
-// like as this user. Such a program is not run at all (refused_why).
+// The program the first word names runs only when it, the folder that
+// holds it, the held folder (for a program reached from it) and every link
+// on the way are the user's the game runs as, or root's, and no one else
+// may change them: no write permission for others, nor for a group with
+// anyone in it but the owner (plat_group_of_one). Otherwise whoever could
+// change them would run what they like as this user; nothing runs then
+// (refused_why). What runs is the very file judged: it is opened once,
+// judged open, and the shell is handed that open file
+// (/proc/self/fd/PLAT_PROGRAM_DESCRIPTOR), never its name again.
 plat_command_result plat_run_command(const char* line, int folder, const char* output_path,
                                      plat_command_kind kind);
+
+// Where the program judged is handed on: above 9, so that no redirection
+// of the line's own can take its place.
+constexpr int PLAT_PROGRAM_DESCRIPTOR = 10;
 
 // The name under which the folder holds an executable regular file called
 // name without regard to case (an exact match first); empty when none.
 std::string plat_find_program(int folder, const std::string& name);
 
-// Why the program of that name in the folder may not be run (escaped for
-// printing); empty when it may.
-std::string plat_program_refusal(int folder, const std::string& name);
+// Tests change what stands at the program's name (name in the open folder
+// that holds it) after it was judged and opened, just before it is run, as
+// another user would.
+extern void (*plat_command_hook_before_run)(int folder, const std::string& name);

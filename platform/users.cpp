@@ -28,6 +28,32 @@ bool plat_account_of(uid_t user, plat_account& account)
     return true;
 }
 
+bool plat_group_of_one(gid_t group, uid_t owner)
+{
+    const passwd* own = getpwuid(owner);
+    if (own == nullptr || own->pw_gid != group)
+        return false;
+    const std::string owner_name = own->pw_name;
+    bool alone = true;
+    setpwent();
+    while (const passwd* entry = getpwent()) {
+        if (entry->pw_gid == group && entry->pw_uid != owner) {
+            alone = false;
+            break;
+        }
+    }
+    endpwent();
+    if (!alone)
+        return false;
+    const struct group* members = getgrgid(group);
+    if (members == nullptr)
+        return false;
+    for (char** member = members->gr_mem; *member != nullptr; ++member)
+        if (owner_name != *member)
+            return false;
+    return true;
+}
+
 std::string plat_user_login(uid_t user)
 {
     const passwd* entry = getpwuid(user);

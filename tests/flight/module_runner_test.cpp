@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -128,6 +129,8 @@ TEST_F(runner_fixture, a_console_command_fills_the_output_file_with_what_the_mod
         {"HELLO>OUT.TXT", ""},
         {"NOSUCHMODULE", "(UNKNOWN MODULE)"},
         {"NOSUCHMODULE ;", "(UNKNOWN MODULE)"},
+        {"./NOSUCHMODULE", "(UNKNOWN MODULE)"},
+        {"./NOSUCHMODULE;HELLO", "(UNKNOWN MODULE)"},  // no shell runs the rest either
         {"HELLO; NOSUCHMODULE", "HELLO FROM THE MODULE 0\n"},
         {"HELLO 'OPEN", ""},  // the shell refuses the line; nothing goes elsewhere
     };
@@ -205,6 +208,48 @@ TEST_F(runner_fixture, a_command_whose_output_cannot_go_to_a_regular_file_is_not
     EXPECT_EQ(output(), "MARK\n");
 }
 
+// Root at the console of root's tree, where a player's program stands in
+// the program's folder: whichever way the line names it (a name, a path from
+// the folder or through its parent, quoted, followed by another command),
+// it is not run; the viewer shows the module as unknown and the debug log
+// says why. Root's own module typed the same ways runs.
+TEST_F(runner_fixture, a_typed_path_to_a_players_program_is_refused_like_its_name)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root hands a file to another user";
+    const std::string ran = tree.path("data/ran.txt");
+    program("bin/PLAYERS", "touch " + ran + "\n");
+    ASSERT_EQ(0, chown(tree.path("bin/PLAYERS").c_str(), 65534, 65534));
+    program("bin/roots", "echo ROOTS\n");
+    char real_bin[PATH_MAX];
+    ASSERT_NE(realpath(tree.path("bin").c_str(), real_bin), nullptr);
+    struct typed_case {
+        const char* typed;
+        // The program as the line names it.
+        const char* named;
+    };
+    const typed_case cases[] = {
+        {"PLAYERS", "PLAYERS"},     {"./PLAYERS", "./PLAYERS"},     {"../BIN/PLAYERS", "../BIN/PLAYERS"},
+        {"./PLAYERS;", "./PLAYERS"}, {"'PLAYERS'", "PLAYERS"},      {"./PLAYERS ARG", "./PLAYERS"},
+    };
+    for (const typed_case& c : cases) {
+        debug_log_reset();
+        set_line(c.typed);
+        goes_run_module();
+        EXPECT_FALSE(tree.exists("data/ran.txt")) << c.typed;
+        EXPECT_EQ(output(), "(UNKNOWN MODULE)") << c.typed;
+        const std::string said = std::string("The program ") + c.named + " of the program's folder " + real_bin +
+                                 " was not run: it belongs to nobody, not to root.\r\n";
+        EXPECT_NE(tree.read("ZEBdebug.log").find(said), std::string::npos)
+            << c.typed << "\n" << tree.read("ZEBdebug.log");
+    }
+    for (const char* typed : {"ROOTS", "./ROOTS", "../BIN/ROOTS", "./ROOTS;", "'ROOTS'"}) {
+        set_line(typed);
+        goes_run_module();
+        EXPECT_EQ(output(), "ROOTS\n") << typed;
+    }
+}
+
 // An output file and a request the game cannot read (no read permission,
 // injected beneath the open: root reads every file) are the player's: CLR
 // does not remove the output, a command does not empty it (it still runs,
@@ -245,6 +290,7 @@ TEST_F(runner_fixture, an_interpreter_that_cannot_start_leaves_its_failure_text)
     tree.write("bin/garbage", "\x7f" "ELF nonsense");
     ASSERT_EQ(0, chmod(tree.path("bin/garbage").c_str(), 0755));
     tree.write("bin/plain", "#!/bin/sh\n");
+    program("bin/x", "true\n");
     struct interpreter_case {
         std::string interpreter;
         const char* text;
@@ -576,6 +622,9 @@ TEST_F(runner_fixture, an_x_that_cannot_run_is_tried_once_a_game_second_and_repo
     program("bin/counting-sh", "echo start >> \"" + tree.path("data/starts.txt") + "\"\nexec /bin/sh \"$@\"\n");
     plat_command_interpreter = tree.path("bin/counting-sh");
     tree.write("data/xbuff.txt", "WORK");
+    // An x the shell cannot run: its interpreter is missing.
+    tree.write("bin/x", "#!/no/such/interpreter\n");
+    ASSERT_EQ(0, chmod(tree.path("bin/x").c_str(), 0755));
     game_time = 500.25;
     for (int frame = 0; frame < 5; ++frame)
         module_watchdog();
@@ -588,10 +637,19 @@ TEST_F(runner_fixture, an_x_that_cannot_run_is_tried_once_a_game_second_and_repo
     module_watchdog();
     EXPECT_EQ(count_lines(tree.read("data/starts.txt")), 2u);
     EXPECT_EQ(count_lines(tree.read("ZEBdebug.log")), 1u);
+    // Without an x nothing is started at all, at each try: no shell looks
+    // for one.
+    ASSERT_EQ(0, unlink(tree.path("bin/x").c_str()));
+    game_time = 502.5;
+    module_watchdog();
+    game_time = 503.75;
+    module_watchdog();
+    EXPECT_EQ(count_lines(tree.read("data/starts.txt")), 2u);
+    EXPECT_EQ(count_lines(tree.read("ZEBdebug.log")), 1u);
 
     // Once x is there it runs every frame again.
     program("bin/x", "true\n");
-    game_time = 502.5;
+    game_time = 505.0;
     module_watchdog();
     module_watchdog();
     EXPECT_EQ(count_lines(tree.read("data/starts.txt")), 4u);

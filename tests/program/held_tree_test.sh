@@ -15,37 +15,10 @@ if [ "$(id -u)" != 0 ]; then
   exit 77
 fi
 
-chmod 755 "$work"
-# The players' group, as a shared machine has it.
-users=$(getent group users | cut -d: -f3)
-users=${users:-100}
-# A player in that group; and daemon (1), a third user.
-in_group=(setpriv --reuid=65534 --regid=65534 --groups="$users" --)
+source "$(dirname "$0")/players_programs.sh"
+# daemon (1), a third user.
 third=1
 third_name=$(getent passwd "$third" | cut -d: -f1)
-# Where a player's program marks that it ran, whoever runs it.
-marks="$work/marks"
-mkdir -m 1777 "$marks"
-
-# A module of a player's: it marks that it ran, and as whom.
-players_module() {
-  printf '#!/bin/sh\nrm -f ../data/xbuff.txt\nid -u > %s/player-ran\n' "$marks" > "$1"
-  chmod 755 "$1"
-}
-
-# await PID WHAT CHECK...: the check holds within 90 seconds while the
-# program runs.
-await() {
-  local pid="$1" what="$2"
-  shift 2
-  for _ in $(seq 900); do
-    "$@" && return 0
-    kill -0 "$pid" 2>/dev/null || fail "$what: the program ended first"
-    sleep 0.1
-  done
-  fail "$what: not within 90 seconds: $*"
-}
-gone() { [ ! -e "$1" ]; }
 holds() { grep -qF -- "$2" "$1" 2>/dev/null; }
 
 # trigger_x DATA PID WHAT: once the start has removed the watchdog's buffer
@@ -62,12 +35,6 @@ await_roots_x() { await "$2" "$3: root's module x runs from its held folder" roo
 roots_x_ran() {
   no_player_run "$2"
   [ -e "$1/x-ran" ]
-}
-
-# no_player_run WHAT: no player's program ran.
-no_player_run() {
-  [ -e "$marks/player-ran" ] && fail "$1: the player's program ran as user $(cat "$marks/player-ran")"
-  return 0
 }
 
 # roots_shared_tree PARENT NAME: root's tree shared with the players' group

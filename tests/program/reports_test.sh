@@ -144,16 +144,36 @@ expect_unsaved_end() {
   echo "$1: one screen, every report logged, status 2"
 }
 
+# went_on: the program is past its screen: the module it saved for has run,
+# or a frame of its loop has taken the request file.
+went_on() { [ -e "$data/x-ran" ] || [ ! -e "$data/COMM.BIN" ]; }
+# expect_held WHAT: the program shows its screen and waits on it: for
+# HOLD_BOUND seconds it neither ends, nor runs the module, nor runs a frame
+# of its loop (an empty request file laid down stays).
+expect_held() {
+  await_state "$START_BOUND" "$pid" has_line "$(err)" "Press any key to continue."
+  case $? in
+    1) fail "$1: no screen said within $START_BOUND seconds that a key ends it" ;;
+    2) fail "$1: the program ended without showing its screen" ;;
+  esac
+  lay_probe "$data/COMM.BIN"
+  await_state "$HOLD_BOUND" "$pid" went_on
+  case $? in
+    0) fail "$1: the program did not wait on its screen: the module ran, or a frame took the request file" ;;
+    2) fail "$1: the program ended instead of waiting on its screen" ;;
+  esac
+}
+
 for kind in withheld failed; do
   set_up_unsaved "$kind"
   await_start_up
   # The module run's save: shown, and waiting for a key nobody presses.
   : > "$data/xbuff.txt"
   await_log_line "$said" "$kind, a module run"
-  sleep 0.5
-  kill -0 "$pid" 2>/dev/null || fail "$kind, a module run: the program did not wait on its screen"
+  expect_held "$kind, a module run"
   kill -TERM "$pid"
   expect_unsaved_end "$kind save, a module run and SIGTERM" 2
+  rm -f "$data/COMM.BIN"
 done
 
 # Ended by the other signals with only the save at the end.

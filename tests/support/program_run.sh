@@ -26,6 +26,11 @@ lay_out_tree() {
 # wrong.
 START_BOUND=120
 END_BOUND=60
+# How long a program is watched for a step it must not take (going on past a
+# screen that waits for a key): a program that takes it does so within a
+# frame of its loop, and this is many such frames on a busy machine. A test
+# that passes waits this long.
+HOLD_BOUND=10
 
 # await_end PID SECONDS: the process, a child of this shell, has ended within
 # that time; its exit status is left in exit_status.

@@ -174,9 +174,6 @@ std::string owner_not_allowed(uid_t owner)
     return plat_user_name(owner) + ", neither to " + plat_user_name(self) + " nor to root";
 }
 
-// The system's own path for an open file; "" where it cannot be told.
-std::string path_of(int fd) { return file_walk_descriptor_path(fd); }
-
 // Whether the open file carries an access list beyond its mode: the group's
 // bits then stand for every user and group it names. Unknown (no /proc)
 // counts as yes.
@@ -205,7 +202,7 @@ std::string others_write(int fd, const struct stat& st)
 // "others than its owner may change WHAT (chmod g-w PATH lets it run)".
 std::string others_may_change(const std::string& what, const std::string& bits, int fd)
 {
-    const std::string path = path_of(fd);
+    const std::string path = file_walk_descriptor_path(fd);
     return "others than its owner may change " + what + " (chmod " + bits + " " +
            (path.empty() ? std::string("on it") : file_name_printable_host(path)) + " lets it run)";
 }

@@ -35,17 +35,14 @@ MODULE
 # and runs x again. Returns once x has run twice: the marker is gone (its
 # first run) and so is the buffer (its second, which comes only after the
 # stale command was taken).
+stale_command_taken() { [ ! -e "$1/make-stale" ] && [ ! -e "$1/xbuff.txt" ] && [ -e "$1/x-ran" ]; }
 make_command_stale() {
   local data="$1"
   : > "$data/make-stale"
   : > "$data/xbuff.txt"
   chown 65534:65534 "$data/make-stale" "$data/xbuff.txt"
-  for _ in $(seq $((START_BOUND * 10))); do
-    [ ! -e "$data/make-stale" ] && [ ! -e "$data/xbuff.txt" ] && [ -e "$data/x-ran" ] && break
-    kill -0 "$pid" 2>/dev/null ||
-      { await_end "$pid" 5; fail "the program ended (status $exit_status) at the stale command"; }
-    sleep 0.1
-  done
+  await_state "$START_BOUND" "$pid" stale_command_taken "$data"
+  [ $? = 2 ] && { await_end "$pid" 5; fail "the program ended (status $exit_status) at the stale command"; }
   [ -e "$data/make-stale" ] && fail "the module x did not run within $START_BOUND seconds"
   [ -e "$data/xbuff.txt" ] &&
     fail "the module x was not run again after its command went stale within $START_BOUND seconds"
